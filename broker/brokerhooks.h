@@ -1,0 +1,70 @@
+#pragma once
+// What the broker needs from the desktop without depending on widgets: the busy cursor,
+// message boxes, and the interactive sign-on steps. The application installs a widget-based
+// implementation at start; without one the broker runs headless (no cursor, messages on
+// standard error, and no dialog, so a sign-on that needs one is not completed).
+//
+// Used on the broker's thread only.
+
+#include <QString>
+#include <QStringList>
+
+class TRPCBroker;
+
+class TBrokerUi {
+public:
+    enum class TIcon { None, Error, Question, Warning, Information };
+
+    virtual ~TBrokerUi() = default;
+
+    // Shows the hourglass when the cursor is the default one; returns whether it did, so the
+    // caller restores the default at the end.
+    virtual bool BeginBusyCursor() { return false; }
+    virtual void RestoreDefaultCursor() {}
+
+    virtual void ShowMessage(const QString& text, const QString& caption, TIcon icon);
+
+    // The interactive sign-on: runs the dialog and reports whether the user signed on.
+    // `shown` is false when no dialog could be offered at all.
+    virtual bool RunSignonDialog(TRPCBroker& broker, bool* shown) {
+        (void)broker;
+        *shown = false;
+        return false;
+    }
+
+    // Lets the user choose among "(station) name" lines; returns the chosen line or empty text.
+    // `preselected` is the index of the user's default, -1 for none. Without a dialog the
+    // default division is taken, or the only one.
+    virtual QString ChooseDivision(const QStringList& lines, int preselected) {
+        if (preselected >= 0 && preselected < lines.size()) return lines[preselected];
+        return lines.size() == 1 ? lines.first() : QString();
+    }
+
+    // A single-sign-on token from the workstation's identity service; empty when none.
+    virtual QString RequestSignOnToken(TRPCBroker& broker) {
+        (void)broker;
+        return {};
+    }
+
+    // The "System Use Notification" window of the token route.
+    virtual void ShowSignonMessage(TRPCBroker& broker) { (void)broker; }
+};
+
+// The installed implementation (a headless one until the application installs its own).
+TBrokerUi& BrokerUi();
+// Installs `ui` (not owned; nullptr restores the headless default).
+void SetBrokerUi(TBrokerUi* ui);
+
+// Shows the hourglass for its lifetime when the cursor was the default.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(bool wanted = true) : FShown(wanted && BrokerUi().BeginBusyCursor()) {}
+    ~TBusyCursor() {
+        if (FShown) BrokerUi().RestoreDefaultCursor();
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool FShown;
+};

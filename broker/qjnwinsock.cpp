@@ -1,0 +1,232 @@
+#include "qjnwinsock.h"
+
+#include "ansicodec.h"
+#include "brokererrors.h"
+#include "brokerhooks.h"
+#include "exceptions.h"
+#include "wirecodec.h"
+
+#include <thread>
+
+namespace {
+
+constexpr qsizetype kChunk = 32767;
+constexpr auto kConnectTimeout = std::chrono::seconds(5);
+constexpr int kConnectCommandLimit = 30;
+// Closing must not hang on a server that stopped answering.
+constexpr int kGoodbyeLimit = 5;
+
+} // namespace
+
+TQJNWinsock::TCallTiming& TQJNWinsock::CallTiming() {
+    thread_local TCallTiming timing;
+    return timing;
+}
+
+SocketIo::Deadline TQJNWinsock::CallDeadline() const {
+    const TCallTiming& t = CallTiming();
+    if (t.CallTimeLimit <= 0) return std::nullopt;
+    return t.CallStartTime + std::chrono::seconds(t.CallTimeLimit);
+}
+
+void TQJNWinsock::NetError(const QString& action, int errorType) {
+    BrokerUi().RestoreDefaultCursor();
+    int code = errorType > 0 ? errorType : 0;
+    if (errorType == 0) {
+        const TCallTiming& t = CallTiming();
+        if (t.CallPending && t.CallTimeLimit > 0 &&
+            Clock::now() >= t.CallStartTime + std::chrono::seconds(t.CallTimeLimit))
+            code = BrokerCode::TimedOut;
+        if (code == 0) code = SocketIo::LastError();
+        SocketError = code;
+    }
+    if (code == BrokerCode::Interrupted || code == BrokerCode::TimedOut) xFlush = true;
+    throw EBrokerError::ForCode(action, code);
+}
+
+// The peer closed its end: no socket error is pending, so the code reads 0.
+void TQJNWinsock::ConnectionLost() {
+    SocketIo::SetLastError(0);
+    NetError(QStringLiteral("connection lost"), 0);
+}
+
+TQJNWinsock::Handle TQJNWinsock::NetworkConnect(bool, const QString& server, int, int port) {
+    xFlush = false;
+    IsConnected = false;
+    Handle socket = 0;
+    NetStart(&socket, server, port);
+    return socket;
+}
+
+void TQJNWinsock::NetStart(Handle* socket, const QString& server, int port) {
+    TBusyCursor busy;
+    IPprotocol = 0;
+    QString canonical;
+    if (!SocketIo::ResolveCanonicalName(server, &canonical)) NetError(QStringLiteral("getaddrinfo (Server)"), 0);
+    SocketIo::TEndpoints ends;
+    const Handle s = SocketIo::ConnectByName(canonical, port, kConnectTimeout, &ends);
+    if (s == SocketIo::InvalidHandle) NetError(QStringLiteral("WSAConnectByName"), 0);
+    *socket = s;
+    IPprotocol = ends.RemoteAddress.contains(u':') ? 6 : 4;
+
+    QString localName;
+    if (!SocketIo::ResolveCanonicalName(ends.LocalAddress, &localName)) {
+        SocketIo::Close(s);
+        *socket = 0;
+        NetError(QStringLiteral("getaddrinfo (Client)"), 0);
+    }
+    if (localName.contains(u':')) {
+        localName = SocketIo::HostName().left(255);
+        if (localName.isEmpty()) {
+            SocketIo::Close(s);
+            *socket = 0;
+            NetError(QStringLiteral("gethostname (local)"), 0);
+        }
+    }
+
+    CallTiming().CallTimeLimit = kConnectCommandLimit;
+    QString answer;
+    try {
+        answer = NetCall(s, Wire::BuildConnectMessage(ends.LocalAddress, localName));
+    } catch (...) {
+        SocketIo::Close(s);
+        *socket = 0;
+        throw;
+    }
+    if (answer == u"accept") {
+        IsConnected = true;
+    } else if (answer == u"(connection lost)") {
+        // The handle is closed here; an invalid handle makes the next exchange fail instead of
+        // writing into whatever the number is reused for.
+        SocketIo::CloseAbortive(s);
+        *socket = SocketIo::InvalidHandle;
+    } else {
+        SocketIo::Close(s);
+        *socket = 0;
+        NetError(QStringLiteral("NetCall"), BrokerCode::ServerError);
+    }
+}
+
+void TQJNWinsock::NetworkDisconnect(Handle socket) {
+    xFlush = false;
+    if (!IsConnected) return;
+    try {
+        NetStop(socket);
+    } catch (const EBrokerError&) {
+    }
+}
+
+void TQJNWinsock::NetStop(Handle socket) {
+    if (!IsConnected || socket == 0) return;
+    TBusyCursor busy;
+    IsConnected = false;
+    if (socket == SocketIo::InvalidHandle) return;
+    TCallTiming& t = CallTiming();
+    const int savedLimit = t.CallTimeLimit;
+    t.CallTimeLimit = kGoodbyeLimit;
+    try {
+        NetCall(socket, Wire::BuildGoodbyeMessage());
+    } catch (const EBrokerError&) {
+        // The socket is closed below all the same.
+    }
+    t.CallTimeLimit = savedLimit;
+    if (!SocketIo::CloseAbortive(socket)) NetError(QStringLiteral("setsockopt (connect)"), 0);
+}
+
+QByteArray TQJNWinsock::BuildPar(const QString& name, const QString& version, TParams& params) {
+    return Wire::BuildCallMessage(name, version, params);
+}
+
+QString TQJNWinsock::tCall(Handle socket, const QString& name, const QString& version,
+                          TParams& params, int timeout, QString* applicationSegment,
+                          QString* securitySegment) {
+    CallTiming().CallTimeLimit = timeout;
+    TBusyCursor busy(name != u"QJN IM HERE");
+    const QByteArray message = BuildPar(name, version, params);
+    QString data = NetCall(socket, message);
+    if (applicationSegment) *applicationSegment = ApplicationSegment.left(255);
+    if (securitySegment) *securitySegment = SecuritySegment.left(255);
+    return data;
+}
+
+// Receives more bytes into the buffer. A closed peer is "connection lost"; `retryOnce`
+// gives a failing receive one more chance after 100 ms.
+bool TQJNWinsock::Fill(Handle socket, const char* action, bool retryOnce) {
+    if (FBufferPos > 0 && FBufferPos == FBuffer.size()) {
+        FBuffer.clear();
+        FBufferPos = 0;
+    }
+    const qsizetype old = FBuffer.size();
+    FBuffer.resize(old + kChunk);
+    qsizetype n = SocketIo::Receive(socket, FBuffer.data() + old, kChunk, CallDeadline());
+    if (n < 0 && retryOnce && SocketIo::LastError() != BrokerCode::TimedOut) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        n = SocketIo::Receive(socket, FBuffer.data() + old, kChunk, CallDeadline());
+    }
+    FBuffer.resize(old + std::max<qsizetype>(n, 0));
+    if (n < 0) NetError(QString::fromLatin1(action), 0);
+    if (n == 0) ConnectionLost();
+    return true;
+}
+
+QString TQJNWinsock::GetServerPacket(Handle socket) {
+    if (FBufferPos >= FBuffer.size()) Fill(socket, "recv", true);
+    const int length = uchar(FBuffer[FBufferPos++]);
+    while (FBuffer.size() - FBufferPos < length) Fill(socket, "recv", false);
+    const QString text = TAnsiCodec::Wire().Decode(QByteArrayView(FBuffer).sliced(FBufferPos, length));
+    FBufferPos += length;
+    return text;
+}
+
+void TQJNWinsock::Drain(Handle socket) {
+    const TCallTiming& t = CallTiming();
+    const int limit = t.CallTimeLimit > 0 ? t.CallTimeLimit : kConnectCommandLimit;
+    const auto deadline = Clock::now() + std::chrono::seconds(limit);
+    char chunk[4096];
+    for (;;) {
+        const qsizetype n = SocketIo::Receive(socket, chunk, sizeof chunk, deadline);
+        if (n == 0) break;
+        if (n < 0) {
+            // Still nothing complete from the server: fail this call too rather than read a
+            // stale answer as the next one's. xFlush stays set.
+            if (SocketIo::LastError() == BrokerCode::TimedOut) NetError(QStringLiteral("recv"), BrokerCode::TimedOut);
+            break;
+        }
+        if (chunk[n - 1] == Wire::EndOfMessage) break;
+    }
+    xFlush = false;
+}
+
+QString TQJNWinsock::NetCall(Handle socket, const QByteArray& message) {
+    if (xFlush) Drain(socket);
+    TCallTiming& t = CallTiming();
+    QByteArray data;
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        t.CallPending = true;
+        t.CallStartTime = Clock::now();
+        FBuffer.clear();
+        FBufferPos = 0;
+        if (!SocketIo::SendAll(socket, message)) NetError(QStringLiteral("send"), 0);
+        SecuritySegment = GetServerPacket(socket);
+        ApplicationSegment = GetServerPacket(socket);
+        // What follows the segments is the data, up to a receive that ends with 0x04.
+        data = FBuffer.mid(FBufferPos);
+        FBuffer.clear();
+        FBufferPos = 0;
+        while (data.isEmpty() || data.back() != Wire::EndOfMessage) {
+            const qsizetype old = data.size();
+            data.resize(old + kChunk);
+            const qsizetype n = SocketIo::Receive(socket, data.data() + old, kChunk, CallDeadline());
+            data.resize(old + std::max<qsizetype>(n, 0));
+            if (n < 0) NetError(QStringLiteral("recv"), 0);
+            if (n == 0) ConnectionLost();
+        }
+        data.chop(1);
+        t.CallPending = false;
+        if (ApplicationSegment != u"U411") break;
+        if (attempt == 4) NetError(QStringLiteral("Repeated Incomplete Reads on the server"), BrokerCode::RepeatedIncompleteReads);
+    }
+    if (!data.isEmpty() && data[0] == Wire::ServerErrorMark)
+        NetError(TAnsiCodec::Wire().Decode(QByteArrayView(data).sliced(1)), BrokerCode::ServerError);
+    return TAnsiCodec::Wire().Decode(data);
+}

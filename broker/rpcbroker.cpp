@@ -1,0 +1,321 @@
+#include "rpcbroker.h"
+
+#include "brokerconnections.h"
+#include "brokererrors.h"
+#include "brokerhooks.h"
+#include "exceptions.h"
+#include "registry.h"
+#include "scrambler.h"
+#include "signon.h"
+
+#include <optional>
+
+namespace {
+
+const QString kDebugText = QStringLiteral(
+    "Control of debugging has been moved from the client to the server. To start a Debug session, "
+    "do the following:\r\n\r\n"
+    "1. On the server, set initial breakpoints where desired.\r\n"
+    "2. DO DEBUG^QJNTCPM.\r\n"
+    "3. Enter a unique Listener port number (i.e., a port number not in general use).\r\n"
+    "4. Connect the client application using the port number entered in Step #3.");
+
+QString BrokerSetting(const char* name, const char* defaultValue) {
+    return ReadRegistryValueOrDefault(TRegistryRoot::LocalMachine, RegistryKey::Broker,
+                                      QString::fromLatin1(name), QString::fromLatin1(defaultValue));
+}
+
+// The caller's call settings, put back when the sign-on has run. The sign-on's outcome in
+// LogIn (number, error text, domain, divisions) is kept.
+class TSavedCallSettings {
+public:
+    explicit TSavedCallSettings(TRPCBroker& b)
+        : FBroker(b)
+        , FProcedure(b.RemoteProcedure)
+        , FVersion(b.RpcVersion)
+        , FClearParameters(b.ClearParameters())
+        , FClearResults(b.ClearResults())
+        , FStratumLogIn(b.StratumLogIn)
+        , FLogIn(b.LogIn) {
+        FParams.Assign(b.Param);
+        b.SetClearParameters(true);
+        b.SetClearResults(true);
+    }
+    ~TSavedCallSettings() {
+        FBroker.RemoteProcedure = FProcedure;
+        FBroker.RpcVersion = FVersion;
+        FBroker.Param.Assign(FParams);
+        FBroker.SetClearParameters(FClearParameters);
+        FBroker.SetClearResults(FClearResults);
+        FBroker.StratumLogIn = FStratumLogIn;
+        THaldenLogin& l = FBroker.LogIn;
+        l.LogInHandle = FLogIn.LogInHandle;
+        l.AccessCode = FLogIn.AccessCode;
+        l.VerifyCode = FLogIn.VerifyCode;
+        l.Division = FLogIn.Division;
+        l.Mode = FLogIn.Mode;
+        l.PromptDivision = FLogIn.PromptDivision;
+    }
+
+private:
+    TRPCBroker& FBroker;
+    QString FProcedure, FVersion;
+    TParams FParams;
+    bool FClearParameters, FClearResults, FStratumLogIn;
+    THaldenLogin FLogIn;
+};
+
+} // namespace
+
+QStringList SplitResultLines(const QString& text) {
+    QStringList lines;
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(QString(p + start, i - start));
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.append(QString(p + start, n - start));
+    return lines;
+}
+
+TRPCBroker::TRPCBroker(QObject* owner) : QObject(owner) {
+    FServer = BrokerSetting("Server", "BROKERSERVER");
+    bool ok = false;
+    const int port = BrokerSetting("ListenerPort", "9200").toInt(&ok);
+    FListenerPort = ok ? port : 9200;
+    FClearParameters = BrokerSetting("ClearParameters", "1").toInt() != 0;
+    FClearResults = BrokerSetting("ClearResults", "1").toInt() != 0;
+    FPulse.setInterval(DefaultPulseMs);
+    connect(&FPulse, &QTimer::timeout, this, &TRPCBroker::PulseTick);
+}
+
+TRPCBroker::TRPCBroker(TShareSocket, TRPCBroker& owner) : QObject(&owner) {
+    Tag = 1234;
+    FSocket = owner.FSocket;
+    ShowErrorMsgs = owner.ShowErrorMsgs;
+    FServer = owner.FServer;
+    FListenerPort = owner.FListenerPort;
+    DebugMode = owner.DebugMode;
+    FRPCTimeLimit = owner.FRPCTimeLimit;
+    FWinsock.xFlush = owner.FWinsock.xFlush;
+    FPulse.setInterval(DefaultPulseMs);
+}
+
+TRPCBroker::~TRPCBroker() {
+    try {
+        SetConnected(false);
+    } catch (...) {
+    }
+}
+
+void TRPCBroker::SetServer(const QString& server) {
+    if (server == FServer) return;
+    if (FConnected) SetConnected(false);
+    FServer = server;
+}
+
+void TRPCBroker::SetClearParameters(bool value) {
+    if (value) Param.Clear();
+    FClearParameters = value;
+}
+
+void TRPCBroker::SetClearResults(bool value) {
+    if (value) Results.clear();
+    FClearResults = value;
+}
+
+void TRPCBroker::SetRPCTimeLimit(int seconds) {
+    if (seconds != FRPCTimeLimit) FRPCTimeLimit = std::max(MinTimeLimit, seconds);
+}
+
+void TRPCBroker::SetConnected(bool value) {
+    if (value) {
+        RPCBError.clear();
+        LogIn.ErrorText.clear();
+    }
+    if (value == FConnected || FConnecting) return;
+    if (value) Connect();
+    else Disconnect();
+}
+
+void TRPCBroker::Connect() {
+    try {
+        if (!FLastServer.isEmpty() && (FServer != FLastServer || FListenerPort != FLastPort)) {
+            SSOiToken.clear();
+            SSOiSECID.clear();
+            SSOiADUPN.clear();
+            SSOiLogonName.clear();
+            IPsecSecurity = 0;
+            IPprotocol = 0;
+        }
+        FLastServer = FServer;
+        FLastPort = FListenerPort;
+        FConnecting = true;
+        if (FSocket == 0) {
+            if (DebugMode) BrokerUi().ShowMessage(kDebugText, QStringLiteral("Information"), TBrokerUi::TIcon::Information);
+            FSocket = FWinsock.NetworkConnect(DebugMode, FServer, FRPCTimeLimit, FListenerPort);
+            FOwnsSocket = true;
+            bool signedOn = false;
+            {
+                TSavedCallSettings saved(*this);
+                signedOn = RunSignOn(*this);
+            }
+            if (!signedOn) throw EBrokerError::ForCode(QString(), BrokerCode::SignonNotCompleted);
+            BrokerConnections::RegisterConnection(this);
+            SSOiToken.clear();
+            FPulse.start();
+            CreateContext(QString());
+        } else {
+            BrokerConnections::RegisterConnection(this);
+            FPulse.start();
+        }
+        FConnected = true;
+        FConnecting = false;
+    } catch (const EBrokerError& e) {
+        // A socket this broker opened is closed whatever failed, so none is left open unowned.
+        if (FOwnsSocket) {
+            BrokerConnections::ReleaseConnection(this);
+            if (FWinsock.IsConnected) FWinsock.NetworkDisconnect(FSocket);
+            else if (FSocket != 0 && FSocket != SocketIo::InvalidHandle) SocketIo::Close(FSocket);
+            FOwnsSocket = false;
+        }
+        FPulse.stop();
+        FSocket = 0;
+        FConnected = false;
+        FConnecting = false;
+        ReportFailure(e);
+    } catch (...) {
+        FConnecting = false;
+        throw;
+    }
+}
+
+void TRPCBroker::Disconnect() {
+    FConnected = false;
+    FPulse.stop();
+    const bool shared = BrokerConnections::ReleaseConnection(this);
+    if (shared) return;
+    if (FOwnsSocket) {
+        if (FWinsock.IsConnected) FWinsock.NetworkDisconnect(FSocket);
+        else if (FSocket != 0 && FSocket != SocketIo::InvalidHandle) SocketIo::Close(FSocket);
+        FOwnsSocket = false;
+    }
+    FSocket = 0;
+}
+
+void TRPCBroker::ReportFailure(const EBrokerError& error) {
+    RPCBError = error.Message();
+    if (!LogIn.ErrorText.isEmpty()) RPCBError += u'\n' + LogIn.ErrorText;
+    if (OnRPCBFailure) OnRPCBFailure(*this);
+    else if (ShowErrorMsgs == TShowErrorMsgs::semRaise) throw error;
+}
+
+QString TRPCBroker::pchCall() {
+    RPCBError.clear();
+    SetConnected(true);
+    const bool pulseWasOn = FPulse.isActive();
+    FPulse.stop();
+
+    QString text;
+    std::optional<EBrokerError> failure;
+    bool dropped = false;
+    try {
+        QString application, security;
+        text = FWinsock.tCall(FSocket, RemoteProcedure, RpcVersion, Param, FRPCTimeLimit, &application, &security);
+        if (!security.isEmpty()) failure.emplace(security, QStringLiteral("Error Returned"), 0, QString());
+    } catch (const EBrokerError& e) {
+        failure.emplace(e);
+        text.clear();
+        if ((e.Code >= 10050 && e.Code <= 10058) || e.Action == u"connection lost") {
+            dropped = true;
+            SetConnected(false);
+        }
+    } catch (...) {
+        if (pulseWasOn) FPulse.start();
+        throw;
+    }
+
+    if (OnRPCCall) {
+        FOnCallResultStr = text;
+        OnRPCCall(*this);
+    }
+    if (FClearParameters) Param.Clear();
+    if (pulseWasOn && !dropped) FPulse.start();
+
+    if (failure) {
+        RPCBError = failure->Message();
+        if (!LogIn.ErrorText.isEmpty()) RPCBError += u'\n' + LogIn.ErrorText;
+        if (OnRPCBFailure) {
+            OnRPCBFailure(*this);
+            text.clear();
+            if (!FCurrentContext.isEmpty()) CreateContext(FCurrentContext);
+        } else if (ShowErrorMsgs == TShowErrorMsgs::semRaise) {
+            throw *failure;
+        }
+    }
+    return text;
+}
+
+void TRPCBroker::Call() {
+    const QString text = pchCall();
+    if (FClearResults) Results.clear();
+    Results.append(SplitResultLines(text));
+}
+
+QString TRPCBroker::strCall() { return pchCall(); }
+
+void TRPCBroker::lstCall(QStringList& target) { target = SplitResultLines(pchCall()); }
+
+bool TRPCBroker::CreateContext(const QString& name) {
+    SetConnected(true);
+    TRPCBroker temp(TShareSocket{}, *this);
+    temp.RemoteProcedure = QStringLiteral("QJN CREATE CONTEXT");
+    temp.Param[0].PType = TParamType::literal;
+    temp.Param[0].Value = ScrambleText(name);
+    bool result = false;
+    try {
+        const QStringList answer = SplitResultLines(temp.strCall());
+        result = !answer.isEmpty() && answer.first() == u"1";
+        FCurrentContext = result ? name : QString();
+    } catch (const EBrokerError& e) {
+        FCurrentContext.clear();
+        FWinsock.xFlush = FWinsock.xFlush || temp.FWinsock.xFlush;
+        if (!temp.RPCBError.isEmpty()) RPCBError = temp.RPCBError;
+        if (!e.Message().contains(u"does not have access to option")) throw;
+        return false;
+    }
+    // A time-out on the shared socket leaves data for this broker's next exchange to drain.
+    FWinsock.xFlush = FWinsock.xFlush || temp.FWinsock.xFlush;
+    if (!temp.RPCBError.isEmpty()) RPCBError = temp.RPCBError;
+    return result;
+}
+
+void TRPCBroker::PulseTick() {
+    TParams savedParams;
+    savedParams.Assign(Param);
+    const QString savedProcedure = RemoteProcedure;
+    const QString savedVersion = RpcVersion;
+    const bool savedClear = FClearParameters;
+    RemoteProcedure = QStringLiteral("QJN IM HERE");
+    SetClearParameters(true);
+    RpcVersion = QStringLiteral("1.106");
+    QString error;
+    try {
+        strCall();
+    } catch (const EBrokerError& e) {
+        error = e.Message();
+    }
+    RemoteProcedure = savedProcedure;
+    RpcVersion = savedVersion;
+    FClearParameters = savedClear;
+    Param.Assign(savedParams);
+    if (error.isEmpty()) return;
+    // A timer tick has no caller to raise to: without a handler the failure is shown.
+    if (OnPulseError) OnPulseError(*this, error);
+    else BrokerUi().ShowMessage(error, QStringLiteral("Error"), TBrokerUi::TIcon::Error);
+}

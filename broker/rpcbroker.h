@@ -1,0 +1,143 @@
+#pragma once
+// TRPCBroker: the component through which the program calls remote procedures. It holds the
+// connection settings, the next call's name and parameters and the last call's results; setting
+// Connected connects, signs on and disconnects; a pulse timer keeps the session alive; and
+// CreateContext selects the server-side application context.
+//
+// Failures are EBrokerError: raised (semRaise), swallowed after recording RPCBError (semQuiet),
+// or handed to OnRPCBFailure when set. Used on one thread; the pulse timer needs that thread's
+// event loop. The broker owns its connection object and the socket, unless it was created to
+// share another broker's socket.
+
+#include "params.h"
+#include "exceptions.h"
+#include "qjnwinsock.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+enum class TShowErrorMsgs { semRaise, semQuiet };
+enum class TLoginMode { lmAVCodes = 0, lmAppHandle = 1, lmSSOi = 2 };
+enum class TSecure { secureNone, secureAttachmate, securePlink };
+
+struct THaldenLogin {
+    QString LogInHandle;
+    QString NTToken;
+    QString AccessCode;
+    QString VerifyCode;
+    QString Division;
+    TLoginMode Mode = TLoginMode::lmAVCodes;
+    QStringList DivList;
+    bool MultiDivision = false;
+    QString DUZ;
+    QString ErrorText;
+    bool PromptDivision = false;
+    bool IsProductionAccount = false;
+    QString DomainName;
+};
+
+struct THaldenUser {
+    QString DUZ;
+    QString Name;
+    QString StandardName;
+    QString Division;
+    bool VerifyCodeChngd = false;
+    QString Title;
+    QString ServiceSection;
+    QString Language;
+    QString DTime;
+    QString Vpid;
+};
+
+// Splits result text into lines at CR LF, lone CR or lone LF; a final break adds no line.
+QStringList SplitResultLines(const QString& text);
+
+class TRPCBroker : public QObject {
+    Q_OBJECT
+public:
+    using Handle = SocketIo::Handle;
+
+    // Reads the server, port and clearing defaults from the broker's local-machine key.
+    explicit TRPCBroker(QObject* owner = nullptr);
+    ~TRPCBroker() override;
+
+    inline static const QString BrokerVersion = QStringLiteral("QJN*1.1*65");
+    static constexpr int MinTimeLimit = 30;
+    static constexpr int DefaultPulseMs = 81000;
+
+    QString Server() const { return FServer; }
+    void SetServer(const QString& server);
+    int ListenerPort() const { return FListenerPort; }
+    void SetListenerPort(int port) { FListenerPort = port; }
+    bool ClearParameters() const { return FClearParameters; }
+    void SetClearParameters(bool value);
+    bool ClearResults() const { return FClearResults; }
+    void SetClearResults(bool value);
+    bool Connected() const { return FConnected; }
+    void SetConnected(bool value);
+    int RPCTimeLimit() const { return FRPCTimeLimit; }
+    void SetRPCTimeLimit(int seconds);
+    Handle Socket() const { return FSocket; }
+    QString CurrentContext() const { return FCurrentContext; }
+    QString OnCallResultStr() const { return FOnCallResultStr; }
+    int PulseInterval() const { return FPulse.interval(); }
+    void SetPulseInterval(int ms) { FPulse.setInterval(ms); }
+    bool PulseActive() const { return FPulse.isActive(); }
+    TQJNWinsock& Connection() { return FWinsock; }
+
+    bool DebugMode = false;
+    QString RemoteProcedure;
+    QString RpcVersion = QStringLiteral("0");
+    TParams Param;
+    QStringList Results;
+    bool StratumLogIn = true;
+    THaldenLogin LogIn;
+    THaldenUser User;
+    TShowErrorMsgs ShowErrorMsgs = TShowErrorMsgs::semRaise;
+    QString RPCBError;
+    QString AccessVerifyCodes; // access code ";" verify code, for the next connect
+    QString SecurityPhrase;
+    QString SSOiToken, SSOiSECID, SSOiADUPN, SSOiLogonName;
+    TSecure UseSecureConnection = TSecure::secureNone;
+    int IPsecSecurity = 0;
+    int IPprotocol = 0;
+    int Tag = 0;
+
+    std::function<void(TRPCBroker&)> OnRPCBFailure;
+    std::function<void(TRPCBroker&, const QString&)> OnPulseError;
+    std::function<void(TRPCBroker&)> OnRPCCall;
+
+    // Runs RemoteProcedure with Param; appends the lines to Results (cleared first when
+    // ClearResults).
+    void Call();
+    QString strCall();
+    void lstCall(QStringList& target);
+    QString pchCall();
+    bool CreateContext(const QString& name);
+    void PulseTick();
+
+private:
+    struct TShareSocket {};
+    TRPCBroker(TShareSocket, TRPCBroker& owner);
+    void Connect();
+    void Disconnect();
+    void ReportFailure(const EBrokerError& error);
+
+    QString FServer;
+    int FListenerPort = 9200;
+    bool FClearParameters = true;
+    bool FClearResults = true;
+    bool FConnected = false;
+    bool FConnecting = false;
+    bool FOwnsSocket = false;
+    int FRPCTimeLimit = MinTimeLimit;
+    Handle FSocket = 0;
+    QString FCurrentContext;
+    QString FOnCallResultStr;
+    QString FLastServer;
+    int FLastPort = 0;
+    TQJNWinsock FWinsock;
+    QTimer FPulse;
+};
