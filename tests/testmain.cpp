@@ -18,7 +18,8 @@ QString TestEnv::BinDir() { return QCoreApplication::applicationDirPath(); }
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    // Widget tests need a QApplication; the offscreen platform is set by the test runner.
+    // Widget tests need a QApplication; they run offscreen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir settings;
     gSettingsDir = &settings;
