@@ -1,7 +1,5 @@
 #include "brokerhooks.h"
 
-#include <cstdio>
-
 namespace {
 
 TBrokerUi& Headless() {
@@ -12,10 +10,6 @@ TBrokerUi& Headless() {
 TBrokerUi* gInstalled = nullptr;
 
 } // namespace
-
-void TBrokerUi::ShowMessage(const QString& text, const QString& caption, TIcon) {
-    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-}
 
 TBrokerUi& BrokerUi() { return gInstalled ? *gInstalled : Headless(); }
 

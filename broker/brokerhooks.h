@@ -1,8 +1,8 @@
 #pragma once
-// What the broker needs from the desktop without depending on widgets: the busy cursor,
-// message boxes, and the interactive sign-on steps. The application installs a widget-based
-// implementation at start; without one the broker runs headless (no cursor, messages on
-// standard error, and no dialog, so a sign-on that needs one is not completed).
+// What the broker needs from the desktop without depending on widgets: the busy cursor and the
+// interactive sign-on steps (messages go through TopMessageBox). The application installs a
+// widget-based implementation at start; without one the broker runs headless (no cursor and no
+// dialog, so a sign-on that needs one is not completed).
 //
 // Used on the broker's thread only.
 
@@ -13,16 +13,12 @@ class TRPCBroker;
 
 class TBrokerUi {
 public:
-    enum class TIcon { None, Error, Question, Warning, Information };
-
     virtual ~TBrokerUi() = default;
 
     // Shows the hourglass when the cursor is the default one; returns whether it did, so the
     // caller restores the default at the end.
     virtual bool BeginBusyCursor() { return false; }
     virtual void RestoreDefaultCursor() {}
-
-    virtual void ShowMessage(const QString& text, const QString& caption, TIcon icon);
 
     // The interactive sign-on: runs the dialog and reports whether the user signed on.
     // `shown` is false when no dialog could be offered at all.

@@ -4,6 +4,7 @@
 #include "brokererrors.h"
 #include "brokerhooks.h"
 #include "exceptions.h"
+#include "messagebox.h"
 #include "registry.h"
 #include "scrambler.h"
 #include "signon.h"
@@ -157,7 +158,7 @@ void TRPCBroker::Connect() {
         FLastPort = FListenerPort;
         FConnecting = true;
         if (FSocket == 0) {
-            if (DebugMode) BrokerUi().ShowMessage(kDebugText, QStringLiteral("Information"), TBrokerUi::TIcon::Information);
+            if (DebugMode) TopMessageBox(kDebugText, QStringLiteral("Information"), MsgBox::IconInformation | MsgBox::Ok);
             FSocket = FWinsock.NetworkConnect(DebugMode, FServer, FRPCTimeLimit, FListenerPort);
             FOwnsSocket = true;
             bool signedOn = false;
@@ -317,5 +318,5 @@ void TRPCBroker::PulseTick() {
     if (error.isEmpty()) return;
     // A timer tick has no caller to raise to: without a handler the failure is shown.
     if (OnPulseError) OnPulseError(*this, error);
-    else BrokerUi().ShowMessage(error, QStringLiteral("Error"), TBrokerUi::TIcon::Error);
+    else TopMessageBox(error, QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
 }

@@ -2,6 +2,7 @@
 
 #include "brokerhooks.h"
 #include "exceptions.h"
+#include "messagebox.h"
 #include "rpcbroker.h"
 #include "scrambler.h"
 
@@ -101,8 +102,7 @@ void CompleteSignOn(TRPCBroker& b) {
         const double timeout = Line(a, 1).trimmed().toDouble(&ok);
         if (ok && timeout > 14) b.SetPulseInterval(int(timeout * 10 * 45));
     } catch (const EBrokerError& e) {
-        BrokerUi().ShowMessage(QStringLiteral("A problem was encountered getting Broker information.  ") + e.Message(),
-                               QStringLiteral("Error"), TBrokerUi::TIcon::Error);
+        TopMessageBox(QStringLiteral("A problem was encountered getting Broker information.  ") + e.Message(), QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
     }
 }
 

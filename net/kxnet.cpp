@@ -193,18 +193,30 @@ bool RestoreContext(const QString& name) {
     return false;
 }
 
-bool ConnectBroker(const QString& context, const QStringList& arguments) {
-    auto& s = State();
-    bool debug = false;
-    QString server, port;
+TConnectArguments ParseConnectArguments(const QStringList& arguments) {
+    TConnectArguments result;
     for (const QString& argument : arguments) {
         const QString name = argument.section(u'=', 0, 0).toUpper();
         const bool hasValue = argument.contains(u'=');
-        if (argument.compare(u"DEBUG", Qt::CaseInsensitive) == 0) debug = true;
-        else if (argument.compare(u"SHOWRPCS", Qt::CaseInsensitive) == 0) s.ShowCallNames = true;
-        else if (hasValue && (name == u"S" || name == u"SERVER")) server = SwitchValue(argument);
-        else if (hasValue && (name == u"P" || name == u"PORT")) port = SwitchValue(argument);
+        if (argument.compare(u"DEBUG", Qt::CaseInsensitive) == 0) result.Debug = true;
+        else if (argument.compare(u"SHOWRPCS", Qt::CaseInsensitive) == 0) result.ShowCallNames = true;
+        else if (hasValue && (name == u"S" || name == u"SERVER")) result.Server = SwitchValue(argument);
+        else if (hasValue && (name == u"P" || name == u"PORT")) result.Port = SwitchValue(argument);
     }
+    return result;
+}
+
+int PortNumber(const QString& portText) {
+    bool ok = false;
+    const int port = portText.trimmed().toInt(&ok, 10);
+    return ok ? port : kDefaultPort;
+}
+
+bool ConnectBroker(const QString& context, const QStringList& arguments) {
+    auto& s = State();
+    const TConnectArguments parsed = ParseConnectArguments(arguments);
+    if (parsed.ShowCallNames) s.ShowCallNames = true;
+    QString server = parsed.Server, port = parsed.Port;
     if (server.isEmpty() || port.isEmpty()) {
         if (!s.ServerChooser) {
             TopMessageBox(QStringLiteral("No server was named. Start the program with S=server and P=port."),
@@ -216,9 +228,8 @@ bool ConnectBroker(const QString& context, const QStringList& arguments) {
         server = choice->Server;
         port = choice->Port;
     }
-    bool ok = false;
-    int portNumber = port.trimmed().toInt(&ok, 10);
-    if (!ok) portNumber = kDefaultPort;
+    const int portNumber = PortNumber(port);
+    const bool debug = parsed.Debug;
 
     TRPCBroker& b = ProvideBroker();
     try {

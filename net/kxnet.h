@@ -31,6 +31,18 @@ QString CallRemoteLine(const QString& procedure, const TypedValues& values);
 bool OpenContext(const QString& name);
 bool RestoreContext(const QString& name);
 
+// The switches the call layer reads from the command line (without the program's path).
+// Names ignore case; a value is the text between the first "=" and the next one.
+struct TConnectArguments {
+    bool Debug = false;
+    bool ShowCallNames = false;
+    QString Server;
+    QString Port;
+};
+TConnectArguments ParseConnectArguments(const QStringList& arguments);
+// The port text as a number; 9200 when it is not a decimal number.
+int PortNumber(const QString& portText);
+
 // Reads the command line (without the program's path), chooses the server when it names none,
 // connects, signs on and opens `context`.
 bool ConnectBroker(const QString& context, const QStringList& arguments);

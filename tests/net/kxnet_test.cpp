@@ -159,3 +159,25 @@ TEST(CallHistory, CapacityBoundsTheEntries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConnectArguments, SwitchesIgnoreCaseAndTakeTextUpToTheNextEquals) {
+    const TConnectArguments a = ParseConnectArguments(
+        {QStringLiteral("d=1001"), QStringLiteral("server=halden.example=x"), QStringLiteral("P=9300"),
+         QStringLiteral("debug"), QStringLiteral("ShowRPCs"), QStringLiteral("s=later.example")});
+    EXPECT_EQ(a.Server, QStringLiteral("later.example")); // a later switch overrides
+    EXPECT_EQ(a.Port, QStringLiteral("9300"));
+    EXPECT_TRUE(a.Debug);
+    EXPECT_TRUE(a.ShowCallNames);
+    EXPECT_EQ(ParseConnectArguments({QStringLiteral("SERVER=a=b")}).Server, QStringLiteral("a"));
+    EXPECT_EQ(ParseConnectArguments({QStringLiteral("SERVERX=a")}).Server, QString());
+}
+
+TEST(ConnectArguments, PortFallsBackTo9200) {
+    EXPECT_EQ(PortNumber(QStringLiteral("9300")), 9300);
+    EXPECT_EQ(PortNumber(QStringLiteral("ninety")), 9200);
+    EXPECT_EQ(PortNumber(QString()), 9200);
+}
+
+} // namespace
