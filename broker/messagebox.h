@@ -64,7 +64,7 @@ TMessageBoxHandler* MessageBoxHandler();
 
 int TopMessageBox(const QString& text, const QString& caption, int flags);
 
-class TMessageBoxScript final : public TMessageBoxHandler {
+class TMessageBoxScript : public TMessageBoxHandler {
 public:
     enum class TMatch { Exact, Contains };
 

@@ -6,7 +6,7 @@
 #include "kxnet.h"
 #include "params.h"
 #include "rpcbroker.h"
-#include "scrambler.h"
+#include "brokersettings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        LoadScrambleTableFromSettings();
+        LoadBrokerSettings();
     } catch (const Exception& e) {
         std::fprintf(stderr, "halden-call: %s\n", e.Message().toLocal8Bit().constData());
         return 2;
