@@ -42,24 +42,29 @@ char TAnsiCodec::EncodeOne(char32_t cp) const {
 }
 
 QByteArray TAnsiCodec::Encode(QStringView text) const {
-    QByteArray out;
-    out.reserve(text.size());
+    // Plain ASCII, the usual case, is the same in every supported page.
+    if (QtPrivate::isAscii(text)) return text.toLatin1();
     const qsizetype n = text.size();
+    QByteArray out(n, Qt::Uninitialized);
+    char* dst = out.data();
+    qsizetype used = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
-            out.append(char(c));
+            dst[used++] = char(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
-            out.append('?');
+            dst[used++] = '?';
         } else {
-            out.append(EncodeOne(c));
+            dst[used++] = EncodeOne(c);
         }
     }
+    out.truncate(used);
     return out;
 }
 
 QString TAnsiCodec::Decode(QByteArrayView bytes) const {
+    if (QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()))) return QString::fromLatin1(bytes);
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) dst[i] = QChar(FToUnicode[uchar(bytes[i])]);

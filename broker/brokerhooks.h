@@ -21,7 +21,8 @@ public:
     virtual void RestoreDefaultCursor() {}
 
     // The interactive sign-on: runs the dialog and reports whether the user signed on.
-    // `shown` is false when no dialog could be offered at all.
+    // `shown` is false when no dialog was shown: none could be offered (false), or the server
+    // had the workstation's user signed on already (true).
     virtual bool RunSignonDialog(TRPCBroker& broker, bool* shown) {
         (void)broker;
         *shown = false;

@@ -32,14 +32,17 @@ SocketIo::Deadline TQJNWinsock::CallDeadline() const {
 void TQJNWinsock::NetError(const QString& action, int errorType) {
     BrokerUi().RestoreDefaultCursor();
     int code = errorType > 0 ? errorType : 0;
+    TCallTiming& t = CallTiming();
     if (errorType == 0) {
-        const TCallTiming& t = CallTiming();
         if (t.CallPending && t.CallTimeLimit > 0 &&
             Clock::now() >= t.CallStartTime + std::chrono::seconds(t.CallTimeLimit))
             code = BrokerCode::TimedOut;
         if (code == 0) code = SocketIo::LastError();
         SocketError = code;
     }
+    // The failed exchange is over: a later failure outside any exchange (a connect long after)
+    // must not be classified as its time-out.
+    t.CallPending = false;
     if (code == BrokerCode::Interrupted || code == BrokerCode::TimedOut) xFlush = true;
     throw EBrokerError::ForCode(action, code);
 }
@@ -153,7 +156,7 @@ QString TQJNWinsock::tCall(Handle socket, const QString& name, const QString& ve
 // gives a failing receive one more chance after 100 ms.
 bool TQJNWinsock::Fill(Handle socket, const char* action, bool retryOnce) {
     if (FBufferPos > 0 && FBufferPos == FBuffer.size()) {
-        FBuffer.clear();
+        FBuffer.resize(0); // keeps the capacity for the next exchange
         FBufferPos = 0;
     }
     const qsizetype old = FBuffer.size();
@@ -204,14 +207,14 @@ QString TQJNWinsock::NetCall(Handle socket, const QByteArray& message) {
     for (int attempt = 1; attempt <= 4; ++attempt) {
         t.CallPending = true;
         t.CallStartTime = Clock::now();
-        FBuffer.clear();
+        FBuffer.resize(0);
         FBufferPos = 0;
         if (!SocketIo::SendAll(socket, message)) NetError(QStringLiteral("send"), 0);
         SecuritySegment = GetServerPacket(socket);
         ApplicationSegment = GetServerPacket(socket);
         // What follows the segments is the data, up to a receive that ends with 0x04.
         data = FBuffer.mid(FBufferPos);
-        FBuffer.clear();
+        FBuffer.resize(0);
         FBufferPos = 0;
         while (data.isEmpty() || data.back() != Wire::EndOfMessage) {
             const qsizetype old = data.size();

@@ -9,6 +9,7 @@
 #include "scrambler.h"
 #include "signon.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -45,9 +46,10 @@ public:
     ~TSavedCallSettings() {
         FBroker.RemoteProcedure = FProcedure;
         FBroker.RpcVersion = FVersion;
-        FBroker.Param.Assign(FParams);
+        // The flag first: setting it true clears Param, which would drop the caller's call.
         FBroker.SetClearParameters(FClearParameters);
         FBroker.SetClearResults(FClearResults);
+        FBroker.Param.Assign(FParams);
         FBroker.StratumLogIn = FStratumLogIn;
         THaldenLogin& l = FBroker.LogIn;
         l.LogInHandle = FLogIn.LogInHandle;
@@ -70,17 +72,25 @@ private:
 
 QStringList SplitResultLines(const QString& text) {
     QStringList lines;
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
+    const QStringView view(text);
+    const qsizetype n = view.size();
+    // Results run to megabytes: size the list once and find the breaks with the library's
+    // vectorised search, CR and LF each looked for again only once passed.
+    lines.reserve(std::count(view.begin(), view.end(), u'\n') + 1);
+    const auto next = [&](char16_t c, qsizetype from) {
+        const qsizetype at = view.indexOf(QChar(c), from);
+        return at < 0 ? n : at;
+    };
+    qsizetype nextCr = -1, nextLf = -1;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c != u'\r' && c != u'\n') continue;
-        lines.append(QString(p + start, i - start));
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
-        start = i + 1;
+    while (start < n) {
+        if (nextCr < start) nextCr = next(u'\r', start);
+        if (nextLf < start) nextLf = next(u'\n', start);
+        const qsizetype end = std::min(nextCr, nextLf);
+        lines.append(view.sliced(start, end - start).toString());
+        start = end + 1;
+        if (end == nextCr && start < n && view[start] == u'\n') ++start;
     }
-    if (start < n) lines.append(QString(p + start, n - start));
     return lines;
 }
 
@@ -219,6 +229,12 @@ void TRPCBroker::ReportFailure(const EBrokerError& error) {
 QString TRPCBroker::pchCall() {
     RPCBError.clear();
     SetConnected(true);
+    // A connect that failed quietly (or through OnRPCBFailure) has been reported; there is no
+    // socket to call on.
+    if (!FConnected && !FConnecting) {
+        if (FClearParameters) Param.Clear();
+        return {};
+    }
     const bool pulseWasOn = FPulse.isActive();
     FPulse.stop();
 
@@ -285,13 +301,14 @@ bool TRPCBroker::CreateContext(const QString& name) {
         FCurrentContext = result ? name : QString();
     } catch (const EBrokerError& e) {
         FCurrentContext.clear();
-        FWinsock.xFlush = FWinsock.xFlush || temp.FWinsock.xFlush;
+        FWinsock.xFlush = temp.FWinsock.xFlush;
         if (!temp.RPCBError.isEmpty()) RPCBError = temp.RPCBError;
         if (!e.Message().contains(u"does not have access to option")) throw;
         return false;
     }
-    // A time-out on the shared socket leaves data for this broker's next exchange to drain.
-    FWinsock.xFlush = FWinsock.xFlush || temp.FWinsock.xFlush;
+    // The temporary broker started from this broker's drain state and leaves the shared socket's
+    // own: drained by its call, or still owing an answer after a time-out.
+    FWinsock.xFlush = temp.FWinsock.xFlush;
     if (!temp.RPCBError.isEmpty()) RPCBError = temp.RPCBError;
     return result;
 }

@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -227,14 +228,32 @@ bool SendAll(Handle socket, QByteArrayView bytes) {
 qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadline& deadline) {
     const int fd = int(socket);
     for (;;) {
-        // Data already waiting is taken without a poll: the common case costs one call.
-        const ssize_t n = ::recv(fd, buffer, size_t(capacity), MSG_DONTWAIT);
+        // A blocking receive bounded by the socket's receive time-out: one wait in the kernel,
+        // without the extra receive and poll (and their wake-ups) of waiting in user space.
+        // 0 (no deadline) waits without end; a deadline already passed still takes what waits.
+        const int left = PollTimeout(deadline);
+        if (deadline && left == 0) {
+            const ssize_t n = ::recv(fd, buffer, size_t(capacity), MSG_DONTWAIT);
+            if (n >= 0) return n;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) tLastError = 10060;
+            else FailErrno();
+            return -1;
+        }
+        timeval tv{};
+        if (left > 0) {
+            tv.tv_sec = left / 1000;
+            tv.tv_usec = (left % 1000) * 1000;
+        }
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        const ssize_t n = ::recv(fd, buffer, size_t(capacity), 0);
         if (n >= 0) return n;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             FailErrno();
             return -1;
         }
+        // The time-out ran out, or the socket does not block: wait for the rest of the time.
         if (!WaitFor(fd, POLLIN, deadline)) return -1;
     }
 }

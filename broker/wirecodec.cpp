@@ -3,11 +3,54 @@
 #include "ansicodec.h"
 #include "exceptions.h"
 
+#include <cstring>
+
 namespace Wire {
 
 namespace {
 
 QByteArray Encode(const QString& text) { return TAnsiCodec::Wire().Encode(text); }
+
+[[noreturn]] void LPackTooLong(qsizetype length, int width) {
+    throw Exception(QStringLiteral("In generation of message to server, call to LPack where "
+                                   "Length of string of ") +
+                    QString::number(length) +
+                    QStringLiteral(" chars exceeds number of chars for output length (") +
+                    QString::number(width) + u')');
+}
+
+// The zero-padded length prefix written in place; returns where the value goes.
+char* AppendLength(QByteArray& out, qsizetype length, int width, qsizetype valueSize) {
+    char digits[24];
+    qsizetype rest = length, count = 0;
+    do {
+        digits[count++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (count > width) LPackTooLong(length, width);
+    const qsizetype at = out.size();
+    out.resize(at + width + valueSize);
+    char* p = out.data() + at;
+    for (qsizetype k = 0; k < width - count; ++k) *p++ = '0';
+    while (count > 0) *p++ = digits[--count];
+    return p;
+}
+
+// LPack written straight into the message, without temporaries: messages are built per call.
+void AppendLPack(QByteArray& out, QByteArrayView value, int width = CountWidth) {
+    char* p = AppendLength(out, value.size(), width, value.size());
+    if (!value.isEmpty()) std::memcpy(p, value.data(), size_t(value.size()));
+}
+
+// LPack of a text on the wire code page; ASCII, the usual case, is copied without converting.
+void AppendLPackText(QByteArray& out, const QString& text) {
+    if (!QtPrivate::isAscii(text)) {
+        AppendLPack(out, Encode(text));
+        return;
+    }
+    char* p = AppendLength(out, text.size(), CountWidth, text.size());
+    for (const QChar c : text) *p++ = char(c.unicode());
+}
 
 void AppendParamSection(QByteArray& out, TParams& params) {
     out.append('5');
@@ -20,7 +63,7 @@ void AppendParamSection(QByteArray& out, TParams& params) {
         case TParamType::reference:
         case TParamType::stream:
             out.append(char('0' + int(p.PType)));
-            out.append(LPack(Encode(p.Value)));
+            AppendLPackText(out, p.Value);
             out.append('f');
             break;
         case TParamType::list:
@@ -34,11 +77,11 @@ void AppendParamSection(QByteArray& out, TParams& params) {
                 QString& value = mult.ValueAt(k);
                 if (value.isEmpty()) value = QString(QChar(char16_t(EmptyListValue)));
                 if (!first) out.append('t');
-                out.append(LPack(Encode(subscript)));
-                out.append(LPack(Encode(value)));
+                AppendLPackText(out, subscript);
+                AppendLPackText(out, value);
                 first = false;
             }
-            if (first) out.append(LPack({}));
+            if (first) AppendLPack(out, {});
             out.append('f');
             break;
         }
@@ -51,6 +94,19 @@ void AppendParamSection(QByteArray& out, TParams& params) {
         any = true;
     }
     if (!any) out.append("4f");
+}
+
+// SPack of a text on the wire code page, written in place.
+void AppendSPackText(QByteArray& out, const QString& text) {
+    if (!QtPrivate::isAscii(text) || text.size() > 255) {
+        out.append(SPack(Encode(text)));
+        return;
+    }
+    out.append(char(uchar(text.size())));
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* p = out.data() + at;
+    for (const QChar c : text) *p++ = char(c.unicode());
 }
 
 QByteArray CommandHeader(const char* word) {
@@ -175,17 +231,9 @@ struct TParser {
 } // namespace
 
 QByteArray LPack(const QByteArray& value, int width) {
-    QByteArray digits = QByteArray::number(value.size());
-    if (digits.size() > width)
-        throw Exception(QStringLiteral("In generation of message to server, call to LPack where "
-                                       "Length of string of ") +
-                        QString::number(value.size()) +
-                        QStringLiteral(" chars exceeds number of chars for output length (") +
-                        QString::number(width) + u')');
-    QByteArray out(width - digits.size(), '0');
+    QByteArray out;
     out.reserve(width + value.size());
-    out.append(digits);
-    out.append(value);
+    AppendLPack(out, value, width);
     return out;
 }
 
@@ -203,11 +251,13 @@ QByteArray SPack(const QByteArray& value) {
 }
 
 QByteArray BuildCallMessage(const QString& name, const QString& version, TParams& params) {
-    QByteArray out("[QJN]11");
+    QByteArray out;
+    out.reserve(256);
+    out.append("[QJN]11");
     out.append(char('0' + CountWidth));
     out.append("02");
-    out.append(SPack(Encode(version)));
-    out.append(SPack(Encode(name)));
+    AppendSPackText(out, version);
+    AppendSPackText(out, name);
     AppendParamSection(out, params);
     out.append(EndOfMessage);
     return out;
