@@ -10,13 +10,4 @@ QString SettingsDir();
 QString BinDir();
 } // namespace TestEnv
 
-// Readable failure output for Qt's text types.
-#include <QStringList>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '[';
-    for (qsizetype i = 0; i < l.size(); ++i) *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
-    *os << ']';
-}
+#include "qtprint.h"

@@ -1,0 +1,272 @@
+// The socket session against a scripted peer: connect command, the exchange loop with its
+// retries, server errors, lost connections, time-outs and the drain that follows them.
+
+#include "brokererrors.h"
+#include "exceptions.h"
+#include "qjnwinsock.h"
+#include "scriptedpeer.h"
+#include "socketio.h"
+#include "wirecodec.h"
+
+#include <arpa/inet.h>
+#include "qtprint.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+
+template <size_t N>
+QByteArray Bytes(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+class WinsockTest : public ::testing::Test {
+protected:
+    void SetUp() override { FSocket = FWinsock.NetworkConnect(false, kLocal, 30, FPeer.Port()); }
+    void TearDown() override { FWinsock.NetworkDisconnect(FSocket); }
+
+    QString CallNamed(const QString& name, int limit = 30) {
+        TParams params;
+        QString application, security;
+        return FWinsock.tCall(FSocket, name, QStringLiteral("0"), params, limit, &application, &security);
+    }
+    EBrokerError FailingCall(const QString& name, int limit = 30) {
+        try {
+            CallNamed(name, limit);
+        } catch (const EBrokerError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error for " << name.toStdString();
+        return EBrokerError({}, {}, -1, {});
+    }
+
+    TScriptedPeer FPeer;
+    TQJNWinsock FWinsock;
+    TQJNWinsock::Handle FSocket = 0;
+};
+
+TEST_F(WinsockTest, ConnectCommandIntroducesTheWorkstation) {
+    ASSERT_TRUE(FWinsock.IsConnected);
+    EXPECT_EQ(FWinsock.IPprotocol, 4);
+    const auto connects = FPeer.RequestsNamed(QStringLiteral("TCPConnect"));
+    ASSERT_EQ(connects.size(), 1u);
+    const auto& params = connects[0].Request.Params;
+    ASSERT_EQ(params.size(), 3u);
+    // The dual-stack socket's mapped address travels in dotted form.
+    EXPECT_EQ(params[0].Value, kLocal);
+    EXPECT_EQ(params[1].Value, QStringLiteral("0"));
+    EXPECT_FALSE(params[2].Value.isEmpty());
+}
+
+TEST_F(WinsockTest, GoodbyeOnDisconnect) {
+    FWinsock.NetworkDisconnect(FSocket);
+    EXPECT_FALSE(FWinsock.IsConnected);
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("#BYE#")), 1);
+    EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("#BYE#"))[0].Bytes, Wire::BuildGoodbyeMessage());
+}
+
+// Closing must not hang on a server that stopped answering: the goodbye has a short limit.
+TEST_F(WinsockTest, GoodbyeToASilentPeerStillCloses) {
+    FPeer.On(QStringLiteral("#BYE#"), TPeerReply::Silent());
+    const auto started = std::chrono::steady_clock::now();
+    FWinsock.NetworkDisconnect(FSocket);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 7s); // sanity bound: the 5 s limit and a margin
+    EXPECT_FALSE(FWinsock.IsConnected);
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("#BYE#")), 1);
+}
+
+TEST_F(WinsockTest, AnswerAfterThreeIncompleteReads) {
+    FPeer.On(QStringLiteral("RETRY"), [](const TPeerRequest& r) {
+        return r.Seen < 3 ? TPeerReply::Segments({}, QStringLiteral("U411"), QStringLiteral("ignored"))
+                           : TPeerReply::Data(QStringLiteral("answer"));
+    });
+    EXPECT_EQ(CallNamed(QStringLiteral("RETRY")), QStringLiteral("answer"));
+    const auto sent = FPeer.RequestsNamed(QStringLiteral("RETRY"));
+    ASSERT_EQ(sent.size(), 4u);
+    for (const auto& r : sent) EXPECT_EQ(r.Bytes, sent[0].Bytes);
+}
+
+TEST_F(WinsockTest, FourIncompleteReadsFail) {
+    FPeer.On(QStringLiteral("RETRY"), TPeerReply::Segments({}, QStringLiteral("U411"), {}));
+    const EBrokerError e = FailingCall(QStringLiteral("RETRY"));
+    EXPECT_EQ(e.Code, 20008);
+    EXPECT_EQ(e.Action, QStringLiteral("Repeated Incomplete Reads on the server"));
+    EXPECT_EQ(e.Mnemonic, QStringLiteral("Server unable to read input data correctly."));
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("RETRY")), 4);
+    // The session is still usable.
+    EXPECT_EQ(CallNamed(QStringLiteral("NEXT")), QStringLiteral("NEXT"));
+}
+
+TEST_F(WinsockTest, ServerErrorMark) {
+    FPeer.On(QStringLiteral("TRAP"), TPeerReply::Data(QStringLiteral("\x18M  ERROR=UNDEFINED^KXPL")));
+    const EBrokerError e = FailingCall(QStringLiteral("TRAP"));
+    EXPECT_EQ(e.Code, 20002);
+    EXPECT_EQ(e.Action, QStringLiteral("M  ERROR=UNDEFINED^KXPL"));
+    EXPECT_EQ(e.Message(), QStringLiteral("Error encountered.\r\nFunction was: M  ERROR=UNDEFINED^KXPL\r\n"
+                                          "Error was: M Error - Use ^QTRAP"));
+}
+
+TEST_F(WinsockTest, ResponseInOneByteChunks) {
+    QStringList lines;
+    for (int i = 0; i < 50; ++i) lines << QStringLiteral("line %1^piece").arg(i);
+    const QString data = lines.join(QStringLiteral("\r\n"));
+    FPeer.On(QStringLiteral("SLOWLY"), TPeerReply::Segments({}, QStringLiteral("app"), data).InChunks(1));
+    EXPECT_EQ(CallNamed(QStringLiteral("SLOWLY")), data);
+    EXPECT_EQ(FWinsock.ApplicationSegment, QStringLiteral("app"));
+    EXPECT_EQ(FWinsock.SecuritySegment, QString());
+}
+
+TEST_F(WinsockTest, EmptyResponse) {
+    FPeer.On(QStringLiteral("NOTHING"), TPeerReply::Raw(Bytes("\x00\x00\x04")));
+    EXPECT_EQ(CallNamed(QStringLiteral("NOTHING")), QString());
+}
+
+TEST_F(WinsockTest, PeerClosingMidResponseIsConnectionLost) {
+    const TPeerReply cases[] = {
+        TPeerReply::Close(),
+        TPeerReply::Raw(Bytes("\x05" "ab")).ThenClose(),
+        TPeerReply::Raw(Bytes("\x00\x00" "partial data")).ThenClose(),
+    };
+    for (const TPeerReply& reply : cases) {
+        TScriptedPeer peer;
+        peer.On(QStringLiteral("CUT"), reply);
+        TQJNWinsock w;
+        const auto s = w.NetworkConnect(false, kLocal, 30, peer.Port());
+        TParams params;
+        QString app, sec;
+        try {
+            w.tCall(s, QStringLiteral("CUT"), QStringLiteral("0"), params, 30, &app, &sec);
+            ADD_FAILURE() << "no error";
+        } catch (const EBrokerError& e) {
+            EXPECT_EQ(e.Action, QStringLiteral("connection lost"));
+            EXPECT_EQ(e.Code, 0);
+        }
+        w.NetworkDisconnect(s);
+    }
+}
+
+TEST_F(WinsockTest, SilentPeerTimesOutThenTheNextCallDrains) {
+    FPeer.On(QStringLiteral("HANG"), TPeerReply::Silent());
+    const auto started = std::chrono::steady_clock::now();
+    const EBrokerError e = FailingCall(QStringLiteral("HANG"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s); // sanity bound: the limit plus one second
+    EXPECT_EQ(e.Code, 10060);
+    EXPECT_EQ(e.Mnemonic, QStringLiteral("WSAETIMEDOUT - Connection timed out."));
+    EXPECT_EQ(e.Action, QStringLiteral("recv"));
+    EXPECT_TRUE(FWinsock.xFlush);
+
+    // The late answer to the abandoned call must not be read as the next call's.
+    FPeer.Push(Wire::BuildResponse({}, {}, QStringLiteral("stale answer")));
+    EXPECT_EQ(CallNamed(QStringLiteral("NEXT")), QStringLiteral("NEXT"));
+    EXPECT_FALSE(FWinsock.xFlush);
+}
+
+TEST_F(WinsockTest, DrainThatTimesOutFailsTheCallAndStaysPending) {
+    FPeer.On(QStringLiteral("HANG"), TPeerReply::Silent());
+    EXPECT_EQ(FailingCall(QStringLiteral("HANG"), 1).Code, 10060);
+    const EBrokerError e = FailingCall(QStringLiteral("NEXT"), 1);
+    EXPECT_EQ(e.Code, 10060);
+    EXPECT_TRUE(FWinsock.xFlush);
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("NEXT")), 0); // nothing was sent over the stale answer
+}
+
+// A time-out leaves no trace on the next failure's classification.
+TEST_F(WinsockTest, FailureAfterATimeOutKeepsItsOwnCode) {
+    FPeer.On(QStringLiteral("HANG"), TPeerReply::Silent());
+    EXPECT_EQ(FailingCall(QStringLiteral("HANG"), 1).Code, 10060);
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0); // bound, not listening: connects are refused
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    TQJNWinsock other;
+    try {
+        other.NetworkConnect(false, kLocal, 30, ntohs(addr.sin_port));
+        ADD_FAILURE() << "connected to a closed port";
+    } catch (const EBrokerError& e) {
+        EXPECT_EQ(e.Action, QStringLiteral("WSAConnectByName"));
+        EXPECT_EQ(e.Code, 10061);
+    }
+    ::close(fd);
+}
+
+TEST(WinsockConnect, ConnectionLostAnswerLeavesAnInvalidHandle) {
+    TScriptedPeer peer;
+    peer.On(QStringLiteral("TCPConnect"), TPeerReply::Data(QStringLiteral("(connection lost)")));
+    TQJNWinsock w;
+    const auto s = w.NetworkConnect(false, kLocal, 30, peer.Port());
+    EXPECT_EQ(s, SocketIo::InvalidHandle);
+    EXPECT_FALSE(w.IsConnected);
+    TParams params;
+    QString app, sec;
+    try {
+        w.tCall(s, QStringLiteral("P"), QStringLiteral("0"), params, 30, &app, &sec);
+        ADD_FAILURE() << "call on a closed connection";
+    } catch (const EBrokerError& e) {
+        EXPECT_EQ(e.Action, QStringLiteral("send"));
+        EXPECT_EQ(e.Code, 10009);
+    }
+}
+
+TEST(WinsockConnect, UnexpectedAnswerIsAServerError) {
+    TScriptedPeer peer;
+    peer.On(QStringLiteral("TCPConnect"), TPeerReply::Data(QStringLiteral("reject")));
+    TQJNWinsock w;
+    try {
+        w.NetworkConnect(false, kLocal, 30, peer.Port());
+        ADD_FAILURE() << "connected";
+    } catch (const EBrokerError& e) {
+        EXPECT_EQ(e.Action, QStringLiteral("NetCall"));
+        EXPECT_EQ(e.Code, 20002);
+    }
+    EXPECT_FALSE(w.IsConnected);
+}
+
+TEST(BrokerErrors, MessageLayoutAndTexts) {
+    const EBrokerError e = EBrokerError::ForCode(QStringLiteral("recv"), 10060);
+    EXPECT_EQ(e.Message(), QStringLiteral("Error encountered.\r\nFunction was: recv\r\nError was: WSAETIMEDOUT - Connection timed out."));
+    EXPECT_EQ(e.Mnemonic, QStringLiteral("WSAETIMEDOUT - Connection timed out."));
+    const std::pair<int, const char*> texts[] = {
+        {0, "No error code returned"},
+        {12345, "12345"},
+        {10013, "WXAEACCES - Permission denied."},
+        {10054, "WSAECONNRESET - Connection reset by peer."},
+        {11004, "WSANO_DATA - Valid name, no data record of requested type."},
+        {20004, "Sign-on was not completed."},
+        {20006, "RpcVersion cannot be empty.\rDefault is 0 (zero)."},
+        {20201, "Remote procedure not registered to application."},
+    };
+    for (const auto& [code, text] : texts) EXPECT_EQ(BrokerErrorText(code), QString::fromLatin1(text)) << code;
+}
+
+TEST(SockAddrToText, Forms) {
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "192.168.1.20", &v4.sin_addr);
+    EXPECT_EQ(SocketIo::SockAddrToText(&v4), QStringLiteral("192.168.1.20"));
+
+    const std::pair<const char*, const char*> v6cases[] = {
+        {"2001:db8::1", "2001:0DB8:0000:0000:0000:0000:0000:0001"},
+        {"fe80::abcd:ef01", "FE80:0000:0000:0000:0000:0000:ABCD:EF01"},
+        {"::1", "0000:0000:0000:0000:0000:0000:0000:0001"},
+        {"::ffff:10.1.2.3", "10.1.2.3"},
+    };
+    for (const auto& [address, text] : v6cases) {
+        sockaddr_in6 v6{};
+        v6.sin6_family = AF_INET6;
+        ASSERT_EQ(::inet_pton(AF_INET6, address, &v6.sin6_addr), 1);
+        EXPECT_EQ(SocketIo::SockAddrToText(&v6), QString::fromLatin1(text)) << address;
+    }
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The broker component against a scripted peer: connecting, calls and their failure modes,
+// the keep-alive, and application contexts on the shared socket.
+
+#include "brokerfixture.h"
+#include "brokerconnections.h"
+#include "wirecodec.h"
+
+#include <QTest>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(BrokerTest, ConnectSignsOnAndLeavesNoContext) {
+    FBroker.SetConnected(true);
+    ASSERT_TRUE(FBroker.Connected());
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("TCPConnect"), QStringLiteral("ZKS SIGNON SETUP"),
+                                    QStringLiteral("ZKS AV CODE"), QStringLiteral("ZKS DIVISION GET"),
+                                    QStringLiteral("ZKS GET USER INFO"), QStringLiteral("QJN GET BROKER INFO"),
+                                    QStringLiteral("QJN CREATE CONTEXT")}));
+    EXPECT_EQ(Unscrambled(QStringLiteral("ZKS AV CODE")), QStringLiteral("ACC1;VER1!"));
+    EXPECT_EQ(Unscrambled(QStringLiteral("QJN CREATE CONTEXT")), QString());
+    EXPECT_TRUE(FBroker.CurrentContext().isEmpty());
+    EXPECT_TRUE(FBroker.PulseActive());
+    EXPECT_NE(FBroker.Socket(), 0);
+    EXPECT_EQ(FBroker.IPprotocol, 4);
+    for (const TPeerRequest& r : FPeer.Requests()) EXPECT_EQ(r.Connection, 1) << r.Name().toStdString();
+}
+
+TEST_F(BrokerTest, ConnectedTwiceSignsOnOnce) {
+    FBroker.SetConnected(true);
+    FBroker.SetConnected(true);
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("ZKS SIGNON SETUP")), 1);
+    EXPECT_EQ(FPeer.Connections(), 1);
+}
+
+// The caller's prepared call survives the connect that the call itself starts.
+TEST_F(BrokerTest, FirstCallConnectsAndSendsItsParameters) {
+    ASSERT_TRUE(FBroker.ClearParameters());
+    FBroker.RemoteProcedure = QStringLiteral("KXPL ECHO");
+    FBroker.Param[0].PType = TParamType::literal;
+    FBroker.Param[0].Value = QStringLiteral("value");
+    EXPECT_EQ(FBroker.strCall(), QStringLiteral("KXPL ECHO"));
+    const auto sent = FPeer.RequestsNamed(QStringLiteral("KXPL ECHO"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Literal(0), QStringLiteral("value"));
+    EXPECT_EQ(FBroker.Param.Count(), 0);
+}
+
+TEST_F(BrokerTest, TimeLimitHasAFloor) {
+    const std::pair<int, int> cases[] = {{10, 30}, {45, 45}, {29, 30}, {31, 31}, {0, 30}};
+    for (const auto& [set, stored] : cases) {
+        FBroker.SetRPCTimeLimit(set);
+        EXPECT_EQ(FBroker.RPCTimeLimit(), stored) << set;
+    }
+}
+
+TEST_F(BrokerTest, ChangingServerWhileConnectedSaysGoodbye) {
+    FBroker.SetConnected(true);
+    FBroker.SetServer(QStringLiteral("localhost"));
+    EXPECT_FALSE(FBroker.Connected());
+    EXPECT_EQ(FBroker.Socket(), 0);
+    EXPECT_EQ(FBroker.Server(), QStringLiteral("localhost"));
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("#BYE#")), 1);
+    EXPECT_EQ(Names().last(), QStringLiteral("#BYE#"));
+}
+
+TEST_F(BrokerTest, ClearParametersDecidesWhetherParametersAreSentAgain) {
+    for (const bool clear : {true, false}) {
+        FBroker.SetClearParameters(clear);
+        FBroker.RemoteProcedure = QStringLiteral("KXPL ECHO");
+        FBroker.Param[0].PType = TParamType::literal;
+        FBroker.Param[0].Value = QStringLiteral("p");
+        FBroker.strCall();
+        EXPECT_EQ(FBroker.Param.Count(), clear ? 0 : 1);
+        FBroker.strCall();
+        EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("KXPL ECHO")).back().Literal(0), clear ? QString() : QStringLiteral("p"));
+    }
+}
+
+TEST_F(BrokerTest, ResultsAreSplitIntoLines) {
+    FPeer.On(QStringLiteral("KXPL LINES"), TPeerReply::Data(QStringLiteral("a^1\r\nb^2\rc\n\r\nd\r\n")));
+    FBroker.RemoteProcedure = QStringLiteral("KXPL LINES");
+    FBroker.Call();
+    const QStringList lines{QStringLiteral("a^1"), QStringLiteral("b^2"), QStringLiteral("c"), QString(), QStringLiteral("d")};
+    EXPECT_EQ(FBroker.Results, lines);
+    FBroker.SetClearResults(false);
+    FBroker.RemoteProcedure = QStringLiteral("KXPL LINES");
+    FBroker.Call();
+    EXPECT_EQ(FBroker.Results, lines + lines);
+    QStringList target{QStringLiteral("old")};
+    FBroker.RemoteProcedure = QStringLiteral("KXPL LINES");
+    FBroker.lstCall(target);
+    EXPECT_EQ(target, lines);
+}
+
+TEST(SplitResultLines, Breaks) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"", {}},
+        {"a", {QStringLiteral("a")}},
+        {"a\r\n", {QStringLiteral("a")}},
+        {"a\r\n\r\n", {QStringLiteral("a"), QString()}},
+        {"\r\na", {QString(), QStringLiteral("a")}},
+        {"a\rb\nc\r\nd", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+        {"a\n\rb", {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        {"a\r", {QStringLiteral("a")}},
+        {"\r", {QString()}},
+        {"\n\n", {QString(), QString()}},
+        {"\r\r\n", {QString(), QString()}},
+    };
+    for (const auto& [text, lines] : cases) EXPECT_EQ(SplitResultLines(QString::fromLatin1(text)), lines) << text;
+}
+
+TEST_F(BrokerTest, SecurityRefusalUnderBothModes) {
+    const QString refusal = QStringLiteral("Remote procedure not registered to the context.");
+    FPeer.On(QStringLiteral("KXPL SECRET"), TPeerReply::Segments(refusal, {}, QStringLiteral("data anyway")));
+    FBroker.RemoteProcedure = QStringLiteral("KXPL SECRET");
+    const auto raised = Raised([&] { FBroker.strCall(); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->Message(), refusal);
+    EXPECT_EQ(raised->Code, 0);
+    EXPECT_EQ(raised->Action, QStringLiteral("Error Returned"));
+    EXPECT_EQ(FBroker.RPCBError, refusal);
+
+    FBroker.ShowErrorMsgs = TShowErrorMsgs::semQuiet;
+    FBroker.RemoteProcedure = QStringLiteral("KXPL SECRET");
+    EXPECT_EQ(FBroker.strCall(), QStringLiteral("data anyway"));
+    EXPECT_EQ(FBroker.RPCBError, refusal);
+    EXPECT_TRUE(FBroker.Connected());
+}
+
+TEST_F(BrokerTest, FailureEventTakesPrecedenceAndTheContextIsRestored) {
+    FBroker.SetConnected(true);
+    ASSERT_TRUE(FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")));
+    FPeer.On(QStringLiteral("KXPL TRAP"), TPeerReply::Data(QStringLiteral("\x18" "failed")));
+    int failures = 0;
+    QString seenResult = QStringLiteral("<not called>");
+    FBroker.OnRPCBFailure = [&](TRPCBroker& b) {
+        ++failures;
+        EXPECT_TRUE(b.RPCBError.contains(QStringLiteral("Function was: failed")));
+    };
+    FBroker.OnRPCCall = [&](TRPCBroker& b) { seenResult = b.OnCallResultStr(); };
+    FBroker.RemoteProcedure = QStringLiteral("KXPL TRAP");
+    EXPECT_EQ(FBroker.strCall(), QString());
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(seenResult, QString());
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("QJN CREATE CONTEXT")), 3);
+    EXPECT_EQ(FBroker.CurrentContext(), QStringLiteral("KXPL ANTICOAGULATION CONTEXT"));
+
+    FBroker.RemoteProcedure = QStringLiteral("KXPL OK");
+    FBroker.strCall();
+    EXPECT_EQ(seenResult, QStringLiteral("KXPL OK"));
+}
+
+TEST_F(BrokerTest, LostConnectionDisconnectsAndTheNextCallReconnects) {
+    FPeer.On(QStringLiteral("KXPL CUT"), TPeerReply::Raw(QByteArray("\x00\x00" "half", 6)).ThenClose());
+    FBroker.RemoteProcedure = QStringLiteral("KXPL CUT");
+    const auto raised = Raised([&] { FBroker.strCall(); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->Action, QStringLiteral("connection lost"));
+    EXPECT_FALSE(FBroker.Connected());
+    EXPECT_EQ(FBroker.Socket(), 0);
+    EXPECT_FALSE(FBroker.PulseActive());
+
+    FBroker.AccessVerifyCodes = QStringLiteral("ACC1;VER1!");
+    FBroker.RemoteProcedure = QStringLiteral("KXPL AGAIN");
+    EXPECT_EQ(FBroker.strCall(), QStringLiteral("KXPL AGAIN"));
+    EXPECT_EQ(FPeer.Connections(), 2);
+    EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("KXPL AGAIN"))[0].Connection, 2);
+}
+
+// A broker whose connect failed under semQuiet does not send the call anywhere.
+TEST_F(BrokerTest, QuietFailedConnectSendsNothing) {
+    FPeer.On(QStringLiteral("TCPConnect"), TPeerReply::Data(QStringLiteral("reject")));
+    FBroker.ShowErrorMsgs = TShowErrorMsgs::semQuiet;
+    FBroker.RemoteProcedure = QStringLiteral("KXPL ECHO");
+    EXPECT_EQ(FBroker.strCall(), QString());
+    EXPECT_FALSE(FBroker.Connected());
+    EXPECT_TRUE(FBroker.RPCBError.contains(QStringLiteral("Function was: NetCall"))) << FBroker.RPCBError.toStdString();
+}
+
+TEST_F(BrokerTest, KeepAliveOnItsInterval) {
+    FBroker.SetConnected(true);
+    EXPECT_EQ(FBroker.PulseInterval(), 600 * 10 * 45);
+    FBroker.RemoteProcedure = QStringLiteral("KXPL PENDING");
+    FBroker.RpcVersion = QStringLiteral("2");
+    FBroker.Param[0].PType = TParamType::literal;
+    FBroker.Param[0].Value = QStringLiteral("kept");
+    FBroker.SetPulseInterval(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FPeer.CountOf(QStringLiteral("QJN IM HERE")) >= 2; }, 10000));
+    const TPeerRequest pulse = FPeer.RequestsNamed(QStringLiteral("QJN IM HERE"))[0];
+    EXPECT_EQ(pulse.Request.Version, QStringLiteral("1.106"));
+    EXPECT_TRUE(pulse.Request.Params.empty());
+    TParams none;
+    EXPECT_EQ(pulse.Bytes, Wire::BuildCallMessage(QStringLiteral("QJN IM HERE"), QStringLiteral("1.106"), none));
+    // The caller's prepared call is untouched.
+    EXPECT_EQ(FBroker.RemoteProcedure, QStringLiteral("KXPL PENDING"));
+    EXPECT_EQ(FBroker.RpcVersion, QStringLiteral("2"));
+    EXPECT_EQ(FBroker.Param[0].Value, QStringLiteral("kept"));
+    EXPECT_TRUE(FBroker.ClearParameters());
+}
+
+TEST_F(BrokerTest, KeepAliveFailureGoesToTheHandler) {
+    FBroker.SetConnected(true);
+    FPeer.On(QStringLiteral("QJN IM HERE"), TPeerReply::Data(QStringLiteral("\x18" "no pulse")));
+    QString error;
+    FBroker.OnPulseError = [&](TRPCBroker&, const QString& text) { error = text; };
+    FBroker.SetPulseInterval(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !error.isEmpty(); }, 10000));
+    EXPECT_TRUE(error.contains(QStringLiteral("Function was: no pulse")));
+}
+
+TEST_F(BrokerTest, ContextOnTheSharedSocket) {
+    FBroker.SetConnected(true);
+    const int registered = BrokerConnections::Count();
+    const QString name = QStringLiteral("KXPL ANTICOAGULATION CONTEXT");
+    EXPECT_TRUE(FBroker.CreateContext(name));
+    EXPECT_EQ(FBroker.CurrentContext(), name);
+    const TPeerRequest sent = FPeer.RequestsNamed(QStringLiteral("QJN CREATE CONTEXT")).back();
+    EXPECT_EQ(UnscrambleText(sent.Literal(0)), name);
+    EXPECT_NE(sent.Literal(0), name);
+    EXPECT_EQ(sent.Connection, 1);
+    // The temporary broker left the socket open and itself unregistered.
+    EXPECT_EQ(BrokerConnections::Count(), registered);
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("#BYE#")), 0);
+    FBroker.RemoteProcedure = QStringLiteral("KXPL AFTER");
+    EXPECT_EQ(FBroker.strCall(), QStringLiteral("KXPL AFTER"));
+    EXPECT_EQ(FPeer.Connections(), 1);
+}
+
+TEST_F(BrokerTest, ContextRefusals) {
+    const QString noAccess = QStringLiteral("User ANNA does not have access to option KXPL ANTICOAGULATION CONTEXT");
+    struct Case {
+        const char* label;
+        TPeerReply reply;
+        bool raises;
+    };
+    const Case cases[] = {
+        {"answer 0", TPeerReply::Data(QStringLiteral("0")), false},
+        {"no access in the security segment", TPeerReply::Segments(noAccess, {}, {}), false},
+        {"no access as a server error", TPeerReply::Data(u'\x18' + noAccess), false},
+        {"another refusal", TPeerReply::Segments(QStringLiteral("Context not found"), {}, {}), true},
+    };
+    FBroker.SetConnected(true);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(FBroker.CreateContext(QStringLiteral("KXPL FIRST"))) << c.label;
+        FPeer.On(QStringLiteral("QJN CREATE CONTEXT"), c.reply);
+        bool result = true;
+        const auto raised = Raised([&] { result = FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")); });
+        EXPECT_EQ(bool(raised), c.raises) << c.label;
+        if (!c.raises) {
+            EXPECT_FALSE(result) << c.label;
+        }
+        EXPECT_TRUE(FBroker.CurrentContext().isEmpty()) << c.label;
+        EXPECT_TRUE(FBroker.Connected()) << c.label;
+        FPeer.On(QStringLiteral("QJN CREATE CONTEXT"), TPeerReply::Data(QStringLiteral("1")));
+    }
+}
+
+// A context change right after a timed-out call drains the late answer once, on the shared
+// socket, and leaves nothing for the broker's next call to wait for.
+TEST_F(BrokerTest, ContextAfterATimeOut) {
+    FBroker.SetConnected(true);
+    FPeer.On(QStringLiteral("KXPL HANG"), TPeerReply::Silent());
+    TParams params;
+    QString app, sec;
+    const auto raised = Raised([&] {
+        FBroker.Connection().tCall(FBroker.Socket(), QStringLiteral("KXPL HANG"), QStringLiteral("0"), params, 1, &app, &sec);
+    });
+    ASSERT_TRUE(raised);
+    ASSERT_EQ(raised->Code, 10060);
+    FPeer.Push(Wire::BuildResponse({}, {}, QStringLiteral("late")));
+    EXPECT_TRUE(FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")));
+    EXPECT_FALSE(FBroker.Connection().xFlush);
+    const auto started = std::chrono::steady_clock::now();
+    FBroker.RemoteProcedure = QStringLiteral("KXPL NEXT");
+    EXPECT_EQ(FBroker.strCall(), QStringLiteral("KXPL NEXT"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // sanity: no drain waiting for its limit
+}
+
+} // namespace
