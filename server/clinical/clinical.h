@@ -1,0 +1,13 @@
+#pragma once
+// The clinical half of the reference server. RegisterClinicalProcedures() registers the
+// clinical schema (part "2-clinical"), the clinical remote procedures and the lock hooks; call
+// it once at start, before the first TStore::Open. SeedDemoClinic() fills the demo clinic into
+// a database that holds no clinical data yet (deterministic for a given day) and returns the
+// lines to print: the patients' numbers and what each demonstrates.
+
+#include <QStringList>
+
+class TStore;
+
+void RegisterClinicalProcedures();
+QStringList SeedDemoClinic(TStore& store);

@@ -1,0 +1,47 @@
+#pragma once
+// Helpers shared by the clinical procedures: reading store values as answer pieces, checking
+// patient numbers, and the registration entry points of each procedure group. Internal to
+// halden_clinical.
+
+#include "procedure.h"
+#include "store.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace Clinical {
+
+// A stored value as one answer piece: NULL is empty, and the characters that would break the
+// line layout (caret, line breaks) become spaces.
+QString Piece(const QVariant& value);
+// Pieces joined by "^".
+QString Line(const QStringList& pieces);
+
+// A patient number from a request: digits only, else a server error. Also checks that the
+// patient exists.
+qint64 PatientNumber(TStore& store, const QString& text);
+// A record number (patient, note) when it is well formed digits, 0 otherwise; no existence check.
+qint64 ParseRecordNumber(const QString& text);
+
+QString UserName(TStore& store, qint64 duz);
+// Initials of a "FAMILY,GIVEN MIDDLE" name: given names first, family last ("CD" for
+// "DEMO,CLINICIAN").
+QString ShortName(const QString& name);
+
+// The clinic a key names: its first ";"-piece is the clinic's location number. 0 when none.
+qint64 ClinicByKey(TStore& store, const QString& key);
+
+void AddProcedure(const char* name, bool writes, TProcedureFn run);
+
+void RegisterSchema();
+void RegisterPatientProcedures();
+void RegisterClinicConfigProcedures();
+void RegisterLabProcedures();
+void RegisterRecordProcedures();
+void RegisterLockProcedures();
+void RegisterFlowsheetProcedures();
+void RegisterChartFigureProcedures();
+void RegisterNoteProcedures();
+
+} // namespace Clinical

@@ -1,0 +1,302 @@
+// Schema part "2-clinical". Dates the server computes with are kept in server date form
+// (columns ending in _day or _dt); dates the workstation files as short date texts are kept as
+// filed, next to a server-date copy where the server needs to compare them.
+
+#include "clinicalrows.h"
+
+namespace Clinical {
+
+namespace {
+
+const char* const ClinicalTables = R"SQL(
+CREATE TABLE clinics (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  location TEXT NOT NULL UNIQUE,          -- location number: first ";"-piece of the clinic key
+  clinic_key TEXT NOT NULL UNIQUE,
+  active INTEGER NOT NULL DEFAULT 1,
+  intake_note_title TEXT NOT NULL DEFAULT '',
+  interim_note_title TEXT NOT NULL DEFAULT '',
+  discharge_note_title TEXT NOT NULL DEFAULT '',
+  phone_simple_code TEXT NOT NULL DEFAULT '',
+  subsequent_office_code TEXT NOT NULL DEFAULT '',
+  phone_complex_code TEXT NOT NULL DEFAULT '',
+  orientation_class_code TEXT NOT NULL DEFAULT '',
+  initial_office_code TEXT NOT NULL DEFAULT '',
+  consult_enabled INTEGER NOT NULL DEFAULT 0,
+  encounter_enabled INTEGER NOT NULL DEFAULT 1,
+  letter_sent_code TEXT NOT NULL DEFAULT '',
+  letter_site_address1 TEXT NOT NULL DEFAULT '',
+  letter_site_address2 TEXT NOT NULL DEFAULT '',
+  letter_site_address3 TEXT NOT NULL DEFAULT '',
+  letter_signer_name TEXT NOT NULL DEFAULT '',
+  letter_signer_title TEXT NOT NULL DEFAULT '',
+  letter_clinic_name TEXT NOT NULL DEFAULT '',
+  letter_phone TEXT NOT NULL DEFAULT '',
+  letter_fax TEXT NOT NULL DEFAULT '',
+  letter_heading TEXT NOT NULL DEFAULT '',   -- empty: the clinic is not configured
+  default_pill_strength TEXT NOT NULL DEFAULT '5',
+  appointment_time_enabled INTEGER NOT NULL DEFAULT 0,
+  letter_toll_free TEXT NOT NULL DEFAULT '',
+  face_to_face_location TEXT NOT NULL DEFAULT '',
+  phone_location TEXT NOT NULL DEFAULT '',
+  no_file_location TEXT NOT NULL DEFAULT '',
+  inr_order_item TEXT NOT NULL DEFAULT '',
+  cbc_order_item TEXT NOT NULL DEFAULT '',
+  encounter_extra TEXT NOT NULL DEFAULT '',
+  consult_service TEXT NOT NULL DEFAULT '',
+  report_folder TEXT NOT NULL DEFAULT '',
+  auto_primary_code TEXT NOT NULL DEFAULT '',
+  auto_primary_text TEXT NOT NULL DEFAULT '',
+  auto_secondary_code TEXT NOT NULL DEFAULT '',
+  auto_secondary_text TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE indications (
+  id INTEGER PRIMARY KEY,
+  seq INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  icd9_code TEXT NOT NULL,
+  icd10_code TEXT NOT NULL
+);
+
+CREATE TABLE patients (
+  dfn INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,                     -- FAMILY,GIVEN
+  sex TEXT NOT NULL DEFAULT '',
+  dob_day TEXT NOT NULL DEFAULT '',
+  ssn TEXT NOT NULL DEFAULT '',
+  street1 TEXT NOT NULL DEFAULT '',
+  street2 TEXT NOT NULL DEFAULT '',
+  street3 TEXT NOT NULL DEFAULT '',
+  city TEXT NOT NULL DEFAULT '',
+  state TEXT NOT NULL DEFAULT '',
+  zip TEXT NOT NULL DEFAULT '',
+  bad_address INTEGER NOT NULL DEFAULT 0,
+  temp_street1 TEXT NOT NULL DEFAULT '',
+  temp_street2 TEXT NOT NULL DEFAULT '',
+  temp_street3 TEXT NOT NULL DEFAULT '',
+  temp_city TEXT NOT NULL DEFAULT '',
+  temp_state TEXT NOT NULL DEFAULT '',
+  temp_zip TEXT NOT NULL DEFAULT '',
+  temp_start_day TEXT NOT NULL DEFAULT '',  -- temporary address in force from
+  temp_end_day TEXT NOT NULL DEFAULT '',    -- ... to (inclusive); empty: open-ended
+  home_phone TEXT NOT NULL DEFAULT '',
+  work_phone TEXT NOT NULL DEFAULT ''
+);
+
+-- The anticoagulation record: a patient is in the clinic's database when a row exists.
+CREATE TABLE ac_records (
+  patient_id INTEGER PRIMARY KEY REFERENCES patients(dfn),
+  clinic_id INTEGER REFERENCES clinics(id),
+  goal TEXT NOT NULL DEFAULT '',
+  indication TEXT NOT NULL DEFAULT '',    -- name=code
+  next_appointment TEXT NOT NULL DEFAULT '',
+  next_appointment_day TEXT NOT NULL DEFAULT '',
+  start_date TEXT NOT NULL DEFAULT '',
+  stop_date TEXT NOT NULL DEFAULT '',     -- a date, "Indefinite" or "Inactive"
+  duration TEXT NOT NULL DEFAULT '',
+  signed_agreement TEXT NOT NULL DEFAULT '',
+  orientation_date TEXT NOT NULL DEFAULT '',
+  complexity INTEGER NOT NULL DEFAULT 0,
+  message_permission INTEGER NOT NULL DEFAULT 0,
+  morning_meds INTEGER NOT NULL DEFAULT 0,
+  entry_status TEXT NOT NULL DEFAULT '',
+  fee_basis INTEGER NOT NULL DEFAULT 0,
+  fee_expiration TEXT NOT NULL DEFAULT '',
+  standing_order_expiration TEXT NOT NULL DEFAULT '',
+  next_day_callback INTEGER NOT NULL DEFAULT 0,
+  no_draw_days TEXT NOT NULL DEFAULT '',
+  bridging INTEGER NOT NULL DEFAULT 0,
+  updated_by INTEGER,
+  updated_dt TEXT NOT NULL DEFAULT ''
+);
+
+-- Memo lines of the record: special instructions, risks, message people, bridging comments.
+CREATE TABLE record_lines (
+  patient_id INTEGER NOT NULL REFERENCES ac_records(patient_id) ON DELETE CASCADE,
+  kind TEXT NOT NULL CHECK (kind IN ('instructions', 'risks', 'people', 'bridging')),
+  seq INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (patient_id, kind, seq)
+);
+
+CREATE TABLE reminders (
+  patient_id INTEGER PRIMARY KEY REFERENCES patients(dfn),
+  due_date TEXT NOT NULL,                 -- as filed
+  due_day TEXT NOT NULL DEFAULT '',
+  entered_by INTEGER,
+  entered_dt TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE reminder_lines (
+  patient_id INTEGER NOT NULL REFERENCES reminders(patient_id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (patient_id, seq)
+);
+
+-- Flowsheet entries; id is the entry number (larger = entered later).
+CREATE TABLE flowsheet_entries (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  clinic_id INTEGER REFERENCES clinics(id),
+  inr_date TEXT NOT NULL DEFAULT '',      -- as filed
+  inr_day TEXT NOT NULL DEFAULT '',
+  inr TEXT NOT NULL DEFAULT '',
+  lab TEXT NOT NULL DEFAULT '',           -- location|phone|fax; "VOZA"/"PQZMC" the clinic's own lab
+  pill_strength TEXT NOT NULL DEFAULT '',
+  weekly_dose TEXT NOT NULL DEFAULT '',
+  daily_mg TEXT NOT NULL DEFAULT '',      -- Sunday..Saturday joined by "|"
+  notice TEXT NOT NULL DEFAULT '',
+  encounter_dt TEXT NOT NULL DEFAULT '',
+  entered_by INTEGER,
+  indication TEXT NOT NULL DEFAULT '',
+  goal TEXT NOT NULL DEFAULT '',
+  visit_code TEXT NOT NULL DEFAULT '',
+  complex INTEGER NOT NULL DEFAULT 0,     -- filed while the patient was complex
+  status TEXT NOT NULL DEFAULT 'COMPLETE' CHECK (status IN ('COMPLETE', 'TEMPSAVE')),
+  deleted INTEGER NOT NULL DEFAULT 0,
+  entered_dt TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX flowsheet_by_patient ON flowsheet_entries (patient_id, id);
+CREATE TABLE flowsheet_comments (
+  entry_id INTEGER NOT NULL REFERENCES flowsheet_entries(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (entry_id, seq)
+);
+CREATE TABLE flowsheet_complications (
+  entry_id INTEGER NOT NULL REFERENCES flowsheet_entries(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  code TEXT NOT NULL DEFAULT '',
+  complication_date TEXT NOT NULL DEFAULT '',
+  text TEXT NOT NULL,
+  PRIMARY KEY (entry_id, seq)
+);
+
+-- Results of the clinic's own laboratory.
+CREATE TABLE lab_results (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  test TEXT NOT NULL CHECK (test IN ('INR', 'HGB', 'HCT')),
+  value TEXT NOT NULL,
+  collected_dt TEXT NOT NULL,
+  location TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX lab_results_by_patient ON lab_results (patient_id, test, collected_dt);
+
+-- INR results reported by other facilities.
+CREATE TABLE outside_labs (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  value TEXT NOT NULL,
+  collected_day TEXT NOT NULL,
+  facility TEXT NOT NULL DEFAULT '',
+  phone TEXT NOT NULL DEFAULT '',
+  fax TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE notes (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  title TEXT NOT NULL DEFAULT '',
+  author INTEGER NOT NULL,
+  cosigner INTEGER,
+  status TEXT NOT NULL DEFAULT 'UNSIGNED' CHECK (status IN ('UNSIGNED', 'UNCOSIGNED', 'SIGNED')),
+  visit_dt TEXT NOT NULL DEFAULT '',
+  location TEXT NOT NULL DEFAULT '',
+  created_dt TEXT NOT NULL DEFAULT '',
+  signed_dt TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE note_lines (
+  note_id INTEGER NOT NULL REFERENCES notes(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (note_id, seq)
+);
+
+CREATE TABLE encounters (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  providers TEXT NOT NULL DEFAULT '',
+  extra TEXT NOT NULL DEFAULT '',
+  visit_type TEXT NOT NULL DEFAULT '',
+  location TEXT NOT NULL DEFAULT '',
+  visit_dt TEXT NOT NULL DEFAULT '',
+  service_category TEXT NOT NULL DEFAULT '',
+  filed_by INTEGER,
+  filed_dt TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE encounter_diagnoses (
+  encounter_id INTEGER NOT NULL REFERENCES encounters(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  code TEXT NOT NULL,
+  text TEXT NOT NULL DEFAULT '',
+  is_primary INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (encounter_id, seq)
+);
+CREATE TABLE encounter_answers (
+  encounter_id INTEGER NOT NULL REFERENCES encounters(id) ON DELETE CASCADE,
+  question TEXT NOT NULL,
+  answer INTEGER NOT NULL,                -- -1 not answered, 0 no, 1 yes
+  PRIMARY KEY (encounter_id, question)
+);
+
+CREATE TABLE orders (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  item TEXT NOT NULL,
+  provider INTEGER,
+  entered_by INTEGER,
+  location TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'UNSIGNED',
+  entered_dt TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE consults (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  service TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'PENDING',
+  requested_dt TEXT NOT NULL DEFAULT '',
+  note_id INTEGER REFERENCES notes(id) ON DELETE SET NULL,
+  text TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE appointments (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  clinic_id INTEGER NOT NULL REFERENCES clinics(id),
+  appointment_dt TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'SCHEDULED' CHECK (status IN ('SCHEDULED', 'KEPT', 'NO-SHOW', 'CANCELLED'))
+);
+CREATE INDEX appointments_by_patient ON appointments (patient_id, appointment_dt);
+
+-- Chart locks: one row per session that holds a patient's chart open.
+CREATE TABLE chart_locks (
+  patient_id INTEGER NOT NULL,
+  session_id INTEGER NOT NULL,
+  duz INTEGER NOT NULL,
+  locked_dt TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (patient_id, session_id)
+);
+
+CREATE TABLE lexicon (
+  id INTEGER PRIMARY KEY,
+  code TEXT NOT NULL,
+  coding_system TEXT NOT NULL CHECK (coding_system IN ('ICD-9-CM', 'ICD-10-CM')),
+  text TEXT NOT NULL,
+  frequency INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX lexicon_by_code ON lexicon (coding_system, code);
+)SQL";
+
+} // namespace
+
+void RegisterSchema() {
+    TStore::RegisterMigrations(QStringLiteral("2-clinical"), {
+        [](TStore& store) { store.ExecScript(ClinicalTables); },
+    });
+}
+
+} // namespace Clinical

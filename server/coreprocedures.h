@@ -1,0 +1,22 @@
+#pragma once
+// The core's remote procedures: keep-alive, context creation, broker information and the
+// sign-on procedures of Part 4.3 ("ZKS ..."), and "KXWU HASKEY". Their answers have the line
+// layout of the sign-on table (Part 4.3) and of Part 4.2; server/README.md lists each one.
+
+#include <QString>
+
+struct TCallEnv;
+struct TUser;
+
+void RegisterCoreProcedures();
+
+// Makes the session signed on as `user`: its default division, its time-out, no context yet.
+void SignOnSession(TCallEnv& env, const TUser& user);
+
+// Texts the procedures answer with (tests compare against them).
+namespace CoreText {
+QString InvalidCodes();
+QString ExpiredVerifyCode();
+QString TooManyAttempts();
+QString NoAccessToOption(const QString& userName, const QString& option);
+} // namespace CoreText

@@ -1,0 +1,41 @@
+#pragma once
+// The call journal (--journal FILE): one JSON object per line for every call a session
+// receives, appended and flushed as it happens:
+//   {"time":"2026-12-21T07:40:01.123Z","session":3,"user":101,"procedure":"KXPL PATIENT",
+//    "params":[{"type":"literal","value":"1001"}],"lines":1,"outcome":"ok","ms":2}
+// Secret parameter values (sign-on codes, verify-code changes, signature codes) are written as
+// "***", list values of secret parameters too. Thread-safe: sessions write concurrently.
+
+#include "wirecodec.h"
+
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <mutex>
+#include <vector>
+
+struct TJournalEntry {
+    int Session = 0;
+    qint64 User = 0;
+    QString Procedure; // empty for a message that could not be read
+    const std::vector<Wire::TWireParam>* Params = nullptr;
+    QList<int> SecretParams; // indexes masked
+    int Lines = 0;
+    QString Outcome; // ok, refused, error, unreadable, u411, hang, drop
+    qint64 Milliseconds = 0;
+};
+
+class TJournal {
+public:
+    // Opens FILE for appending; false with a reason when it cannot.
+    bool Open(const QString& path, QString* error);
+    bool IsOpen() const { return FFile.isOpen(); }
+    void Write(const TJournalEntry& entry);
+
+    // The parameter indexes masked for a procedure whatever registered it.
+    static QList<int> BuiltInSecrets(const QString& procedure);
+
+private:
+    std::mutex FMutex;
+    QFile FFile;
+};

@@ -1,0 +1,157 @@
+#include "options.h"
+
+#include <QCommandLineParser>
+#include <limits>
+
+namespace {
+
+QList<QCommandLineOption> AllOptions() {
+    auto o = [](const char* name, const char* help, const char* value = nullptr,
+                const char* def = nullptr) {
+        QCommandLineOption opt(QString::fromLatin1(name), QString::fromLatin1(help));
+        if (value) opt.setValueName(QString::fromLatin1(value));
+        if (def) opt.setDefaultValue(QString::fromLatin1(def));
+        return opt;
+    };
+    return {
+        o("port",
+          "TCP port to listen on; 0 picks a free port. The first line printed is "
+          "\"listening on HOST:PORT\". Default 9200.",
+          "N", "9200"),
+        o("bind", "Address to listen on. Default 127.0.0.1.", "ADDR", "127.0.0.1"),
+        o("db", "SQLite database file; created and migrated when needed. Default halden.db.",
+          "PATH", "halden.db"),
+        o("demo", "Fill an empty database with the demo clinic and print its codes and patients."),
+        o("journal", "Append every call to FILE as one JSON line (secret values masked).", "FILE"),
+        o("signed-on",
+          "The workstation counts as signed on as USER (number or name): \"ZKS SIGNON SETUP\" "
+          "line 6 answers \"1\".",
+          "USER"),
+        o("scramble-table",
+          "The credential scrambler's table. Default: the client's setting, else "
+          "share/pellinor/scramble-table.txt beside bin/.",
+          "PATH"),
+        o("code-page", "Code page of the wire: windows-1252 (default) or iso-8859-1.", "NAME",
+          "windows-1252"),
+        o("max-message-bytes",
+          "Longest request read; longer ones are answered with a server error. "
+          "Default 1048576.",
+          "N", "1048576"),
+        o("max-params", "Most parameters in one call. Default 1000.", "N", "1000"),
+        o("max-list-entries",
+          "Most list entries in one call, all parameters together. Default 100000.", "N", "100000"),
+        o("max-sessions",
+          "Most connections served at once; more are refused with a server error. Default 64.", "N",
+          "64"),
+        o("idle-timeout",
+          "Seconds a session may stay idle before sign-on, and after it for users without "
+          "their own time-out (DTime). Default 300.",
+          "SECONDS", "300"),
+        o("hash-iterations",
+          "PBKDF2-SHA256 iterations for codes set from now on (tests use few). Default 210000.",
+          "N", "210000"),
+        o("max-signon-attempts", "Invalid code attempts allowed per connection. Default 5.", "N",
+          "5"),
+        o("fault-delay-ms", "Test fault: delay every answer by N ms.", "N", "0"),
+        o("fault-drop-after", "Test fault: drop the connection when call N+1 of a session arrives.",
+          "N"),
+        o("fault-u411", "Test fault: answer \"U411\" to the first N calls of each session.", "N",
+          "0"),
+        o("fault-hang", "Test fault: never answer PROCEDURE (may be repeated).", "PROCEDURE"),
+        o("fault-error", "Test fault: answer PROCEDURE with a server error (may be repeated).",
+          "PROCEDURE"),
+    };
+}
+
+void Setup(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QStringLiteral(
+        "halden-server: the reference Halden server for Pellinor. It speaks the broker protocol "
+        "over TCP and "
+        "answers the sign-on, context and clinical remote procedures from an SQLite database."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(AllOptions());
+    parser.addHelpOption();
+    parser.addVersionOption();
+}
+
+bool ReadInt(const QCommandLineParser& p, const char* name, qint64 min, qint64 max, qint64* out,
+             QString* error) {
+    const QString text = p.value(QString::fromLatin1(name));
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < min || v > max) {
+        *error = QStringLiteral("--%1 needs a whole number from %2 to %3, not \"%4\"")
+                     .arg(QString::fromLatin1(name))
+                     .arg(min)
+                     .arg(max)
+                     .arg(text);
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+QString ServerHelpText() {
+    QCommandLineParser parser;
+    Setup(parser);
+    return parser.helpText();
+}
+
+TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* o, QString* error) {
+    QCommandLineParser p;
+    Setup(p);
+    if (!p.parse(QStringList{QStringLiteral("halden-server")} + arguments)) {
+        *error = p.errorText();
+        return TParseOutcome::Error;
+    }
+    if (p.isSet(QStringLiteral("help"))) return TParseOutcome::Help;
+    if (p.isSet(QStringLiteral("version"))) return TParseOutcome::Version;
+    if (!p.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first());
+        return TParseOutcome::Error;
+    }
+    constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+    qint64 v = 0;
+    struct TInt {
+        const char* Name;
+        qint64 Min, Max;
+        int* Target;
+    };
+    const TInt ints[] = {
+        {"port", 0, 65535, &o->Port},
+        {"max-params", 1, 65535, &o->MaxParams},
+        {"max-list-entries", 1, kIntMax, &o->MaxListEntries},
+        {"max-sessions", 1, 100000, &o->MaxSessions},
+        {"idle-timeout", 1, 7 * 24 * 3600, &o->IdleTimeoutSeconds},
+        {"hash-iterations", 1, 10'000'000, &o->HashIterations},
+        {"max-signon-attempts", 1, 1000, &o->MaxSignOnAttempts},
+        {"fault-delay-ms", 0, 3'600'000, &o->Faults.DelayMs},
+        {"fault-u411", 0, kIntMax, &o->Faults.U411},
+    };
+    for (const TInt& i : ints) {
+        if (!ReadInt(p, i.Name, i.Min, i.Max, &v, error)) return TParseOutcome::Error;
+        *i.Target = int(v);
+    }
+    if (!ReadInt(p, "max-message-bytes", 64, qint64(1) << 30, &o->MaxMessageBytes, error))
+        return TParseOutcome::Error;
+    if (p.isSet(QStringLiteral("fault-drop-after"))) {
+        if (!ReadInt(p, "fault-drop-after", 0, kIntMax, &v, error)) return TParseOutcome::Error;
+        o->Faults.DropAfter = int(v);
+    }
+    o->Bind = p.value(QStringLiteral("bind"));
+    o->DbPath = p.value(QStringLiteral("db"));
+    o->Demo = p.isSet(QStringLiteral("demo"));
+    o->JournalPath = p.value(QStringLiteral("journal"));
+    o->SignedOnUser = p.value(QStringLiteral("signed-on"));
+    o->ScrambleTablePath = p.value(QStringLiteral("scramble-table"));
+    o->CodePage = p.value(QStringLiteral("code-page"));
+    o->Faults.Hang = p.values(QStringLiteral("fault-hang"));
+    o->Faults.Error = p.values(QStringLiteral("fault-error"));
+    if (o->DbPath.isEmpty()) {
+        *error = QStringLiteral("--db needs a file name");
+        return TParseOutcome::Error;
+    }
+    return TParseOutcome::Run;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The server's settings, from its command line. Every limit has a default that suits a clinic's
+// training server; --help lists them all (HelpText()).
+
+#include <QString>
+#include <QStringList>
+
+struct TFaultOptions {
+    int DelayMs = 0;    // every answer is delayed this long
+    int DropAfter = -1; // the connection is dropped when call N+1 arrives; -1 = never
+    int U411 = 0;       // the first N calls of each session are answered "U411"
+    QStringList Hang;   // procedures never answered
+    QStringList Error;  // procedures answered with a server error (0x18)
+
+    bool Any() const {
+        return DelayMs > 0 || DropAfter >= 0 || U411 > 0 || !Hang.isEmpty() || !Error.isEmpty();
+    }
+};
+
+struct TServerOptions {
+    QString Bind = QStringLiteral("127.0.0.1");
+    int Port = 9200;
+    QString DbPath = QStringLiteral("halden.db");
+    bool Demo = false;
+    QString JournalPath;
+    QString SignedOnUser;      // --signed-on: number or name
+    QString ScrambleTablePath; // empty: the client's setting, else the installed table
+    QString CodePage = QStringLiteral("windows-1252");
+
+    qint64 MaxMessageBytes = 1024 * 1024;
+    int MaxParams = 1000;
+    int MaxListEntries = 100000;
+    int MaxSessions = 64;
+    int IdleTimeoutSeconds = 300;
+    int HashIterations = 210000;
+    int MaxSignOnAttempts = 5;
+
+    TFaultOptions Faults;
+};
+
+enum class TParseOutcome { Run, Help, Version, Error };
+
+// Reads the arguments (without the program name). On Error, `error` says why.
+TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* options,
+                                 QString* error);
+QString ServerHelpText();

@@ -1,0 +1,298 @@
+#include "sessioncore.h"
+
+#include "journal.h"
+#include "procedure.h"
+#include "server.h"
+#include "store.h"
+
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString kU411 = QStringLiteral("U411");
+
+QString ErrorData(const QString& text) {
+    return QChar(char16_t(Wire::ServerErrorMark)) + text;
+}
+
+} // namespace
+
+QString ResultData(const QStringList& lines) {
+    QString data;
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    data.reserve(size);
+    for (const QString& line : lines) {
+        const qsizetype at = data.size();
+        data += line;
+        for (qsizetype i = at; i < data.size(); ++i)
+            if (data[i] == QChar(char16_t(Wire::EndOfMessage))) data[i] = u' ';
+        data += QStringLiteral("\r\n");
+    }
+    if (!data.isEmpty() && data[0] == QChar(char16_t(Wire::ServerErrorMark))) data[0] = u' ';
+    return data;
+}
+
+TSessionCore::TSessionCore(TServer& server, TStore& store, TSessionState& state)
+    : FServer(server)
+    , FStore(store)
+    , FState(state) {
+    if (FState.TimeoutSeconds <= 0) FState.TimeoutSeconds = server.Options().IdleTimeoutSeconds;
+}
+
+QString TSessionCore::UnknownProcedureText(const QString& name) {
+    return QStringLiteral("Remote procedure \"%1\" doesn't exist on the server.").arg(name);
+}
+
+QString TSessionCore::NotSignedOnText(const QString& name) {
+    return QStringLiteral("Not signed on: remote procedure \"%1\" runs only after sign-on.")
+        .arg(name);
+}
+
+QString TSessionCore::NotInContextText(const QString& name, const QString& context) {
+    if (context.isEmpty())
+        return QStringLiteral(
+                   "Application context has not been created: remote procedure \"%1\" is not "
+                   "registered to any context of this session.")
+            .arg(name);
+    return QStringLiteral("Remote procedure \"%1\" is not registered to the option \"%2\".")
+        .arg(name, context);
+}
+
+void TSessionCore::Append(QByteArrayView bytes) {
+    // While a request is being discarded, bytes before its end are not even stored.
+    if (FDiscarding && !bytes.contains(Wire::EndOfMessage)) return;
+    FBuffer.append(bytes.data(), bytes.size());
+}
+
+std::optional<TSessionStep> TSessionCore::Next() {
+    const qint64 limit = FServer.Options().MaxMessageBytes;
+    if (FDiscarding) {
+        const qsizetype end = FBuffer.indexOf(Wire::EndOfMessage);
+        if (end < 0) {
+            FBuffer.clear();
+            return std::nullopt;
+        }
+        FBuffer.remove(0, end + 1);
+        FScanFrom = 0;
+        FDiscarding = false;
+        return TooLong();
+    }
+    if (FBuffer.isEmpty()) return std::nullopt;
+
+    // A request ends at a 0x04; one whose first possible end lies beyond the limit is too long
+    // whatever it holds.
+    const qsizetype end = FBuffer.indexOf(Wire::EndOfMessage, FScanFrom);
+    if (end < 0 || end >= limit) {
+        FScanFrom = FBuffer.size();
+        return FBuffer.size() > limit ? Oversized() : std::nullopt;
+    }
+    Wire::TParseResult parsed = Wire::ParseRequest(FBuffer);
+    switch (parsed.Status) {
+    case Wire::TParseStatus::Complete:
+        FBuffer.remove(0, parsed.Consumed);
+        FScanFrom = 0;
+        if (parsed.Consumed > limit) return TooLong();
+        return Dispatch(parsed.Request);
+    case Wire::TParseStatus::NeedMore:
+        // The 0x04 seen lies inside a value: wait for the real end.
+        FScanFrom = end + 1;
+        return FBuffer.size() > limit ? Oversized() : std::nullopt;
+    case Wire::TParseStatus::Invalid:
+        break;
+    }
+    // Resynchronise: drop everything up to and including the first 0x04.
+    FBuffer.remove(0, FBuffer.indexOf(Wire::EndOfMessage) + 1);
+    FScanFrom = 0;
+    return Unreadable();
+}
+
+// The request at the start of the buffer has grown past the limit: it is discarded up to the
+// first 0x04 beyond the limit, now or when it arrives.
+std::optional<TSessionStep> TSessionCore::Oversized() {
+    const qsizetype end = FBuffer.indexOf(Wire::EndOfMessage, FServer.Options().MaxMessageBytes);
+    FScanFrom = 0;
+    if (end < 0) {
+        FBuffer.clear();
+        FDiscarding = true;
+        return std::nullopt;
+    }
+    FBuffer.remove(0, end + 1);
+    return TooLong();
+}
+
+TSessionStep TSessionCore::Unreadable() {
+    Journal(nullptr, nullptr, QStringLiteral("unreadable"), 0, Clock::now());
+    return Answer({}, kU411, {});
+}
+
+TSessionStep TSessionCore::TooLong() {
+    Journal(nullptr, nullptr, QStringLiteral("too long"), 0, Clock::now());
+    return Answer(
+        {}, {},
+        ErrorData(QStringLiteral("The request is longer than the %1 bytes this server reads.")
+                      .arg(FServer.Options().MaxMessageBytes)));
+}
+
+TSessionStep TSessionCore::Answer(const QString& security, const QString& application,
+                                  const QString& data) const {
+    TSessionStep step;
+    step.Bytes = Wire::BuildResponse(security, application, data);
+    step.DelayMs = FServer.Options().Faults.DelayMs;
+    return step;
+}
+
+TSessionStep TSessionCore::Dispatch(const Wire::TWireRequest& request) {
+    return request.IsCommand ? Command(request) : Call(request);
+}
+
+TSessionStep TSessionCore::Command(const Wire::TWireRequest& request) {
+    if (request.Name == u"TCPConnect") {
+        FConnected = true;
+        return Answer({}, {}, QStringLiteral("accept"));
+    }
+    if (request.Name == u"#BYE#") {
+        TSessionStep step = Answer({}, {}, QStringLiteral("#BYE#"));
+        step.Kind = TSessionStep::TKind::SendAndClose;
+        return step;
+    }
+    return Answer(QStringLiteral("Unknown command \"%1\".").arg(request.Name.left(64)), {}, {});
+}
+
+QString TSessionCore::LimitProblem(const Wire::TWireRequest& request) const {
+    const TServerOptions& o = FServer.Options();
+    if (qsizetype(request.Params.size()) > o.MaxParams)
+        return QStringLiteral("The call has %1 parameters; this server reads at most %2.")
+            .arg(request.Params.size())
+            .arg(o.MaxParams);
+    qsizetype entries = 0;
+    for (const Wire::TWireParam& p : request.Params)
+        entries += qsizetype(p.Pairs.size());
+    if (entries > o.MaxListEntries)
+        return QStringLiteral("The call has %1 list entries; this server reads at most %2.")
+            .arg(entries)
+            .arg(o.MaxListEntries);
+    return {};
+}
+
+QString TSessionCore::AccessProblem(const TProcedureDef& def, const QString& name) const {
+    if (def.Access == TProcedureAccess::BeforeSignOn) return {};
+    if (!FState.SignedOn) return NotSignedOnText(name);
+    if (def.Access == TProcedureAccess::AnyContext) return {};
+    if (FState.Context.isEmpty() || !def.Contexts.contains(FState.Context))
+        return NotInContextText(name, FState.Context);
+    return {};
+}
+
+TSessionStep TSessionCore::Call(const Wire::TWireRequest& request) {
+    const auto start = Clock::now();
+    const TFaultOptions& faults = FServer.Options().Faults;
+    const QString& name = request.Name;
+    ++FState.CallCount;
+
+    if (!FConnected) {
+        Journal(&request, nullptr, QStringLiteral("refused"), 0, start);
+        return Answer(QStringLiteral("The connect command must come before any call."), {}, {});
+    }
+    if (faults.DropAfter >= 0 && FState.CallCount > faults.DropAfter) {
+        Journal(&request, nullptr, QStringLiteral("drop"), 0, start);
+        TSessionStep step;
+        step.Kind = TSessionStep::TKind::Drop;
+        return step;
+    }
+    if (FState.CallCount <= faults.U411) {
+        Journal(&request, nullptr, QStringLiteral("u411"), 0, start);
+        return Answer({}, kU411, {});
+    }
+    const TProcedureDef* def = FindProcedure(name);
+    if (faults.Hang.contains(name)) {
+        Journal(&request, def, QStringLiteral("hang"), 0, start);
+        TSessionStep step;
+        step.Kind = TSessionStep::TKind::Hang;
+        return step;
+    }
+    if (faults.Error.contains(name)) {
+        Journal(&request, def, QStringLiteral("error"), 0, start);
+        return Answer(
+            {}, {},
+            ErrorData(
+                QStringLiteral("Fault switch: \"%1\" answers with a server error.").arg(name)));
+    }
+    if (const QString problem = LimitProblem(request); !problem.isEmpty()) {
+        Journal(&request, def, QStringLiteral("error"), 0, start);
+        return Answer({}, {}, ErrorData(problem));
+    }
+    if (!def) {
+        Journal(&request, def, QStringLiteral("refused"), 0, start);
+        return Answer(UnknownProcedureText(name.left(80)), {}, {});
+    }
+    if (const QString problem = AccessProblem(*def, name); !problem.isEmpty()) {
+        Journal(&request, def, QStringLiteral("refused"), 0, start);
+        return Answer(problem, {}, {});
+    }
+
+    const TRequest params(request.Params);
+    TCallEnv env{FState, FStore, FServer, params};
+    QStringList lines;
+    QString failure;
+    QString refusal;
+    try {
+        if (def->Writes)
+            FStore.Write([&] { lines = def->Run(env); });
+        else
+            lines = def->Run(env);
+    } catch (const ERefusal& e) {
+        refusal = e.Text.isEmpty() ? QStringLiteral("\"%1\" was refused.").arg(name) : e.Text;
+    } catch (const EServerError& e) {
+        failure =
+            e.Text.isEmpty() ? QStringLiteral("\"%1\" failed on the server.").arg(name) : e.Text;
+    } catch (const EStoreError& e) {
+        std::fprintf(stderr, "halden-server: session %d: \"%s\": database error: %s\n",
+                     FState.SessionId, name.toUtf8().constData(), e.what());
+        failure = QStringLiteral("\"%1\" failed: the database could not complete it.").arg(name);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "halden-server: session %d: \"%s\" failed: %s\n", FState.SessionId,
+                     name.toUtf8().constData(), e.what());
+        failure = QStringLiteral("\"%1\" failed on the server.").arg(name);
+    } catch (...) {
+        std::fprintf(stderr, "halden-server: session %d: \"%s\" failed\n", FState.SessionId,
+                     name.toUtf8().constData());
+        failure = QStringLiteral("\"%1\" failed on the server.").arg(name);
+    }
+    if (!refusal.isEmpty()) {
+        Journal(&request, def, QStringLiteral("refused"), 0, start);
+        return Answer(refusal, {}, {});
+    }
+    if (!failure.isEmpty()) {
+        Journal(&request, def, QStringLiteral("error"), 0, start);
+        return Answer({}, {}, ErrorData(failure));
+    }
+    Journal(&request, def, QStringLiteral("ok"), int(lines.size()), start);
+    return Answer({}, {}, ResultData(lines));
+}
+
+void TSessionCore::Journal(const Wire::TWireRequest* request, const TProcedureDef* def,
+                           const QString& outcome, int lines, Clock::time_point start) const {
+    TJournal& journal = FServer.Journal();
+    if (!journal.IsOpen()) return;
+    TJournalEntry e;
+    e.Session = FState.SessionId;
+    e.User = FState.Duz;
+    e.Outcome = outcome;
+    e.Lines = lines;
+    e.Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (request) {
+        e.Procedure = request->Name;
+        e.Params = &request->Params;
+        e.SecretParams = TJournal::BuiltInSecrets(request->Name);
+        if (def)
+            for (int i : def->SecretParams)
+                if (!e.SecretParams.contains(i)) e.SecretParams << i;
+    }
+    journal.Write(e);
+}

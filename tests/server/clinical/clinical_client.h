@@ -1,0 +1,68 @@
+#pragma once
+// A signed-on workstation for the clinical procedure tests: the real broker over TCP, in the
+// anticoagulation context, with helpers that send literal or list parameters and return the
+// result lines.
+
+#include "haldenserverprocess.h"
+#include "rpcbroker.h"
+#include "testenv.h"
+
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TClinicalClient {
+public:
+    TClinicalClient(int port, const QString& access, const QString& verify) : FBroker(std::make_unique<TRPCBroker>()) {
+        FBroker->AccessVerifyCodes = access + QLatin1Char(';') + verify;
+        FBroker->SetServer(QStringLiteral("127.0.0.1"));
+        FBroker->SetListenerPort(port);
+        FBroker->SetConnected(true);
+        Ready = FBroker->Connected() && FBroker->CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT"));
+    }
+
+    QStringList Call(const QString& name, const QStringList& literals = {}) {
+        FBroker->Param.Clear();
+        for (qsizetype i = 0; i < literals.size(); ++i) {
+            FBroker->Param[int(i)].PType = TParamType::literal;
+            FBroker->Param[int(i)].Value = literals[i];
+        }
+        return Run(name);
+    }
+
+    QStringList CallList(const QString& name, const std::vector<std::pair<QString, QString>>& elements) {
+        FBroker->Param.Clear();
+        FBroker->Param[0].PType = TParamType::list;
+        for (const auto& [subscript, value] : elements) FBroker->Param[0].Mult[subscript] = value;
+        return Run(name);
+    }
+
+    // Ends the session the way a crashed workstation does: the socket closes without a goodbye.
+    void Drop() { FBroker.reset(); }
+    TRPCBroker& Broker() { return *FBroker; }
+
+    bool Ready = false;
+
+private:
+    QStringList Run(const QString& name) {
+        FBroker->RemoteProcedure = name;
+        FBroker->Call();
+        return FBroker->Results;
+    }
+
+    std::unique_ptr<TRPCBroker> FBroker;
+};
+
+// A server with the demo clinic on a fresh database; null (with the reason printed) when it did
+// not start.
+inline std::unique_ptr<THaldenServerProcess> StartDemoServer() {
+    auto server = std::make_unique<THaldenServerProcess>();
+    QString error;
+    if (!server->StartDemo({}, &error)) {
+        std::fprintf(stderr, "halden-server did not start: %s\n", error.toLocal8Bit().constData());
+        return nullptr;
+    }
+    return server;
+}
