@@ -1,7 +1,7 @@
 #pragma once
 // The core's remote procedures: keep-alive, context creation, broker information and the
-// sign-on procedures of Part 4.3 ("ZKS ..."), and "KXWU HASKEY". Their answers have the line
-// layout of the sign-on table (Part 4.3) and of Part 4.2; server/README.md lists each one.
+// sign-on procedures ("ZKS ..."), and "KXWU HASKEY". Their answers have the line layout the
+// client's sign-on reads; server/README.md lists each one.
 
 #include <QString>
 

@@ -38,7 +38,7 @@ const char kUsage[] =
 
 // Fills a parameter that the typed values cannot express: a list with its own subscripts, or
 // an empty parameter.
-class TParamSpec : public IParamFiller {
+class TParamFiller : public IParamFiller {
 public:
     TParamType Type = TParamType::literal;
     QList<std::pair<QString, QString>> Pairs;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     if (server.isEmpty() || port.isEmpty()) return Usage(QStringLiteral("--server and --port are required"));
     if (procedure.isEmpty()) return Usage(QStringLiteral("no procedure named"));
 
-    std::vector<std::unique_ptr<TParamSpec>> specs;
+    std::vector<std::unique_ptr<TParamFiller>> fillers;
     TypedValues values;
     for (const QString& p : params) {
         if (p.startsWith(u"literal:")) {
@@ -122,18 +122,18 @@ int main(int argc, char** argv) {
         } else if (p.startsWith(u"ref:")) {
             values << TypedValue(QChar(char16_t(1)) + p.mid(4));
         } else if (p.startsWith(u"list:") || p == u"empty") {
-            auto spec = std::make_unique<TParamSpec>();
+            auto filler = std::make_unique<TParamFiller>();
             if (p == u"empty") {
-                spec->Type = TParamType::empty;
+                filler->Type = TParamType::empty;
             } else {
-                spec->Type = TParamType::list;
+                filler->Type = TParamType::list;
                 for (const QString& pair : p.mid(5).split(u';', Qt::SkipEmptyParts)) {
                     if (!pair.contains(u'=')) return Usage(QStringLiteral("list entry without \"=\": ") + pair);
-                    spec->Pairs.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
+                    filler->Pairs.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
                 }
             }
-            values << TypedValue::ObjectValue(spec.get());
-            specs.push_back(std::move(spec));
+            values << TypedValue::ObjectValue(filler.get());
+            fillers.push_back(std::move(filler));
         } else {
             return Usage(QStringLiteral("a parameter must be literal:, ref:, list: or empty: ") + p);
         }

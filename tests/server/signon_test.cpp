@@ -1,4 +1,4 @@
-// Every sign-on route of Part 4.3 with the real broker against a real server, and the answer
+// Every sign-on route with the real broker against a real server, and the answer
 // lines of each sign-on procedure.
 
 #include "coreprocedures.h"
