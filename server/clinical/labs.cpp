@@ -91,7 +91,7 @@ QStringList OutsideInrs(TCallEnv& env) {
     std::stable_sort(points.begin(), points.end(), [](const TPoint& a, const TPoint& b) { return a.Day < b.Day; });
     QStringList lines;
     for (const auto& p : points)
-        lines << Line({p.Value, ChartPosition(QDateTime(p.Day, QTime(0, 0))), ServerDate::DateText(p.Day)});
+        lines << Line({p.Value, ChartPosition(QDateTime(p.Day, QTime(0, 0), Qt::UTC)), ServerDate::DateText(p.Day)});
     return lines;
 }
 

@@ -1,5 +1,7 @@
 #include "serverdate.h"
 
+#include <ctime>
+
 #include <QRegularExpression>
 
 namespace ServerDate {
@@ -35,7 +37,9 @@ QDateTime ToDateTime(const QString& text) {
     const QString hhmmss = m.captured(4).leftJustified(6, QLatin1Char('0'));
     const QTime time(hhmmss.left(2).toInt(), hhmmss.mid(2, 2).toInt(), hhmmss.mid(4, 2).toInt());
     if (!time.isValid()) return {};
-    return QDateTime(date, time);
+    // Server dates carry no zone: labelled UTC, they compare and count without time-zone lookups,
+    // which take a process-wide lock that every session thread would queue on.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString DateText(const QDate& date) {
@@ -60,6 +64,12 @@ QDate ParseDateText(const QString& text) {
     return {};
 }
 
-QDateTime Now() { return QDateTime::currentDateTime(); }
+QDateTime Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return QDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                     QTime(local.tm_hour, local.tm_min, local.tm_sec), Qt::UTC);
+}
 
 } // namespace ServerDate

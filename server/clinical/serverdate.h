@@ -19,7 +19,8 @@ QString DateText(const QDate& date);
 // (years 00-49 are 20xx, 50-99 19xx), or "YYYY-MM-DD"; anything after "@" or a space (a time)
 // is ignored. Invalid QDate when none of these fits.
 QDate ParseDateText(const QString& text);
-// Today and now as the server sees them (the host's local time).
+// Today and now as the server sees them: the host's local wall clock, labelled UTC like every
+// server date so that no time-zone lookup is needed.
 QDateTime Now();
 
 } // namespace ServerDate
