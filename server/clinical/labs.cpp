@@ -60,7 +60,7 @@ QStringList InrResults(TCallEnv& env) {
 }
 
 // Outside INR results for the chart: the recent outside results of the flowsheet that the
-// workstation sends ("^" INR "^" date ...) plus those other facilities reported in the last six
+// workstation sends (a leading "^", then "^" INR "^" date for each result) plus those other facilities reported in the last six
 // months for the chart the session holds, one per day and value, oldest first.
 QStringList OutsideInrs(TCallEnv& env) {
     struct TPoint {
@@ -75,7 +75,8 @@ QStringList OutsideInrs(TCallEnv& env) {
         points.push_back({day, value.trimmed()});
     };
     const QStringList sent = env.Request.Literal(0).split(QLatin1Char('^'));
-    for (qsizetype i = 1; i + 1 < sent.size(); i += 2) add(ServerDate::ParseDateText(sent[i + 1]), sent[i]);
+    // "^^2.6^11/09/2026": the list's own "^" and the first result's make two empty pieces.
+    for (qsizetype i = 2; i + 1 < sent.size(); i += 2) add(ServerDate::ParseDateText(sent[i + 1]), sent[i]);
 
     const QDate today = ServerDate::Now().date();
     // The request names no patient: reported results are those of the chart this session holds.

@@ -46,15 +46,25 @@ QStringList PatientLine(TCallEnv& env) {
                                  {dfn})
                            : std::nullopt;
     if (!p) return {QStringLiteral("0")};
+    // A patient new to the clinic follows no clinic yet: they start in the main clinic (the
+    // first active one), so the workstation can load a configuration for the intake.
+    QVariant clinicId = (*p)[4];
+    QString clinicKey = Piece((*p)[5]);
+    if (clinicKey.isEmpty()) {
+        if (const auto main = env.Store.QueryOne("SELECT id, clinic_key FROM clinics WHERE active = 1 ORDER BY id LIMIT 1")) {
+            clinicId = (*main)[0];
+            clinicKey = Piece((*main)[1]);
+        }
+    }
     const auto user = env.Store.QueryOne("SELECT timeout_seconds FROM users WHERE duz = ?", {env.Session.Duz});
     const QDateTime now = ServerDate::Now();
     const QDate born = ServerDate::ToDateTime(Piece((*p)[2])).date();
     const int age = AgeOn(born, now.date());
     return {Line({QString::number(dfn), Piece((*p)[0]), Piece((*p)[1]), ServerDate::DateText(born),
                   age >= 0 ? QString::number(age) : QString(), Piece((*p)[3]),
-                  now.toString(QStringLiteral("MM/dd/yy@HH:mm")), Piece((*p)[5]),
+                  now.toString(QStringLiteral("MM/dd/yy@HH:mm")), clinicKey,
                   user ? Piece((*user)[0]) : QString(),
-                  EncounterDateTime(env.Store, dfn, (*p)[4].toLongLong())})};
+                  EncounterDateTime(env.Store, dfn, clinicId.toLongLong())})};
 }
 
 // 99 when no clinic is configured, 1 when the patient has no anticoagulation record, else 0.

@@ -81,7 +81,8 @@ TEST_F(ClinicalReadTest, PatientLineCarriesTheRunValues) {
     EXPECT_TRUE(IsServerDate(PieceOf(line, 10))) << line.toStdString();
     EXPECT_EQ(PieceOf(line, 10).left(7), ServerToday());
 
-    EXPECT_EQ(PieceOf(Call("KXPL PATIENT", {QStringLiteral("1002")}).value(0), 8), QString()) << "no clinic yet";
+    EXPECT_EQ(PieceOf(Call("KXPL PATIENT", {QStringLiteral("1002")}).value(0), 8), QStringLiteral("512;HALDEN ANTICOAG"))
+        << "a new patient starts in the main clinic";
     EXPECT_EQ(Call("KXPL PATIENT", {QStringLiteral("9999")}), QStringList{QStringLiteral("0")});
     TClinicalClient nobodySelected(FServer->Port(), QStringLiteral("PLN2DEMO"), QStringLiteral("PLN2DEMO!!"));
     ASSERT_TRUE(nobodySelected.Ready);
@@ -263,7 +264,8 @@ TEST_F(ClinicalReadTest, ChartFiguresCountTheLastYearOfTheFlowsheet) {
 
 TEST_F(ClinicalReadTest, OutsideResultsComeOldestFirstOnePerDayAndValue) {
     const QDate recent = QDate::currentDate().addDays(-10);
-    const QString list = QStringLiteral("^2.6^%1^>2.6^%1^3.1^not a date").arg(recent.toString(QStringLiteral("MM/dd/yyyy")));
+    // As the workstation builds it: "^", then "^" value "^" date per result.
+    const QString list = QStringLiteral("^^2.6^%1^>2.6^%1^3.1^not a date").arg(recent.toString(QStringLiteral("MM/dd/yyyy")));
     const QStringList unlocked = Call("KXPL1 OUTINR", {list});
     ASSERT_EQ(unlocked.size(), 1) << "the same day and value once; an unreadable date dropped";
     EXPECT_EQ(PieceOf(unlocked[0], 1), QStringLiteral("2.6"));

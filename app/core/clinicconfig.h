@@ -1,0 +1,64 @@
+#pragma once
+// The configuration of one clinic, read from the four lines of "KXPLSET GET", and the display
+// effects that follow from it. A configuration whose line 1 is all carets, or whose letter
+// heading (line 2 piece 5) is empty, is missing: Read gives nullopt and the caller ends the
+// program. Values stay in force until the clinic changes. Plain value, no server access.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct TClinicConfiguration {
+    // Line 1.
+    QString ClinicName;
+    QString IntakeNoteTitle, InterimNoteTitle, DischargeNoteTitle;
+    QString PhoneSimpleCode, PhoneComplexCode, InitialOfficeCode, SubsequentOfficeCode;
+    QString OrientationClassCode, LetterSentCode;
+    int ConsultEnabled = 999;
+    bool EncounterEnabled = false;
+    QString LetterSiteAddress1, LetterSiteAddress2, LetterSiteAddress3;
+    // Line 2.
+    QString LetterSignerName, LetterSignerTitle, LetterClinicName;
+    QString LetterPhone, LetterFax;
+    QString LetterHeading;
+    double DefaultPillStrength = 5;
+    bool AppointmentTimeEnabled = false;
+    QString LetterTollFree;
+    // Line 3.
+    QString FaceToFaceLocation, PhoneLocation, NoFileLocation;
+    QString InrOrderItem, CbcOrderItem;
+    QString EncounterExtra;
+    QString ConsultService;
+    QString ReportFolder;
+    QString AutoPrimaryCode, AutoPrimaryText;
+    bool FICD10Active = false;
+    // Line 4.
+    QString AutoSecondaryCode, AutoSecondaryText;
+
+    static std::optional<TClinicConfiguration> Read(const QStringList& lines);
+
+    // Display effects.
+    bool InrOrderEnabled() const { return !InrOrderItem.isEmpty(); }
+    bool CbcOrderEnabled() const { return !CbcOrderItem.isEmpty(); }
+    // "Do not file data for this visit" starts ticked when encounters are off.
+    bool DoNotFileTicked() const { return !EncounterEnabled; }
+    bool AutoPrimaryShown() const { return !AutoPrimaryCode.isEmpty(); }
+    bool AutoSecondaryShown() const { return !AutoSecondaryCode.isEmpty(); }
+    // The caption of the indication choice; a new patient's carries the required-field mark.
+    QString IndicationCaption(bool newPatient) const;
+    QString IcdCaption() const;
+    QString CodingSystem() const;
+    // The "Return for INR Draw" group: 220 wide without a time field, else the window widens it
+    // to the time field's right edge plus this margin.
+    static constexpr int DrawGroupWidthWithoutTime = 220;
+    static constexpr int DrawGroupTimeMargin = 10;
+    // A new patient's indication caption sits here.
+    static constexpr int NewPatientIndicationLeft = 233;
+};
+
+// The design texts the configuration message uses.
+namespace ClinicText {
+inline const QString ConfigurationRequired = QStringLiteral("Configuration Required");
+inline const QString ParametersMissing =
+    QStringLiteral("Pellinor Parameters must be set prior to using this program.");
+} // namespace ClinicText

@@ -1,0 +1,151 @@
+#include "flowsheet.h"
+
+#include "datetext.h"
+#include "integertext.h"
+#include "kxfn.h"
+
+namespace {
+
+constexpr int kRecentInrMonths = 6;
+constexpr int kVisibleEntriesBelowTop = 7;
+constexpr int kScrollFromEntries = 10;
+
+QString CountsOf(const QString& line) {
+    return PieceAt(line, u'^', 1).section(u'|', 0, 0);
+}
+QString DateOf(const QString& line) {
+    return PieceAt(line, u'^', 1).section(u'|', 1, 1);
+}
+
+} // namespace
+
+bool IsOwnLab(const QString& location) {
+    return location == u"VOZA" || location == u"PQZMC";
+}
+
+void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
+    *this = TFlowsheet();
+    FEntries.reserve(lines.size());
+    qsizetype k = 0;
+    int highest = 0;
+    while (k < lines.size()) {
+        const QString& line = lines[k];
+        const int e = int(FEntries.size());
+        FEntries << line;
+
+        const QString number = PieceAt(line, u'^', 2);
+        if (!number.isEmpty()) {
+            const int value = IntegerOr(number, -1);
+            if (value > highest) {
+                highest = value;
+                FHighestEntryNumber = number;
+                FLastEntryIndex = e;
+            }
+        }
+
+        const QString inr = PieceAt(line, u'^', 3);
+        const QString location = PieceAt(line, u'^', 4).section(u'|', 0, 0);
+        const QDate drawn = ReadDateText(DateOf(line));
+        if (!inr.isEmpty() && !IsOwnLab(location) && drawn.isValid() &&
+            WholeMonthsApart(drawn, today) < kRecentInrMonths)
+            FRecentInrList += u'^' + inr + u'^' + DateOf(line);
+
+        const QString counts = CountsOf(line);
+        const bool hasLists = !counts.isEmpty();
+        const int m = qMax(0, IntegerOr(PieceAt(counts, u',', 1), 0));
+        const int c = qMax(0, IntegerOr(PieceAt(counts, u',', 2), 0));
+        const qsizetype commentEnd = qMin(k + 1 + m, lines.size());
+        const qsizetype complicationEnd = qMin(commentEnd + c, lines.size());
+        QStringList comments = lines.mid(k + 1, commentEnd - k - 1);
+        if (hasLists && m == 0) comments = {QStringLiteral("none")};
+        FComments << comments;
+        FComplications << lines.mid(commentEnd, complicationEnd - commentEnd);
+        FUsers << PieceAt(line, u'^', 10);
+        FHasLists << hasLists;
+        k = complicationEnd;
+    }
+    // The grid keeps a row for every result line, and at least one below the header.
+    FRowCount = int(qMax<qsizetype>(qMax<qsizetype>(lines.size(), FEntries.size() + 1), 2));
+}
+
+QList<TFlowsheetColumn> TFlowsheet::Columns() {
+    return {{QStringLiteral("INR date"), 66},
+            {QStringLiteral("INR"), 53},
+            {QStringLiteral("Pt Notice"), 53},
+            {QStringLiteral("TWD"), 53},
+            {QStringLiteral("Comp"), 42}};
+}
+
+QStringList TFlowsheet::RowCells(int row) const {
+    if (row == 0) {
+        QStringList titles;
+        for (const auto& column : Columns())
+            titles << column.Title;
+        return titles;
+    }
+    const int e = row - 1;
+    if (e < 0 || e >= FEntries.size()) return QStringList(5, QString());
+    const QString& line = FEntries[e];
+    return {DateOf(line), PieceAt(line, u'^', 3), PieceAt(line, u'^', 8), PieceAt(line, u'^', 6),
+            FComplications[e].isEmpty() ? QString() : QStringLiteral(" *")};
+}
+
+int TFlowsheet::TopRow() const {
+    return EntryCount() >= kScrollFromEntries ? EntryCount() - kVisibleEntriesBelowTop : -1;
+}
+
+bool TFlowsheet::RowHoldsEntry(int row) const {
+    const int e = row - 1;
+    return e >= 0 && e < FEntries.size() && FHasLists[e];
+}
+
+TCellSelection TFlowsheet::SelectCell(int row, int column) const {
+    TCellSelection s;
+    const int e = row - 1;
+    const bool inRange = e >= 0 && e < FEntries.size();
+    if (column == 4 && RowCells(row).value(4) == u" *") {
+        s.Caption = QStringLiteral("Complications Noted:");
+        if (inRange) s.Lines = FComplications[e];
+    } else {
+        s.Caption = QStringLiteral("Comments:");
+        if (inRange) s.Lines = FComments[e];
+    }
+    s.NoResults = !RowHoldsEntry(row);
+    return s;
+}
+
+std::optional<TFlowsheetEditStart> TFlowsheet::BeginEdit(int row) {
+    if (!RowHoldsEntry(row)) return std::nullopt;
+    CancelEdit();
+    const int e = row - 1;
+    const QStringList cells = RowCells(row);
+    TFlowsheetEditStart edit;
+    edit.Row = row;
+    edit.EntryNumber = PieceAt(FEntries[e], u'^', 2);
+    edit.Date = cells[0];
+    edit.GroupCaption = QStringLiteral("EDIT MODE - ") + cells[0];
+    edit.Inr = cells[1];
+    edit.Notice = cells[2];
+    edit.WeeklyDose = cells[3];
+    edit.RemoveComplicationsShown = !FComplications[e].isEmpty();
+    FHeld = SplitHeldDisposition(FComments[e]);
+    FComments[e] = FHeld.Remaining;
+    FEditRow = row;
+    edit.MemoLines = FHeld.Remaining;
+    edit.EnteredBy = FUsers[e].isEmpty() ? QString() : QStringLiteral("Entered by: ") + FUsers[e];
+    return edit;
+}
+
+void TFlowsheet::CancelEdit() {
+    const int e = FEditRow - 1;
+    if (e >= 0 && e < FComments.size()) FComments[e] = RestoreHeldDisposition(FHeld);
+    FHeld = THeldDisposition();
+    FEditRow = -1;
+}
+
+THeldDisposition TFlowsheet::FinishEdit() {
+    const THeldDisposition held = FHeld;
+    FHeld = THeldDisposition();
+    FEditRow = -1;
+    return held;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The flowsheet of past visits from "KXPL1 FLOWTT": each entry line (counts "m,c|date" ^ entry
+// number ^ INR ^ lab ^ strength ^ weekly dose ^ daily mg ^ notice ^ ... ^ user ^ ... ^ visit code)
+// followed by its m comment lines and c complication lines. Keeps the arrays the window reads,
+// the grid's cells as data, the recent outside INRs for the chart, the edit-mode selection with
+// its held disposition, and what the last entry hands to the visit entry.
+//
+// Built once per run from the result lines; a short or odd answer never crashes it (counts that
+// are not numbers read as none, counts past the end stop at the last line).
+
+#include "helddisposition.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+using TCommArr = QList<QStringList>;
+using TCompArr = QList<QStringList>;
+using TDUZArr = QStringList;
+
+struct TFlowsheetColumn {
+    QString Title;
+    int Width;
+};
+
+// What selecting a cell shows, and the edit-mode preparation when the page is in edit mode.
+struct TCellSelection {
+    QString Caption;        // "Comments:" or "Complications Noted:"
+    QStringList Lines;      // shown in the comment area
+    bool NoResults = false; // the row holds no entry: the "No Results" warning, nothing else
+};
+
+struct TFlowsheetEditStart {
+    int Row = 0;
+    QString EntryNumber;
+    QString Date;
+    QString GroupCaption; // "EDIT MODE - " + the date cell
+    QString Inr, Notice, WeeklyDose;
+    bool RemoveComplicationsShown = false;
+    QStringList MemoLines; // the comments without the held disposition
+    QString EnteredBy;     // "Entered by: " + the user
+};
+
+class TFlowsheet {
+public:
+    void Load(const QStringList& lines, const QDate& today);
+
+    const QStringList& FlowsheetEntries() const { return FEntries; }
+    int EntryCount() const { return int(FEntries.size()); }
+    // The page's "&Edit" needs an entry in the first row.
+    bool HasEntriesToEdit() const { return !RowCells(1).value(0).isEmpty(); }
+    const TCommArr& Comments() const { return FComments; }
+    const TCompArr& Complications() const { return FComplications; }
+    const TDUZArr& Users() const { return FUsers; }
+    // The entry with the largest entry number (-1 before any); equal numbers keep the first.
+    int LastEntryIndex() const { return FLastEntryIndex; }
+    QString HighestEntryNumber() const { return FHighestEntryNumber; }
+
+    // The grid: one fixed header row, then one row per entry; rows past the last entry are empty.
+    static QList<TFlowsheetColumn> Columns();
+    int RowCount() const { return FRowCount; }
+    QStringList RowCells(int row) const;
+    // The top row to scroll to so the last entry shows at the bottom; -1 to leave it.
+    int TopRow() const;
+
+    // "^" followed by "^INR^date" for each recent outside result, for "KXPL1 OUTINR".
+    QString RecentInrList() const { return FRecentInrList; }
+
+    TCellSelection SelectCell(int row, int column) const;
+    // Edit mode: prepares `row` for editing and holds its disposition; nullopt when the row holds
+    // no entry. The held line leaves the entry's stored comments until CancelEdit.
+    std::optional<TFlowsheetEditStart> BeginEdit(int row);
+    void CancelEdit();
+    // The edit was filed: the held line goes with it (the edit appends it again), not back.
+    THeldDisposition FinishEdit();
+    const THeldDisposition& HeldDisposition() const { return FHeld; }
+    int EditRow() const { return FEditRow; }
+
+    // Completing a visit discards the entry lines.
+    void DiscardEntries() { FEntries.clear(); }
+
+private:
+    bool RowHoldsEntry(int row) const;
+
+    QStringList FEntries;
+    TCommArr FComments;
+    TCompArr FComplications;
+    TDUZArr FUsers;
+    QList<bool> FHasLists;
+    int FLastEntryIndex = -1;
+    QString FHighestEntryNumber = QStringLiteral("0");
+    int FRowCount = 2;
+    QString FRecentInrList = QStringLiteral("^");
+    THeldDisposition FHeld;
+    int FEditRow = -1;
+};
+
+// The clinic's own laboratory.
+bool IsOwnLab(const QString& location);
+
+namespace FlowsheetText {
+inline const QString Heading = QStringLiteral("Anticoagulation Activity (in order of INR entry)");
+inline const QString NoResultsCaption = QStringLiteral("No Results");
+inline const QString NoResults = QStringLiteral("No results for this entry");
+inline const QString NoEntriesCaption = QStringLiteral("No Flowsheet Entries");
+inline const QString NoEntries = QStringLiteral(
+    "This tab is designed for editing existing flowsheet entries,\r\nbut none are yet available "
+    "for this "
+    "patient.\r\n\r\nPlease use the Enter Information tab to create an initial entry.");
+inline const QString AcceptChangesCaption = QStringLiteral("Accept Changes");
+inline const QString AcceptChanges =
+    QStringLiteral("Please ACCEPT or CANCEL changes to daily dosing");
+inline const QString ClinicRequiredCaption = QStringLiteral("Clinic Required");
+inline const QString ClinicRequired = QStringLiteral("Must have a Clinic selected to proceed.");
+inline const QString EditModeHeading = QStringLiteral("EDIT MODE");
+} // namespace FlowsheetText

@@ -1,0 +1,84 @@
+#pragma once
+// The one shared state of a run for one patient: the run values set at start-up and read by
+// every workflow, the clinic list and configuration, the indications and the patient's record,
+// contact data, labs, flowsheet, chart and figures. The window renders it; workflows read and
+// change it. Building one needs no window and no server (tests fill it from answer lines).
+// Not thread-safe: used on the user-interface thread only.
+
+#include "clinicconfig.h"
+#include "cliniclist.h"
+#include "contactinfo.h"
+#include "flowsheet.h"
+#include "flowsheethandover.h"
+#include "goalfigures.h"
+#include "indicationlist.h"
+#include "inrchart.h"
+#include "labsummary.h"
+#include "patientrecord.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TPatientSession {
+public:
+    static constexpr int DefaultTimeoutSeconds = 300;
+
+    // Run values.
+    QString PatientId;
+    QString PatientName;
+    QString PatientSex;
+    QString PatientSSN; // with hyphens, "000-00-0000"
+    QString NoteDate;   // the server's today as a short date text
+    QString ClinicId;
+    QString RecordClinicId; // the clinic the record was loaded with
+    int TimeoutSeconds = DefaultTimeoutSeconds;
+    QString EncounterDateTime;
+    bool NewPatient = false;
+    QString UserId, UserName, UserShortName;
+    QString LetterName;
+    int ReminderState = 0; // 0 none, 1 exists, 2 due and not yet announced
+    QString ReminderMessage;
+    QString NoteId;
+    int FCreateProgress = 0;
+    QString SaveMode;
+
+    // Clinic and record.
+    TClinicList Clinics;
+    std::optional<TClinicConfiguration> Clinic;
+    TIndicationList Indications;
+    TLabSummary Labs;
+    TContactInfo Contact;
+    TPatientRecord Record;
+    bool RecordRead = false;
+    TFlowsheet Flowsheet;
+    TFlowsheetHandOver HandOver;
+    TInrChart Chart;
+    TGoalFigures GoalFigures;
+    TShowRate ShowRate;
+
+    // The "KXPL PATIENT" line: number ^ name ^ sex ^ ... ^ SSN ^ today ^ clinic ^ time-out ^
+    // encounter date-time.
+    void ReadPatientLine(const QString& line);
+    // The "KXPL PROVIDER" line: number ^ name ^ short name.
+    void ReadProviderLine(const QString& line);
+    // Takes the record and sets the reminder state and message for `today`.
+    void ReadRecord(const QStringList& lines, const QDate& today);
+    void BuildLetterName() { LetterName = LetterNameFor(PatientName, PatientSex); }
+
+    // The reminder heading shown above the reminder memo.
+    QString ReminderHeading() const;
+    // The first ";"-piece of the clinic key.
+    QString LocationNumber() const { return ClinicId.section(u';', 0, 0); }
+    // The user changed the clinic since start-up (the interim note says so).
+    bool ClinicChanged() const { return ClinicId != RecordClinicId; }
+    // A due reminder is announced once: the text to show now, or empty; the state becomes 1.
+    QString TakeDueReminder();
+
+    static QString FormatSsn(const QString& digits);
+    static QString LetterNameFor(const QString& name, const QString& sex);
+    // The "D=" switch: the last argument whose text before its first "=" is "D" in any case
+    // gives the text after that "=" up to a second one; nullopt when there is none.
+    static std::optional<QString> PatientSwitch(const QStringList& arguments);
+};

@@ -1,0 +1,263 @@
+// The real main window against a real halden-server with the demo clinic: the window for the
+// long-history patient with its record, the ending paths that never show it, activation and
+// closing, the Edit menu's rules and the record's display effects.
+
+#include "demographicspage.h"
+#include "exitpage.h"
+#include "journalcalls.h"
+#include "kxcombobox.h"
+#include "mainmenu.h"
+#include "preferencespage.h"
+#include "testboxes.h"
+#include "testenv.h"
+#include "toppanel.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QStringList kStartupCalls{
+    QStringLiteral("KXPL PATIENT"),    QStringLiteral("KXPL1 PTCHECK"),    QStringLiteral("KXWU HASKEY"),
+    QStringLiteral("KXPL PROVIDER"),   QStringLiteral("KXPLSET GETCLINS"), QStringLiteral("KXPLSET GET"),
+    QStringLiteral("KXPLSET INDICS"),  QStringLiteral("KXPL HCT"),         QStringLiteral("KXPL INR"),
+    QStringLiteral("KXPL3 PTADR"),     QStringLiteral("KXPL3 PTFONE"),     QStringLiteral("KXPL1 ACDATA"),
+    QStringLiteral("KXPL1 LOCK"),      QStringLiteral("KXPL1 FLOWTT"),     QStringLiteral("KXPL1 OUTINR"),
+    QStringLiteral("KXPL1 PCGOAL"),    QStringLiteral("KXPL2 SHOWRATE"),
+};
+
+template <typename T>
+T* Child(QWidget& window, const char* name) {
+    T* w = window.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+TEST_F(WindowTest, OpensForTheLongHistoryPatientWithTheRecordShown) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(QStringLiteral("D=1001"));
+    ASSERT_TRUE(w.StartupCompleted());
+    EXPECT_EQ(w.FCreateProgress(), 99);
+    EXPECT_EQ(OurProcedures(), kStartupCalls);
+    EXPECT_EQ(w.windowTitle(), u"Pellinor");
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    const TPatientSession& s = w.Session();
+    EXPECT_EQ(Child<QLabel>(w, "lblPname")->text(), u"HALVORSEN,INGRID M ");
+    EXPECT_EQ(Child<QLabel>(w, "lblSSN")->text(), u"666-12-1001");
+    auto* site = Child<TKXComboBox>(w, "cbxSite");
+    EXPECT_GE(site->ItemIndex(), 0);
+    EXPECT_EQ(site->Text(), s.Clinic->ClinicName);
+    EXPECT_EQ(Child<QComboBox>(w, "cbxINRGoal")->currentText(), s.Record.Goal);
+    EXPECT_EQ(Child<TKXComboBox>(w, "cbxIndic")->Text(), s.Record.IndicationName);
+    EXPECT_EQ(Child<QLabel>(w, "lblINRval")->text(), s.Labs.LastInrValue);
+    EXPECT_EQ(Child<QLabel>(w, "lblINRdt")->text(), s.Labs.LastInrDate);
+    EXPECT_EQ(Child<QLabel>(w, "lblSadr1")->text(), s.Contact.AddressLine(0));
+    EXPECT_EQ(Child<QLabel>(w, "lblHfone")->text(), u"Home Phone: " + s.Contact.HomePhone + u' ');
+    EXPECT_EQ(Child<QGroupBox>(w, "gbxHCT")->title(), s.Labs.HctGroupCaption());
+    EXPECT_EQ(Child<QLabel>(w, "lblHCT")->text(), s.Labs.HctValue);
+    EXPECT_EQ(Child<QPushButton>(w, "btnRemind")->text(), u"View &Reminder");
+    // The Pt Preferences page shows the record.
+    EXPECT_EQ(Child<QPlainTextEdit>(w, "memSpInE")->toPlainText(), s.Record.SpecialInstructions.join(u'\n'));
+    EXPECT_EQ(Child<QPlainTextEdit>(w, "memRisk")->toPlainText(), s.Record.Risks.join(u'\n'));
+    EXPECT_EQ(Child<QLineEdit>(w, "edtSDate")->text(), s.Record.StartDate);
+    EXPECT_EQ(Child<QLineEdit>(w, "edtODate")->text(), s.Record.OrientationDate);
+    EXPECT_EQ(Child<QLineEdit>(w, "edtDur")->text(), s.Record.Duration);
+    EXPECT_EQ(Child<QCheckBox>(w, "ckbSA")->isChecked(), s.Record.SignedAgreementTicked());
+    EXPECT_EQ(Child<QCheckBox>(w, "ckbMsg")->isChecked(), s.Record.MessageMachineTicked());
+    EXPECT_EQ(Child<QCheckBox>(w, "ckbAMmeds")->isChecked(), s.Record.MorningMedsTicked());
+    EXPECT_EQ(Child<QLineEdit>(w, "edtICD9")->text(), s.Record.IndicationCode);
+    EXPECT_TRUE(Child<QPushButton>(w, "btnMAppt")->isEnabled());
+    // Pages in order, Demographics in front; the programmer key shows "&Last Broker Call".
+    QStringList pages;
+    for (int i = 0; i < w.pcMain->count(); ++i) pages << w.pcMain->widget(i)->objectName();
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("tsDem"), QStringLiteral("tsUp"), QStringLiteral("tsFlow"),
+                                  QStringLiteral("tsInfo"), QStringLiteral("tsExit"), QStringLiteral("tsSTAT")}));
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsDem);
+    EXPECT_TRUE(w.mnuMain->mnuHelpLastBrokerCall->isVisible());
+    EXPECT_TRUE(w.mnuMain->mnuHelpLastBrokerCall->isEnabled());
+
+    // The reminder due today is announced at the first activation only.
+    ASSERT_EQ(s.ReminderState, 2);
+    boxes.ExpectContaining(QStringLiteral("Reminder"), QStringLiteral("Anticoagulation Reminder message for HALVORSEN"),
+                           MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
+    w.FormActivate();
+    boxes.Verify();
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    w.FormActivate();
+    EXPECT_EQ(s.ReminderState, 1);
+
+    // Closing unlocks the chart.
+    w.close();
+    EXPECT_EQ(OurProcedures().last(), u"KXPL1 UNLOCK");
+    EXPECT_EQ(OurCalls().last().Params, QStringList{QStringLiteral("1001")});
+}
+
+// A second workstation holding the chart.
+class TOtherUser {
+public:
+    explicit TOtherUser(THaldenServerProcess& server) {
+        server.Prepare(FBroker, QStringLiteral("PLN2DEMO;PLN2DEMO!!"));
+        FBroker.SetConnected(true);
+        Ready = FBroker.CreateContext(TStartup::Context);
+    }
+    QString Call(const QString& name, const QString& value) {
+        FBroker.Param.Clear();
+        FBroker.Param[0].PType = TParamType::literal;
+        FBroker.Param[0].Value = value;
+        FBroker.RemoteProcedure = name;
+        FBroker.Call();
+        return FBroker.Results.value(0);
+    }
+    bool Ready = false;
+
+private:
+    TRPCBroker FBroker;
+};
+
+TEST_F(WindowTest, ChartInUseShowsChartUnavailableAndNoWindow) {
+    TOtherUser other(*FServer);
+    ASSERT_TRUE(other.Ready);
+    ASSERT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1001^102")), u"1");
+    {
+        TTestMessageBoxes boxes;
+        boxes.Expect(QStringLiteral("Chart Unavailable"),
+                     QStringLiteral("Chart for HALVORSEN,INGRID M not accessible; in use by BRANDT,JONAS."),
+                     MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+        TfrmPellinor& w = Open(QStringLiteral("D=1001"));
+        EXPECT_FALSE(w.StartupCompleted());
+        EXPECT_EQ(w.StartupEnd(), TStartupEnd::ChartInUse);
+        EXPECT_FALSE(w.isVisible());
+        // Closing a window that never opened sends nothing.
+        w.close();
+    }
+    EXPECT_FALSE(OurProcedures().contains(QStringLiteral("KXPL1 LOCK")));
+    EXPECT_FALSE(OurProcedures().contains(QStringLiteral("KXPL1 UNLOCK")));
+    other.Call(QStringLiteral("KXPL1 UNLOCK"), QStringLiteral("1001"));
+}
+
+TEST_F(WindowTest, DeclinedNewPatientEndsSilently) {
+    TTestMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("New Anticoagulation Patient"),
+                 QStringLiteral("Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"),
+                 MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdNo);
+    TfrmPellinor& w = Open(QStringLiteral("D=1002"));
+    EXPECT_FALSE(w.StartupCompleted());
+    EXPECT_EQ(w.StartupEnd(), TStartupEnd::DeclinedNewPatient);
+    w.close();
+    EXPECT_EQ(OurProcedures(), (QStringList{QStringLiteral("KXPL PATIENT"), QStringLiteral("KXPL1 PTCHECK")}));
+}
+
+TEST_F(WindowTest, NoPatientEndsWithItsMessage) {
+    TTestMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("No Patient Selected"),
+                 QStringLiteral("No patient selected in your name.\r\nPlease sign into Tollan and then activate this tool."),
+                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    EXPECT_FALSE(Open(QStringLiteral("d=9999")).StartupCompleted());
+}
+
+TEST_F(WindowTest, EditMenuFollowsTheFocusedControl) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(QStringLiteral("D=1001"));
+    ASSERT_TRUE(w.StartupCompleted());
+    boxes.ExpectContaining(QStringLiteral("Reminder"), QString(), MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.FormActivate();
+    w.pcMain->setCurrentWidget(w.tsUp);
+    auto* duration = Child<QLineEdit>(w, "edtDur");
+    auto* memo = Child<QPlainTextEdit>(w, "memSpInE");
+    auto* code = Child<QLineEdit>(w, "edtICD9"); // read-only
+    auto* site = Child<TKXComboBox>(w, "cbxSite");
+    duration->setText(QStringLiteral("6 months"));
+    memo->setPlainText(QStringLiteral("Call after 3 PM"));
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Prepare;
+        bool Clipboard;
+        bool Undo, Cut, Copy, Paste;
+    };
+    const QList<TCase> cases{
+        {"edit with a selection", [&] { duration->setFocus(); duration->selectAll(); }, true, true, true, true, true},
+        {"edit without selection", [&] { duration->setFocus(); duration->deselect(); }, true, true, false, false, true},
+        {"edit, empty clipboard", [&] { duration->setFocus(); duration->deselect(); }, false, true, false, false, false},
+        {"memo with a selection", [&] { memo->setFocus(); memo->selectAll(); }, true, false, true, true, true},
+        {"read-only edit", [&] { code->setFocus(); code->selectAll(); }, true, false, true, true, false},
+        {"a choice is no edit control", [&] { site->Edit()->setFocus(); site->Edit()->selectAll(); }, true, false,
+         false, false, false},
+    };
+    for (const TCase& c : cases) {
+        QGuiApplication::clipboard()->setText(c.Clipboard ? QStringLiteral("pasted") : QString());
+        c.Prepare();
+        emit w.mnuMain->mnuEdit->aboutToShow();
+        EXPECT_EQ(w.mnuMain->mnuEditUndo->isEnabled(), c.Undo) << c.Name;
+        EXPECT_EQ(w.mnuMain->mnuEditCut->isEnabled(), c.Cut) << c.Name;
+        EXPECT_EQ(w.mnuMain->mnuEditCopy->isEnabled(), c.Copy) << c.Name;
+        EXPECT_EQ(w.mnuMain->mnuEditPaste->isEnabled(), c.Paste) << c.Name;
+    }
+    // Paste replaces the remembered edit's selection.
+    QGuiApplication::clipboard()->setText(QStringLiteral("12 months"));
+    duration->setFocus();
+    duration->selectAll();
+    emit w.mnuMain->mnuEdit->aboutToShow();
+    w.mnuMain->mnuEditPaste->trigger();
+    EXPECT_EQ(duration->text(), u"12 months");
+    w.mnuMain->mnuEditUndo->trigger();
+    EXPECT_EQ(duration->text(), u"6 months");
+}
+
+TEST_F(WindowTest, UserWithoutTheProgrammerKeyHasNoLastBrokerCall) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(QStringLiteral("D=1001"), QStringLiteral("PLN2DEMO;PLN2DEMO!!"));
+    ASSERT_TRUE(w.StartupCompleted());
+    EXPECT_FALSE(w.mnuMain->mnuHelpLastBrokerCall->isVisible());
+    EXPECT_FALSE(w.mnuMain->mnuHelpLastBrokerCall->isEnabled());
+}
+
+TEST_F(WindowTest, DischargedPatientShowsInactiveAndNoNextDraw) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(QStringLiteral("D=1004"));
+    ASSERT_TRUE(w.StartupCompleted());
+    EXPECT_EQ(Child<QLabel>(w, "lblComplex")->text(), u"Inactive Patient");
+    EXPECT_FALSE(Child<QLabel>(w, "lblComplex")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(w, "ckbDC")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(w, "rbStand")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(w, "rbComp")->isChecked());
+    EXPECT_TRUE(Child<QGroupBox>(w, "gbxReturnForINR")->isHidden());
+    EXPECT_FALSE(Child<QPushButton>(w, "btnMAppt")->isEnabled());
+}
+
+TEST_F(WindowTest, TemporaryBadAddressAndDrawRestrictionsShow) {
+    TTestMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Bad Address Indicator"),
+                 QStringLiteral("Patient has a 'Bad Address Indicator' flag.\r\nPlease confirm his/her contact "
+                                "information and\r\ncorrect it if necessary."),
+                 MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
+    TfrmPellinor& w = Open(QStringLiteral("D=1005"));
+    ASSERT_TRUE(w.StartupCompleted());
+    EXPECT_EQ(Child<QGroupBox>(w, "gbxContactInfo")->title(), u"TEMPORARY address:");
+    EXPECT_FALSE(Child<QLabel>(w, "lblComplex")->isHidden());
+    EXPECT_EQ(Child<QLabel>(w, "lblComplex")->text(), u"Complex Patient");
+    EXPECT_TRUE(Child<QRadioButton>(w, "rbComp")->isChecked());
+    EXPECT_EQ(Child<QLabel>(w, "lblNoDraw")->text(), u" Tues Thur");
+    EXPECT_FALSE(Child<QGroupBox>(w, "pnlNoDraw")->isHidden());
+    EXPECT_EQ(Child<QPushButton>(w, "btnROK")->text(), u"&Revise");
+    EXPECT_TRUE(Child<QCheckBox>(w, "ckbT")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(w, "ckbTh")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(w, "ckbM")->isChecked());
+}
+
+} // namespace
