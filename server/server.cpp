@@ -20,8 +20,8 @@ constexpr qsizetype kReceiveChunk = 64 * 1024;
 TServer::TServer(TServerOptions options)
     : FOptions(std::move(options)) {}
 
-TServer::~TServer() {
-    Stop();
+// Wakes every session thread blocked on its socket and waits for it to finish.
+void TServer::EndAllSessions() {
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(FSessionsMutex);
@@ -32,6 +32,11 @@ TServer::~TServer() {
     }
     for (auto& t : threads)
         t.join();
+}
+
+TServer::~TServer() {
+    Stop();
+    EndAllSessions();
     if (FListener != SocketIo::InvalidHandle) SocketIo::Close(FListener);
 }
 
@@ -120,16 +125,7 @@ void TServer::Run() {
     }
     SocketIo::Close(FListener);
     FListener = SocketIo::InvalidHandle;
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard lock(FSessionsMutex);
-        for (auto& [id, slot] : FSessions) {
-            if (slot.Socket != SocketIo::InvalidHandle) SocketIo::Shutdown(slot.Socket);
-            if (slot.Thread.joinable()) threads.push_back(std::move(slot.Thread));
-        }
-    }
-    for (auto& t : threads)
-        t.join();
+    EndAllSessions();
     std::lock_guard lock(FSessionsMutex);
     FSessions.clear();
 }

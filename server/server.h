@@ -61,6 +61,7 @@ private:
         bool Finished = false;
     };
 
+    void EndAllSessions();
     void RunSession(int id, Handle socket, const QString& peer);
     void ServeConnection(int id, Handle socket, const QString& peer);
     void Reject(Handle socket);
