@@ -117,8 +117,9 @@ TEST_F(FlowsheetPageTest, SelectingACellShowsCommentsOrComplications) {
     }
     // The keyboard selects as well.
     Grid()->setFocus();
-    QTest::keyClick(Grid(), Qt::Key_Up);
-    EXPECT_EQ(Comments(), u"Reviewed diet.\nNext draw: 02/02/2026 -CO");
+    QTest::keyClick(Grid(), Qt::Key_Down);
+    EXPECT_EQ(CommentCaption(), u"Complications Noted:");
+    EXPECT_EQ(Comments(), u"01/17/2026 - Gum bleeding after dental cleaning.");
 }
 
 TEST_F(FlowsheetPageTest, EmptyCountsAndEmptyRowsHaveNoResults) {

@@ -43,7 +43,14 @@ protected:
         return w;
     }
     TInrChartView* View() const { return Find<TInrChartView>("chrtINR"); }
-    QLineSeries* Series() const { return Find<QLineSeries>("serINR"); }
+    // The chart's series live in its scene, not below the frame.
+    template <typename T> T* FindSeries(const char* name) const {
+        for (QAbstractSeries* s : View()->chart()->series())
+            if (s->objectName() == QLatin1String(name)) return qobject_cast<T*>(s);
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+    QLineSeries* Series() const { return FindSeries<QLineSeries>("serINR"); }
     double AxisMaximum() const { return qobject_cast<QValueAxis*>(View()->chart()->axes(Qt::Vertical).value(0))->max(); }
     QStringList Marks() const {
         FFrame->grab();
@@ -102,7 +109,7 @@ TEST_F(InrChartFrameTest, PointsAreDrawnInAscendingOrderOfTheirDates) {
 TEST_F(InrChartFrameTest, TheGoalIsInTheTitleAndTheBand) {
     Show();
     EXPECT_EQ(View()->chart()->title(), u"INR  (Goal: 2.0-3.0)");
-    auto* band = Find<QAreaSeries>("serGoal");
+    auto* band = FindSeries<QAreaSeries>("serGoal");
     EXPECT_TRUE(band->isVisible());
     EXPECT_EQ(band->lowerSeries()->at(0).y(), 2.0);
     EXPECT_EQ(band->upperSeries()->at(0).y(), 3.0);
@@ -169,7 +176,8 @@ TEST_F(InrChartFrameTest, AScreenReaderHearsThePointsWhenTheChartTakesTheFocus) 
     FFrame->chrtINREnter();
     EXPECT_TRUE(TSpokenText::Log().isEmpty());
     SetScreenReaderRunningForTesting(true);
-    View()->setFocus(Qt::TabFocusReason);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(View(), &focusIn);
     EXPECT_EQ(TSpokenText::Log(), (QStringList{QStringLiteral("This chart plots INR as a function of time."),
                                                QStringLiteral("The INR value was 2.4"), QStringLiteral("on 01/05/2026")}));
     EXPECT_EQ(View()->accessibleDescription(), u"on 01/05/2026");

@@ -2,12 +2,14 @@
 // long-history patient with its record, the ending paths that never show it, activation and
 // closing, the Edit menu's rules and the record's display effects.
 
+#include "datetext.h"
 #include "demographicspage.h"
 #include "exitpage.h"
 #include "journalcalls.h"
 #include "kxcombobox.h"
 #include "mainmenu.h"
 #include "preferencespage.h"
+#include "rpcbroker.h"
 #include "testboxes.h"
 #include "testenv.h"
 #include "toppanel.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -72,8 +75,10 @@ TEST_F(WindowTest, OpensForTheLongHistoryPatientWithTheRecordShown) {
     // The Pt Preferences page shows the record.
     EXPECT_EQ(Child<QPlainTextEdit>(w, "memSpInE")->toPlainText(), s.Record.SpecialInstructions.join(u'\n'));
     EXPECT_EQ(Child<QPlainTextEdit>(w, "memRisk")->toPlainText(), s.Record.Risks.join(u'\n'));
-    EXPECT_EQ(Child<QLineEdit>(w, "edtSDate")->text(), s.Record.StartDate);
-    EXPECT_EQ(Child<QLineEdit>(w, "edtODate")->text(), s.Record.OrientationDate);
+    // Dates show in the fields' short form.
+    const auto shortDate = [](const QString& text) { return ReadDateText(text).toString(QStringLiteral("MM/dd/yy")); };
+    EXPECT_EQ(Child<QLineEdit>(w, "edtSDate")->text(), shortDate(s.Record.StartDate));
+    EXPECT_EQ(Child<QLineEdit>(w, "edtODate")->text(), shortDate(s.Record.OrientationDate));
     EXPECT_EQ(Child<QLineEdit>(w, "edtDur")->text(), s.Record.Duration);
     EXPECT_EQ(Child<QCheckBox>(w, "ckbSA")->isChecked(), s.Record.SignedAgreementTicked());
     EXPECT_EQ(Child<QCheckBox>(w, "ckbMsg")->isChecked(), s.Record.MessageMachineTicked());
@@ -174,14 +179,15 @@ TEST_F(WindowTest, EditMenuFollowsTheFocusedControl) {
     ASSERT_TRUE(w.StartupCompleted());
     boxes.ExpectContaining(QStringLiteral("Reminder"), QString(), MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
     w.show();
-    QApplication::setActiveWindow(&w);
     w.FormActivate();
+    QApplication::setActiveWindow(&w);
     w.pcMain->setCurrentWidget(w.tsUp);
     auto* duration = Child<QLineEdit>(w, "edtDur");
     auto* memo = Child<QPlainTextEdit>(w, "memSpInE");
     auto* code = Child<QLineEdit>(w, "edtICD9"); // read-only
     auto* site = Child<TKXComboBox>(w, "cbxSite");
-    duration->setText(QStringLiteral("6 months"));
+    duration->clear();
+    QTest::keyClicks(duration, QStringLiteral("6 months")); // typed, so there is something to undo
     memo->setPlainText(QStringLiteral("Call after 3 PM"));
 
     struct TCase {

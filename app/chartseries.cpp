@@ -1,0 +1,83 @@
+#include "chartseries.h"
+
+#include "datetext.h"
+#include "inrchart.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+constexpr int kYearOffset = 1700;
+constexpr int kPadDays = 3;
+
+double ReadGoalNumber(const QString& text, bool* ok) {
+    double value = QLocale().toDouble(text.trimmed(), ok);
+    if (!*ok) value = text.trimmed().toDouble(ok);
+    return value;
+}
+
+} // namespace
+
+QDateTime TChartSeries::ServerDateTime(const QString& dateNumber) {
+    bool ok = false;
+    const double value = dateNumber.trimmed().toDouble(&ok);
+    return ok ? ServerDateTime(value) : QDateTime();
+}
+
+QDateTime TChartSeries::ServerDateTime(double dateNumber) {
+    if (!std::isfinite(dateNumber) || dateNumber < 1000101 || dateNumber >= 10000000) return {};
+    const qint64 whole = qint64(std::floor(dateNumber));
+    const QDate day(int(whole / 10000) + kYearOffset, int(whole / 100 % 100), int(whole % 100));
+    if (!day.isValid()) return {};
+    // The fraction holds HHMMSS as digits after the point: .1 is 10:00, .0830 is 08:30.
+    const QString digits = QString::number(dateNumber - double(whole), 'f', 6).mid(2).left(6);
+    const int hour = digits.left(2).toInt(), minute = digits.mid(2, 2).toInt(), second = digits.mid(4, 2).toInt();
+    const QTime time(hour, minute, second);
+    return QDateTime(day, time.isValid() ? time : QTime(0, 0));
+}
+
+TGoalRange TChartSeries::ReadGoal(const QString& goal) {
+    TGoalRange r;
+    if (goal.count(u'-') != 1) return r;
+    bool okLow = false, okHigh = false;
+    r.Low = ReadGoalNumber(goal.section(u'-', 0, 0), &okLow);
+    r.High = ReadGoalNumber(goal.section(u'-', 1, 1), &okHigh);
+    r.Valid = okLow && okHigh && r.Low <= r.High && r.Low >= 0;
+    return r;
+}
+
+QList<TChartDrawPoint> TChartSeries::DrawPoints(const TInrChart& chart) {
+    QList<TChartDrawPoint> points;
+    const auto& source = chart.Points();
+    points.reserve(source.size());
+    for (int i = 0; i < source.size(); ++i) {
+        QDateTime when = ServerDateTime(source[i].X);
+        if (!when.isValid()) {
+            const QDate day = ReadDateText(source[i].Label);
+            if (!day.isValid()) continue;
+            when = QDateTime(day, QTime(0, 0));
+        }
+        points << TChartDrawPoint{when, source[i].Y, chart.MarkText(i), source[i].Label};
+    }
+    return points;
+}
+
+TBottomAxis TChartSeries::BottomAxis(const QList<TChartDrawPoint>& points, const QDate& today) {
+    TBottomAxis axis;
+    if (points.isEmpty()) {
+        axis.From = QDateTime(today.addDays(-kPadDays), QTime(0, 0));
+        axis.To = QDateTime(today.addDays(kPadDays), QTime(0, 0));
+    } else {
+        QDateTime first = points.first().When, last = points.first().When;
+        for (const auto& p : points) {
+            first = qMin(first, p.When);
+            last = qMax(last, p.When);
+        }
+        axis.From = QDateTime(first.date().addDays(-kPadDays), QTime(0, 0));
+        axis.To = QDateTime(last.date().addDays(kPadDays), QTime(0, 0));
+    }
+    const qint64 days = axis.From.daysTo(axis.To);
+    axis.TickCount = int(qBound(qint64(2), days / TickDays + 1, qint64(MaxTicks)));
+    return axis;
+}

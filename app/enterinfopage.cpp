@@ -1,0 +1,205 @@
+#include "enterinfopage.h"
+
+#include "datetext.h"
+#include "kxcombobox.h"
+#include "patientsession.h"
+#include "presets.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr std::array<const char*, 7> kDays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr int kLocationLength = 30;
+constexpr int kLabValueLength = 6;
+constexpr int kDayFieldChars = 6;
+const QString kStrengthLabel = QStringLiteral("Pill Strength (mg):");
+const QString kRequiredMark = QStringLiteral("* ");
+const QString kEntryComplete = QStringLiteral(
+    "Flow Sheet Entry Complete!\n\nProceed to the Exit tab to complete your visit, the Complications tab to "
+    "document a bleed \nor clot, or return to any tab to modify your entry.");
+
+template <typename T> T* Named(T* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+template <typename T> T* Named(T* widget, const char* name) { return Named(widget, QString::fromLatin1(name)); }
+
+} // namespace
+
+TfraEnterInfo::TfraEnterInfo(TPatientSession& session, QWidget* parent)
+    : QWidget(parent)
+    , FSession(session) {
+    setObjectName(QStringLiteral("tsInfo"));
+    BuildWidgets();
+    updateWidgets();
+}
+
+void TfraEnterInfo::BuildWidgets() {
+    pcInfo = Named(new QTabWidget(this), "pcInfo");
+    tsOLD = BuildOutsideLabPage();
+    tsNewFSEntry = BuildNewEntryPage();
+    tsComplications = Named(new QWidget, "tsComplications");
+    tsHidden = Named(new QWidget, "tsHidden");
+    auto* complete = Named(new QLabel(kEntryComplete, tsHidden), "lblEntryComplete");
+    complete->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(tsHidden))->addWidget(complete);
+
+    pcInfo->addTab(tsOLD, QStringLiteral("Enter Outside Lab Data"));
+    pcInfo->addTab(tsNewFSEntry, QStringLiteral("New Flow Sheet Entry"));
+    pcInfo->addTab(tsComplications, QStringLiteral("Complications"));
+    pcInfo->addTab(tsHidden, QString());
+    pcInfo->setTabVisible(pcInfo->indexOf(tsHidden), false);
+    pcInfo->setCurrentWidget(tsNewFSEntry);
+    connect(pcInfo, &QTabWidget::currentChanged, this, &TfraEnterInfo::InfoPageChanged);
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(pcInfo);
+}
+
+QWidget* TfraEnterInfo::BuildOutsideLabPage() {
+    auto* ts = Named(new QWidget, "tsOLD");
+    edtNewInr = Named(new QLineEdit(ts), "edtNewInr");
+    edtNewInr->setMaxLength(kLabValueLength);
+    edtNewHCT = Named(new QLineEdit(ts), "edtNewHCT");
+    edtNewHCT->setMaxLength(kLabValueLength);
+    dtpINR = Named(new QDateEdit(ts), "dtpINR");
+    dtpINR->setCalendarPopup(true);
+    edtLoc = Named(new QLineEdit(ts), "edtLoc");
+    edtLoc->setMaxLength(kLocationLength);
+    edtLPhone = Named(new QLineEdit(ts), "edtLPhone");
+    edtLFax = Named(new QLineEdit(ts), "edtLFax");
+    // Room for a location of the full length in capitals, as labs are usually written.
+    const QString widest = QStringLiteral("NORTHFIELD MEDICAL LABORATORY ");
+    const int width = edtLoc->fontMetrics().horizontalAdvance(widest.left(kLocationLength)) + 12;
+    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax}) e->setMinimumWidth(width);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&INR:"), edtNewInr);
+    lblNewHCT = Named(new QLabel(QStringLiteral("&HCT:"), ts), "lblNewHCT");
+    lblNewHCT->setBuddy(edtNewHCT);
+    form->addRow(lblNewHCT, edtNewHCT);
+    form->addRow(QStringLiteral("&Date Drawn:"), dtpINR);
+    form->addRow(QStringLiteral("Lab &Location:"), edtLoc);
+    form->addRow(QStringLiteral("Lab &Phone:"), edtLPhone);
+    form->addRow(QStringLiteral("Lab &Fax:"), edtLFax);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto* layout = new QVBoxLayout(ts);
+    layout->addLayout(form);
+    layout->addStretch();
+    return ts;
+}
+
+QWidget* TfraEnterInfo::BuildNewEntryPage() {
+    auto* ts = Named(new QWidget, "tsNewFSEntry");
+    gbxDailyDosing = Named(new QGroupBox(ts), "gbxDailyDosing");
+    auto* grid = new QGridLayout(gbxDailyDosing);
+    grid->addWidget(new QLabel(QStringLiteral("Tablets:"), gbxDailyDosing), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("mg:"), gbxDailyDosing), 2, 0);
+    const int fieldWidth = fontMetrics().horizontalAdvance(QString(kDayFieldChars, u'0')) + 12;
+    for (size_t d = 0; d < kDays.size(); ++d) {
+        const QString day = QString::fromLatin1(kDays[d]);
+        auto* heading = new QLabel(day, gbxDailyDosing);
+        heading->setAlignment(Qt::AlignCenter);
+        grid->addWidget(heading, 0, int(d) + 1);
+        edtCT[d] = Named(new QLineEdit(gbxDailyDosing), QStringLiteral("edtCT") + day);
+        edtCM[d] = Named(new QLineEdit(gbxDailyDosing), QStringLiteral("edtCM") + day);
+        grid->addWidget(edtCT[d], 1, int(d) + 1);
+        grid->addWidget(edtCM[d], 2, int(d) + 1);
+    }
+    auto* total = new QLabel(QStringLiteral("Total"), gbxDailyDosing);
+    total->setAlignment(Qt::AlignCenter);
+    grid->addWidget(total, 0, 8);
+    edtTotT = Named(new QLineEdit(gbxDailyDosing), "edtTotT");
+    edtTotM = Named(new QLineEdit(gbxDailyDosing), "edtTotM");
+    grid->addWidget(edtTotT, 1, 8);
+    grid->addWidget(edtTotM, 2, 8);
+    for (QLineEdit* e : edtCT) e->setFixedWidth(fieldWidth);
+    for (QLineEdit* e : edtCM) e->setFixedWidth(fieldWidth);
+    for (QLineEdit* e : {edtTotT, edtTotM}) {
+        e->setReadOnly(true);
+        e->setFixedWidth(fieldWidth + fieldWidth / 3);
+    }
+    grid->setColumnStretch(9, 1);
+
+    lblPS = Named(new QLabel(kStrengthLabel, ts), "lblPS");
+    cboPS = MakePillStrengthCombo(ts);
+    cboPS->setFixedWidth(2 * fieldWidth);
+    lblPS->setBuddy(cboPS->Edit());
+    ckbTWD = Named(new QCheckBox(QStringLiteral("Record total weekly dose"), ts), "ckbTWD");
+    ckbTWD->setChecked(true);
+
+    auto* strength = new QHBoxLayout;
+    strength->addWidget(lblPS);
+    strength->addWidget(cboPS);
+    strength->addSpacing(16);
+    strength->addWidget(ckbTWD);
+    strength->addStretch();
+
+    auto* layout = new QVBoxLayout(ts);
+    layout->addWidget(gbxDailyDosing);
+    layout->addLayout(strength);
+    layout->addStretch();
+    return ts;
+}
+
+void TfraEnterInfo::LoadFromSession() {
+    const TFlowsheetHandOver& h = FSession.HandOver;
+    edtLPhone->setText(h.LabPhone);
+    edtLFax->setText(h.LabFax);
+    edtLoc->setText(h.OutsideLocation);
+    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax}) e->setCursorPosition(0);
+    const QDate noteDate = ReadDateText(FSession.NoteDate);
+    dtpINR->setDate(noteDate.isValid() ? noteDate : QDate::currentDate());
+
+    FSchedule = TScheduleDisplay::Start(h.Schedule);
+    for (size_t d = 0; d < 7; ++d) {
+        edtCT[d]->setText(FSchedule.DayTablets[d]);
+        edtCM[d]->setText(FSchedule.DayMg[d]);
+    }
+    edtTotT->setText(FSchedule.WeekTabletsText);
+    edtTotM->setText(FSchedule.WeekMgText);
+    gbxDailyDosing->setTitle(FSchedule.Caption);
+    // A strength outside the list leaves the list-only box empty; the schedule keeps its value.
+    const int strength = cboPS->Items().IndexOf(FSchedule.StrengthText);
+    if (strength >= 0) cboPS->SetItemIndex(strength);
+    else cboPS->SetText(FSchedule.StrengthText);
+    cboPS->Edit()->deselect();
+    ckbTWD->setChecked(FSchedule.RecordWeeklyDose);
+
+    bool ok = false;
+    const int code = h.ContinuedVisitCode.toInt(&ok);
+    FVisitCode = h.ContinuedEntryIndex >= 0 && ok && code >= 0 && code <= 3 ? code : 0;
+
+    ShowHandOverPage();
+    updateWidgets();
+}
+
+void TfraEnterInfo::ShowHandOverPage() {
+    pcInfo->setCurrentWidget(FSession.HandOver.ShowOutsideLabPage ? tsOLD : tsNewFSEntry);
+}
+
+void TfraEnterInfo::updateWidgets() {
+    // Viewing the schedule: the day and total fields are shown, not edited, until it is changed.
+    for (QLineEdit* e : edtCT) e->setEnabled(false);
+    for (QLineEdit* e : edtCM) e->setEnabled(false);
+    edtTotT->setEnabled(false);
+    edtTotM->setEnabled(false);
+    const bool required = FSession.NewPatient;
+    lblPS->setText(required ? kRequiredMark + kStrengthLabel : kStrengthLabel);
+    // Every field a new patient must fill is yellow.
+    if (required && !FStrengthMarked) {
+        cboPS->SetColor(Qt::yellow);
+        FStrengthMarked = true;
+    }
+    lblNewHCT->setText(FSession.Labs.HgbShown ? QStringLiteral("&Hgb:") : QStringLiteral("&HCT:"));
+}

@@ -1,0 +1,146 @@
+#include "exitpage.h"
+
+#include "datetext.h"
+#include "patientsession.h"
+#include "requiredfield.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T, typename... A>
+T* Named(const char* name, A&&... args) {
+    T* w = new T(std::forward<A>(args)...);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel* Heading(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+TfraExit::TfraExit(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
+    setObjectName(QStringLiteral("fraExit"));
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(8, 8, 8, 8);
+    g->addWidget(BuildDrawGroup(), 0, 0, Qt::AlignTop);
+    g->addWidget(BuildLabsGroup(), 1, 0, Qt::AlignTop);
+    g->addWidget(BuildEncounterGroup(), 0, 1, 3, 1, Qt::AlignTop);
+    pnlNoDraw = Named<QGroupBox>("pnlNoDraw", QStringLiteral("Do NOT draw on:"), this);
+    lblNoDraw = Named<QLabel>("lblNoDraw", QString(), pnlNoDraw);
+    (new QVBoxLayout(pnlNoDraw))->addWidget(lblNoDraw);
+    pnlNoDraw->hide();
+    g->addWidget(pnlNoDraw, 2, 0, Qt::AlignTop);
+    pnlLettNote = Named<QGroupBox>("pnlLettNote", QStringLiteral("Letters"), this);
+    btnMAppt = Named<QPushButton>("btnMAppt", QStringLiteral("Missed &Appointment "), pnlLettNote);
+    (new QVBoxLayout(pnlLettNote))->addWidget(btnMAppt);
+    g->addWidget(pnlLettNote, 0, 2, Qt::AlignTop);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(3, 1);
+}
+
+QWidget* TfraExit::BuildDrawGroup() {
+    gbxReturnForINR = Named<QGroupBox>("gbxReturnForINR", QStringLiteral("Return for INR Draw"), this);
+    auto* h = new QHBoxLayout(gbxReturnForINR);
+    dtpNextApp = Named<QDateEdit>("dtpNextApp", gbxReturnForINR);
+    dtpNextApp->setCalendarPopup(true);
+    dtpAppTime = Named<QTimeEdit>("dtpAppTime", gbxReturnForINR);
+    dtpAppTime->setDisplayFormat(QStringLiteral("HH:mm "));
+    ckbPlusDay = Named<QCheckBox>("ckbPlusDay", QStringLiteral("next day callback"), gbxReturnForINR);
+    h->addWidget(dtpNextApp);
+    h->addWidget(dtpAppTime);
+    h->addWidget(ckbPlusDay);
+    return gbxReturnForINR;
+}
+
+QWidget* TfraExit::BuildLabsGroup() {
+    gbxLabs = Named<QGroupBox>("gbxLabs", QStringLiteral("Labs"), this);
+    auto* v = new QVBoxLayout(gbxLabs);
+    ckbINROrder = Named<QCheckBox>("ckbINROrder", QStringLiteral("Order Local &INR draw"), gbxLabs);
+    ckbINROrder->setChecked(true);
+    ckbCBC = Named<QCheckBox>("ckbCBC", QStringLiteral("Order Local C&BC"), gbxLabs);
+    v->addWidget(ckbINROrder);
+    v->addWidget(ckbCBC);
+    return gbxLabs;
+}
+
+QWidget* TfraExit::BuildEncounterGroup() {
+    gbxVOR = Named<QGroupBox>("gbxVOR", QStringLiteral("EVX Data"), this);
+    auto* g = new QGridLayout(gbxVOR);
+    rbPhoneS = Named<QRadioButton>("rbPhoneS", QStringLiteral("&simple"), gbxVOR);
+    rbPhoneC = Named<QRadioButton>("rbPhoneC", QStringLiteral("co&mplex"), gbxVOR);
+    rbOVisit = Named<QRadioButton>("rbOVisit", QStringLiteral("i&nitial office"), gbxVOR);
+    rbSoffice = Named<QRadioButton>("rbSoffice", QStringLiteral("subse&quent office"), gbxVOR);
+    rbOclass = Named<QRadioButton>("rbOclass", QStringLiteral("&orientation class"), gbxVOR);
+    rbLetter = Named<QRadioButton>("rbLetter", QStringLiteral("&letter sent"), gbxVOR);
+    ckbNone = Named<QCheckBox>("ckbNone", QStringLiteral("Do not file data for this visit"), gbxVOR);
+    lblICD = Named<QLabel>("lblICD", QStringLiteral("Primary ICD-9:"), gbxVOR);
+    edtICD9 = Named<QLineEdit>("edtICD9", gbxVOR);
+    edtICD9->setReadOnly(true);
+    edtICD9->setMaxLength(8);
+    edtICD9->setFixedWidth(edtICD9->fontMetrics().averageCharWidth() * 12);
+    lblICD->setBuddy(edtICD9);
+    int r = 0;
+    g->addWidget(Heading(QStringLiteral("Phone:"), gbxVOR), r++, 0);
+    g->addWidget(rbPhoneS, r++, 0);
+    g->addWidget(rbPhoneC, r++, 0);
+    g->addWidget(Heading(QStringLiteral("Visit:"), gbxVOR), r++, 0);
+    g->addWidget(rbOVisit, r++, 0);
+    g->addWidget(rbSoffice, r++, 0);
+    g->addWidget(rbOclass, r++, 0);
+    g->addWidget(Heading(QStringLiteral("Letter:"), gbxVOR), r++, 0);
+    g->addWidget(rbLetter, r++, 0);
+    g->addWidget(ckbNone, r++, 0);
+    g->addWidget(lblICD, r++, 0);
+    g->addWidget(edtICD9, r++, 0, Qt::AlignLeft);
+    return gbxVOR;
+}
+
+void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
+    const TPatientSession& s = FSession;
+    if (s.Clinic) {
+        const TClinicConfiguration& c = *s.Clinic;
+        if (!c.InrOrderEnabled()) ckbINROrder->setChecked(false);
+        ckbINROrder->setEnabled(c.InrOrderEnabled());
+        ckbCBC->setEnabled(c.CbcOrderEnabled());
+        dtpAppTime->setVisible(c.AppointmentTimeEnabled);
+        dtpAppTime->setEnabled(c.AppointmentTimeEnabled);
+        gbxVOR->setEnabled(c.EncounterEnabled);
+        ckbNone->setChecked(c.DoNotFileTicked());
+        lblICD->setText(c.IcdCaption());
+    }
+    const TPatientRecord& r = s.Record;
+    if (s.NewPatient) {
+        dtpNextApp->setDate(ReadDateText(s.NoteDate));
+    } else {
+        if (const QDate next = ReadDateText(r.NextAppointmentDate()); next.isValid()) dtpNextApp->setDate(next);
+        if (s.Clinic && r.NextAppointmentTimeShown(s.Clinic->AppointmentTimeEnabled))
+            dtpAppTime->setTime(QTime::fromString(r.NextAppointmentTime().trimmed(), QStringLiteral("HH:mm")));
+        if (edtICD9->text().isEmpty()) edtICD9->setText(r.IndicationCode);
+        gbxReturnForINR->setVisible(!r.NextAppointmentHidden());
+        pnlNoDraw->setVisible(r.NoDrawRestricted());
+        lblNoDraw->setText(r.NoDrawText());
+    }
+    btnMAppt->setEnabled(missedAppointmentLetterEnabled);
+}
+
+void TfraExit::MarkNewPatient() {
+    PaintRequired(*dtpNextApp);
+    MarkRequiredGroup(*gbxReturnForINR);
+}

@@ -1,0 +1,292 @@
+#include "flowsheetpage.h"
+
+#include "datetext.h"
+#include "messagebox.h"
+#include "patientsession.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCommentsColumn = 4;
+constexpr int kVisibleRows = 8;
+constexpr int kCellPadding = 12;
+
+const QString kEditCaption = QStringLiteral("&Edit");
+const QString kEditCompleteCaption = QStringLiteral("Edit &Complete");
+const QString kEnteredByCaption = QStringLiteral("Entered By:");
+const QString kSelectRowCaption = QStringLiteral("Select Row");
+const QString kSelectRow = QStringLiteral("Select row to edit any or all contents (including COMMENTS).");
+
+template <typename T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TfraFlowsheet::TfraFlowsheet(TPatientSession& session, QWidget* parent)
+    : QWidget(parent)
+    , FSession(session) {
+    setObjectName(QStringLiteral("tsFlow"));
+    BuildWidgets();
+    updateWidgets();
+}
+
+void TfraFlowsheet::BuildWidgets() {
+    lblACAct = Named(new QLabel(FlowsheetText::Heading, this), "lblACAct");
+    lblACAct->setAutoFillBackground(true);
+    btnEdit = Named(new QPushButton(kEditCaption, this), "btnEdit");
+    connect(btnEdit, &QPushButton::clicked, this, &TfraFlowsheet::btnEditClick);
+
+    const auto columns = TFlowsheet::Columns();
+    stgAC = Named(new QTableWidget(1, int(columns.size()), this), "stgAC");
+    QStringList titles;
+    for (const auto& c : columns) titles << c.Title;
+    stgAC->setHorizontalHeaderLabels(titles);
+    stgAC->verticalHeader()->hide();
+    stgAC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stgAC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    stgAC->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    stgAC->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stgAC->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    stgAC->setShowGrid(true);
+    stgAC->setWordWrap(false);
+    stgAC->verticalHeader()->setDefaultSectionSize(stgAC->fontMetrics().height() + 6);
+    stgAC->verticalHeader()->setMinimumSectionSize(stgAC->fontMetrics().height() + 2);
+    stgAC->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    stgAC->horizontalHeader()->setHighlightSections(false);
+    stgAC->viewport()->installEventFilter(this);
+    connect(stgAC, &QTableWidget::currentCellChanged, this, [this](int row, int column, int previousRow, int) {
+        // The mouse path runs from cellPressed; the first current cell set on focus is no choice.
+        if (FMousePress || row < 0 || previousRow < 0) return;
+        stgACSelectCell(row + 1, column);
+    });
+    connect(stgAC, &QTableWidget::cellPressed, this, [this](int row, int column) {
+        FMousePress = false;
+        stgACSelectCell(row + 1, column);
+    });
+
+    lblComm = Named(new QLabel(QStringLiteral("Comments:"), this), "lblComm");
+    memComm = Named(new QPlainTextEdit(this), "memComm");
+    memComm->setReadOnly(true);
+    lblComm->setBuddy(memComm);
+
+    gbxEdit = Named(new QGroupBox(FlowsheetText::EditModeHeading, this), "gbxEdit");
+    dtpEdit = Named(new QDateEdit(gbxEdit), "dtpEdit");
+    dtpEdit->setCalendarPopup(true);
+    edtEditINR = Named(new QLineEdit(gbxEdit), "edtEditINR");
+    edtPN = Named(new QLineEdit(gbxEdit), "edtPN");
+    edtTWD = Named(new QLineEdit(gbxEdit), "edtTWD");
+    edtTWD->setReadOnly(true);
+    memEDIT = Named(new QPlainTextEdit(gbxEdit), "memEDIT");
+    lblEnteredBy = Named(new QLabel(kEnteredByCaption, gbxEdit), "lblEnteredBy");
+    ckbEditDel = Named(new QCheckBox(QStringLiteral("&Delete Entire Entry"), gbxEdit), "ckbEditDel");
+    ckbEditCompR = Named(new QCheckBox(QStringLiteral("&Remove Complication(s)"), gbxEdit), "ckbEditCompR");
+    btnEditOK = Named(new QPushButton(QStringLiteral("&OK"), gbxEdit), "btnEditOK");
+    btnEditCan = Named(new QPushButton(QStringLiteral("&Cancel"), gbxEdit), "btnEditCan");
+    connect(btnEditCan, &QPushButton::clicked, this, &TfraFlowsheet::btnEditCanClick);
+    // Filing an edit comes with the edit itself; until then these do nothing and say so.
+    ckbEditDel->setEnabled(false);
+    btnEditOK->setEnabled(false);
+
+    auto* editGrid = new QGridLayout(gbxEdit);
+    const auto addRow = [&](int row, const QString& text, QWidget* field) {
+        auto* label = new QLabel(text, gbxEdit);
+        label->setBuddy(field);
+        editGrid->addWidget(label, row, 0);
+        editGrid->addWidget(field, row, 1);
+    };
+    addRow(0, QStringLiteral("&Date:"), dtpEdit);
+    addRow(1, QStringLiteral("&INR:"), edtEditINR);
+    addRow(2, QStringLiteral("&Pt Notified:"), edtPN);
+    addRow(3, QStringLiteral("TWD:"), edtTWD);
+    auto* commentsLabel = new QLabel(QStringLiteral("Co&mments:"), gbxEdit);
+    commentsLabel->setBuddy(memEDIT);
+    editGrid->addWidget(commentsLabel, 4, 0, Qt::AlignTop);
+    editGrid->addWidget(memEDIT, 4, 1);
+    editGrid->addWidget(lblEnteredBy, 5, 0, 1, 2);
+    editGrid->addWidget(ckbEditDel, 6, 0, 1, 2);
+    editGrid->addWidget(ckbEditCompR, 7, 0, 1, 2);
+    auto* editButtons = new QHBoxLayout;
+    editButtons->addStretch();
+    editButtons->addWidget(btnEditOK);
+    editButtons->addWidget(btnEditCan);
+    editGrid->addLayout(editButtons, 8, 0, 1, 2);
+    editGrid->setRowStretch(4, 1);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(lblACAct, 1);
+    heading->addWidget(btnEdit);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(lblComm);
+    side->addWidget(memComm, 1);
+    side->addWidget(gbxEdit, 2);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(stgAC, 0);
+    body->addLayout(side, 1);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(heading);
+    page->addLayout(body, 1);
+}
+
+void TfraFlowsheet::LoadFromSession() {
+    FillGrid();
+    updateWidgets();
+}
+
+void TfraFlowsheet::FillGrid() {
+    const TFlowsheet& flowsheet = FSession.Flowsheet;
+    const auto columns = TFlowsheet::Columns();
+    stgAC->clearContents();
+    stgAC->setRowCount(flowsheet.RowCount() - 1);
+    QFontMetrics metrics(stgAC->font());
+    QList<int> widths;
+    for (const auto& c : columns)
+        widths << qMax(c.Width, metrics.horizontalAdvance(c.Title) + kCellPadding);
+    for (int e = 0; e < flowsheet.EntryCount(); ++e) {
+        const QStringList cells = flowsheet.RowCells(e + 1);
+        for (int c = 0; c < cells.size() && c < columns.size(); ++c) {
+            stgAC->setItem(e, c, new QTableWidgetItem(cells[c]));
+            // The designed widths fit the designed font; a larger font widens a column to its text.
+            widths[c] = qMax(widths[c], metrics.horizontalAdvance(cells[c]) + kCellPadding);
+        }
+    }
+    int total = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        stgAC->setColumnWidth(c, widths[c]);
+        total += widths[c];
+    }
+    const int frame = 2 * stgAC->frameWidth();
+    stgAC->setFixedWidth(total + frame + stgAC->verticalScrollBar()->sizeHint().width());
+    stgAC->setMinimumHeight(stgAC->horizontalHeader()->sizeHint().height() + frame +
+                            kVisibleRows * stgAC->verticalHeader()->defaultSectionSize());
+    // The grid lays itself out later; a range set now keeps the value when that range comes.
+    const int top = flowsheet.TopRow();
+    QScrollBar* scroll = stgAC->verticalScrollBar();
+    scroll->setRange(0, stgAC->rowCount() - 1);
+    scroll->setValue(top >= 1 ? top - 1 : 0);
+}
+
+void TfraFlowsheet::stgACSelectCell(int row, int column) {
+    if (row < 1) return;
+    TFlowsheet& flowsheet = FSession.Flowsheet;
+    const TCellSelection selection = flowsheet.SelectCell(row, column);
+    lblComm->setText(selection.Caption);
+    memComm->setPlainText(selection.Lines.join(u'\n'));
+    if (selection.NoResults) {
+        TopMessageBox(FlowsheetText::NoResults, FlowsheetText::NoResultsCaption, MsgBox::IconWarning | MsgBox::Ok);
+        return;
+    }
+    if (!FEditMode || FRowChosen) return;
+    const auto edit = flowsheet.BeginEdit(row);
+    if (!edit) return;
+    FRowChosen = true;
+    gbxEdit->setTitle(edit->GroupCaption);
+    const QDate day = ReadDateText(edit->Date);
+    dtpEdit->setDate(day.isValid() ? day : QDate::currentDate());
+    edtEditINR->setText(edit->Inr);
+    edtPN->setText(edit->Notice);
+    edtTWD->setText(edit->WeeklyDose);
+    memEDIT->setPlainText(edit->MemoLines.join(u'\n'));
+    lblEnteredBy->setText(edit->EnteredBy);
+    ckbEditCompR->setChecked(false);
+    ckbEditCompR->setVisible(edit->RemoveComplicationsShown);
+    updateWidgets();
+    dtpEdit->setFocus();
+    emit EditStarted(row);
+}
+
+void TfraFlowsheet::btnEditClick() {
+    if (FEditMode) {
+        // Leaving with a row chosen would lose its held disposition: put it back first.
+        if (FRowChosen) btnEditCanClick();
+        EndEditMode();
+        return;
+    }
+    FEditMode = true;
+    updateWidgets();
+    TopMessageBox(kSelectRow, kSelectRowCaption, MsgBox::IconWarning | MsgBox::Ok);
+}
+
+void TfraFlowsheet::btnEditCanClick() {
+    FSession.Flowsheet.CancelEdit();
+    ClearEditGroup();
+    EndEditMode();
+}
+
+void TfraFlowsheet::EndEditMode() {
+    FEditMode = false;
+    updateWidgets();
+}
+
+void TfraFlowsheet::ClearEditGroup() {
+    FRowChosen = false;
+    gbxEdit->setTitle(FlowsheetText::EditModeHeading);
+    edtEditINR->clear();
+    edtPN->clear();
+    edtTWD->clear();
+    memEDIT->clear();
+    lblEnteredBy->setText(kEnteredByCaption);
+    ckbEditCompR->setChecked(false);
+    ckbEditDel->setChecked(false);
+}
+
+void TfraFlowsheet::PageShown() {
+    updateWidgets();
+    if (FSession.Flowsheet.HasEntriesToEdit()) return;
+    TopMessageBox(FlowsheetText::NoEntries, FlowsheetText::NoEntriesCaption, MsgBox::IconInformation | MsgBox::Ok);
+}
+
+bool TfraFlowsheet::PageLeaving(bool dailyDosingOpen) {
+    if (!dailyDosingOpen) return true;
+    TopMessageBox(FlowsheetText::AcceptChanges, FlowsheetText::AcceptChangesCaption, MsgBox::IconWarning | MsgBox::Ok);
+    return false;
+}
+
+void TfraFlowsheet::updateWidgets() {
+    lblACAct->setText(FEditMode ? FlowsheetText::EditModeHeading : FlowsheetText::Heading);
+    QPalette heading = QApplication::palette(lblACAct);
+    QPalette grid = QApplication::palette(stgAC);
+    if (FEditMode) {
+        heading.setColor(QPalette::Window, Qt::black);
+        heading.setColor(QPalette::WindowText, Qt::yellow);
+        grid.setColor(QPalette::Base, Qt::yellow);
+        grid.setColor(QPalette::AlternateBase, Qt::yellow);
+        grid.setColor(QPalette::Text, Qt::black);
+    }
+    lblACAct->setPalette(heading);
+    lblACAct->setAutoFillBackground(FEditMode);
+    stgAC->setPalette(grid);
+    btnEdit->setText(FEditMode ? kEditCompleteCaption : kEditCaption);
+    btnEdit->setToolTip(FEditMode ? QStringLiteral("Edit Complete") : QString());
+    btnEdit->setEnabled(FSession.Flowsheet.HasEntriesToEdit());
+    stgAC->setEnabled(!FRowChosen);
+    gbxEdit->setVisible(FRowChosen);
+}
+
+bool TfraFlowsheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == stgAC->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) FMousePress = true;
+        else if (event->type() == QEvent::MouseButtonRelease) FMousePress = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// TfraFlowsheet: the "Flowsheet" page. The grid `stgAC` shows the session's flowsheet (one
+// header row, five columns, scrolled so the last entries show), the comment area shows the
+// comments or complications of the selected entry, and in edit mode ("&Edit") choosing a row
+// prepares that entry in the group `gbxEdit`, its disposition line held aside until the edit is
+// cancelled. Filing the edit ("&OK", "&Delete Entire Entry") is not part of this page yet: those
+// controls stay disabled.
+//
+// The rules live in TFlowsheet (the session's); the page renders it. Messages go through
+// TopMessageBox. User-interface thread only; the session outlives the page.
+
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class TPatientSession;
+
+class TfraFlowsheet : public QWidget {
+    Q_OBJECT
+public:
+    TfraFlowsheet(TPatientSession& session, QWidget* parent = nullptr);
+
+    // Fills the grid from the session's flowsheet (once, after start-up) and scrolls it.
+    void LoadFromSession();
+
+    // The window calls these when its page set shows or leaves this page.
+    void PageShown();
+    // False (after its warning) while a change of the daily dosing is open: stay on this page.
+    bool PageLeaving(bool dailyDosingOpen);
+
+    bool EditMode() const { return FEditMode; }
+
+    // Handlers.
+    void stgACSelectCell(int row, int column);
+    void btnEditClick();
+    void btnEditCanClick();
+
+signals:
+    // A row was chosen in edit mode and the edit group shows.
+    void EditStarted(int row);
+
+private:
+    void BuildWidgets();
+    void FillGrid();
+    void EndEditMode();
+    void ClearEditGroup();
+    void updateWidgets();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TPatientSession& FSession;
+    bool FEditMode = false;
+    bool FRowChosen = false;
+    bool FMousePress = false;
+
+    QLabel* lblACAct;
+    QPushButton* btnEdit;
+    QTableWidget* stgAC;
+    QLabel* lblComm;
+    QPlainTextEdit* memComm;
+    QGroupBox* gbxEdit;
+    QDateEdit* dtpEdit;
+    QLineEdit* edtEditINR;
+    QLineEdit* edtPN;
+    QLineEdit* edtTWD;
+    QPlainTextEdit* memEDIT;
+    QLabel* lblEnteredBy;
+    QCheckBox* ckbEditDel;
+    QCheckBox* ckbEditCompR;
+    QPushButton* btnEditOK;
+    QPushButton* btnEditCan;
+};

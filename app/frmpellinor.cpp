@@ -1,0 +1,206 @@
+#include "frmpellinor.h"
+
+#include "activation.h"
+#include "demographicspage.h"
+#include "exceptions.h"
+#include "exitpage.h"
+#include "frmsplash.h"
+#include "inactivitytimer.h"
+#include "kxcombobox.h"
+#include "timeoutrules.h"
+#include "kxnet.h"
+#include "mainmenu.h"
+#include "messagebox.h"
+#include "preferencespage.h"
+#include "screenreader.h"
+#include "sessionclosing.h"
+#include "toppanel.h"
+#include "windowpages.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace {
+
+TStartupHooks WindowHooks(TfrmPellinor* window) {
+    TStartupHooks hooks;
+    hooks.StartTimeoutTimer = [window] {
+        StartTimeoutTimer([window] { window->TimeOutAction(); }, [window] { return window->TimeoutCondition(); });
+    };
+    hooks.SetTimeoutInterval = [](int ms) { SetTimeoutInterval(quint32(ms)); };
+    hooks.ScreenReaderRunning = ScreenReaderRunning();
+    return hooks;
+}
+
+} // namespace
+
+TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks, QWidget* parent)
+    : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmPellinor"));
+    setWindowTitle(Title);
+    mnuMain = new TMainMenu(*this);
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(4, 4, 4, 4);
+    pnlTop = new TfraTopPanel(FSession, central);
+    pcMain = new QTabWidget(central);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    v->addWidget(pnlTop);
+    v->addWidget(pcMain, 1);
+    setCentralWidget(central);
+    BuildPages();
+
+    FStartup = std::make_unique<TStartup>(FSession, hooks ? *hooks : WindowHooks(this));
+    FStartupCompleted = FStartup->Run(arguments);
+    if (FStartupCompleted) RenderStartup();
+    FLoading = false;
+    connect(pcMain, &QTabWidget::currentChanged, this, &TfrmPellinor::pcMainChange);
+    updateWidgets();
+}
+
+TfrmPellinor::~TfrmPellinor() {
+    // The timer's action and condition point at this window.
+    StopTimeoutTimer();
+}
+
+void TfrmPellinor::BuildPages() {
+    fraDemographics = new TfraDemographics(FSession, pcMain);
+    fraPreferences = new TfraPreferences(FSession, pcMain);
+    fraExit = new TfraExit(FSession, pcMain);
+    FPages = MakeWindowPages(FSession, pcMain);
+    fraFlowsheet = FPages.Flowsheet;
+    fraEnterInfo = FPages.EnterInfo;
+    fraUtilities = FPages.Utilities;
+    fraInrChart = FPages.InrChart;
+    if (fraInrChart) fraDemographics->SetChart(fraInrChart);
+    tsDem = AddPage("tsDem", QStringLiteral("Demographics"), fraDemographics);
+    tsUp = AddPage("tsUp", QStringLiteral("Pt Preferences"), fraPreferences);
+    tsFlow = AddPage("tsFlow", QStringLiteral("Flowsheet"), fraFlowsheet);
+    tsInfo = AddPage("tsInfo", QStringLiteral("Enter Information"), fraEnterInfo);
+    tsExit = AddPage("tsExit", QStringLiteral("Exit"), fraExit);
+    tsSTAT = AddPage("tsSTAT", QStringLiteral("Utilities"), fraUtilities);
+    connect(fraPreferences, &TfraPreferences::Applied, pnlTop, &TfraTopPanel::ShowPreferences);
+    connect(fraDemographics, &TfraDemographics::PagePressed, this, &TfrmPellinor::ReturnToNormalStyle);
+}
+
+QWidget* TfrmPellinor::AddPage(const char* name, const QString& caption, QWidget* frame) {
+    // A page whose frame is not built into this program is left out rather than shown empty.
+    if (!frame) return nullptr;
+    auto* page = new QWidget(pcMain);
+    page->setObjectName(QLatin1String(name));
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(frame);
+    pcMain->addTab(page, caption);
+    return page;
+}
+
+bool TfrmPellinor::TimeoutCondition() const { return TimeoutRules::TimeoutCondition(FSession.FCreateProgress); }
+
+bool TfrmPellinor::GetTimedOut() const { return TimedOut(); }
+
+void TfrmPellinor::TimeOutAction() {
+    if (!FormClose()) std::_Exit(EXIT_FAILURE); // a failing close on time-out ends at once
+    FClosed = true;
+    close();
+}
+
+void TfrmPellinor::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FStartupCompleted)
+        // Queued: a message box must not open inside the activation itself.
+        QMetaObject::invokeMethod(this, &TfrmPellinor::FormActivate, Qt::QueuedConnection);
+}
+
+void TfrmPellinor::FormActivate() {
+    if (FActivating || FClosed) return;
+    FActivating = true;
+    CloseSplash();
+    ReturnToNormalStyle();
+    auto* location = findChild<QLineEdit*>(QStringLiteral("edtLoc"));
+    const TActivation a = Activate(FSession, location ? location->text() : QString());
+    if (!a.Reminder.isEmpty())
+        TopMessageBox(a.Reminder, ActivationText::ReminderCaption, MsgBox::IconInformation | MsgBox::Ok);
+    // The new entry's summary follows the last INR, the note date and the weekly total.
+    if (auto* update = findChild<QPushButton*>(QStringLiteral("btnNEntry")); update && update->isEnabled())
+        update->click();
+    ShowInfoPage(a.ShowOutsideLabPage ? QStringLiteral("tsOLD") : QStringLiteral("tsNewFSEntry"));
+    FActivating = false;
+}
+
+void TfrmPellinor::ReturnToNormalStyle() {
+    if (!FStayOnTop) return;
+    FStayOnTop = false;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    // Changing the flag hides the window; it comes back active.
+    if (shown) {
+        show();
+        activateWindow();
+    }
+}
+
+bool TfrmPellinor::FormClose() {
+    if (!FStartupCompleted || FClosed) return true;
+    FClosed = true;
+    StopTimeoutTimer();
+    try {
+        // Filing a pending note belongs to the note workflow, which is not part of this window yet.
+        CloseSession(FSession, nullptr);
+    } catch (const Exception& e) {
+        TopMessageBox(e.Message(), QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+void TfrmPellinor::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TfrmPellinor::ShowPage(QWidget* page, bool focus) {
+    if (!page) return;
+    pcMain->setCurrentWidget(page);
+    if (focus) page->setFocus();
+}
+
+void TfrmPellinor::ShowInfoPage(const QString& pageName) {
+    auto* pcInfo = findChild<QTabWidget*>(QStringLiteral("pcInfo"));
+    auto* page = pcInfo ? pcInfo->findChild<QWidget*>(pageName) : nullptr;
+    if (page && pcInfo->indexOf(page) >= 0) pcInfo->setCurrentWidget(page);
+}
+
+void TfrmPellinor::pcMainChange() {
+    QWidget* previous = FPrevPage;
+    FPrevPage = pcMain->currentWidget();
+    if (FLoading || FChangingPage) return;
+    ReturnToNormalStyle();
+    const QScopedValueRollback guard(FChangingPage, true);
+    if (previous == tsFlow && pcMain->currentWidget() != tsFlow) {
+        auto* dosing = findChild<QPushButton*>(QStringLiteral("btnDD"));
+        if (!NotifyPageLeaving(fraFlowsheet, dosing && dosing->text() == u"&OK")) {
+            pcMain->setCurrentWidget(tsFlow);
+            FPrevPage = tsFlow;
+            return;
+        }
+    }
+    if (pnlTop->cbxSite->ItemIndex() < 0 && pcMain->currentWidget() != tsDem) {
+        TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
+                      MsgBox::IconWarning | MsgBox::Ok);
+        pcMain->setCurrentWidget(tsDem);
+        FPrevPage = tsDem;
+        pnlTop->cbxSite->Edit()->setFocus();
+        return;
+    }
+    NotifyPageShown(fraFlowsheet, pcMain->currentWidget() == tsFlow);
+}
+
+void TfrmPellinor::updateWidgets() {
+    mnuMain->updateWidgets();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// TfrmPellinor: the main window and the owner of the run's state (TPatientSession). Creating it
+// runs the start-up (TStartup); when start-up ended the run, StartupCompleted() is false and the
+// window must never be shown. Otherwise the pages show the record; each activation closes the
+// splash, drops the stay-on-top style, announces a due reminder once and brings the right Enter
+// Information page forward; closing unlocks the chart and settles an unfinished note.
+//
+// The pages are frames of their own (Tfra…); the window places them in `pcMain` and renders the
+// start-up's view into them. User-interface thread only.
+
+#include "patientsession.h"
+#include "startup.h"
+#include "windowpages.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QTabWidget;
+class TMainMenu;
+class TfraDemographics;
+class TfraExit;
+class TfraPreferences;
+class TfraTopPanel;
+
+class TfrmPellinor : public QMainWindow {
+    Q_OBJECT
+public:
+    inline static const QString Title = QStringLiteral("Pellinor");
+    inline static const QString HelpFileName = QStringLiteral("Pellinor_help_file.chm");
+
+    // `arguments`: the command line without the program's path. `hooks` replaces the start-up's
+    // connection to the inactivity timer and screen reader (tests); by default the window's own.
+    explicit TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks = std::nullopt,
+                          QWidget* parent = nullptr);
+    ~TfrmPellinor() override;
+
+    bool StartupCompleted() const { return FStartupCompleted; }
+    TStartupEnd StartupEnd() const { return FStartup->End(); }
+    TPatientSession& Session() { return FSession; }
+    int FCreateProgress() const { return FSession.FCreateProgress; }
+
+    // The inactivity time-out: skip the warning until the record is being loaded; close on expiry.
+    bool TimeoutCondition() const;
+    void TimeOutAction();
+    bool GetTimedOut() const;
+
+    // Activation and closing as the window's events run them (tests call them directly too).
+    void FormActivate();
+    // True when closing ran without a server error.
+    bool FormClose();
+    // "&View" and the page changes.
+    void ShowPage(QWidget* page, bool focus);
+    void ShowInfoPage(const QString& pageName);
+    void ReturnToNormalStyle();
+    void pcMainChange();
+
+    // The control the Edit menu acts on (remembered when the menu opens).
+    QPointer<QWidget> FEditCtrl;
+    bool FTabCutWarn = false, FDosageWarn = false, IndicChanging = false;
+
+    TMainMenu* mnuMain = nullptr;
+    TfraTopPanel* pnlTop = nullptr;
+    QTabWidget* pcMain = nullptr;
+    QWidget *tsDem = nullptr, *tsUp = nullptr, *tsFlow = nullptr, *tsInfo = nullptr, *tsExit = nullptr,
+            *tsSTAT = nullptr;
+    TfraDemographics* fraDemographics = nullptr;
+    TfraPreferences* fraPreferences = nullptr;
+    TfraExit* fraExit = nullptr;
+    // The frames of the Flowsheet, Enter Information and Utilities pages and the chart.
+    QWidget *fraFlowsheet = nullptr, *fraEnterInfo = nullptr, *fraUtilities = nullptr, *fraInrChart = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildPages();
+    QWidget* AddPage(const char* name, const QString& caption, QWidget* frame);
+    void RenderStartup();
+    void RenderNewPatientForm();
+    void updateWidgets();
+
+    TPatientSession FSession;
+    TWindowPages FPages;
+    QPointer<QWidget> FPrevPage;
+    std::unique_ptr<TStartup> FStartup;
+    bool FStartupCompleted = false;
+    bool FStayOnTop = false;
+    bool FActivating = false;
+    bool FClosed = false;
+    bool FLoading = true;
+    bool FChangingPage = false;
+};

@@ -1,0 +1,208 @@
+#include "inrchartframe.h"
+
+#include "chartseries.h"
+#include "datetext.h"
+#include "inrchartview.h"
+#include "patientsession.h"
+#include "recordloader.h"
+#include "screenreader.h"
+#include "spokentext.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kBandColour(144, 238, 144, 90);
+
+template <typename T> T* Named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QString Percent(double value) { return QLocale().toString(value, 'f', 1) + u'%'; }
+
+} // namespace
+
+TfraInrChart::TfraInrChart(TPatientSession& session, QWidget* parent)
+    : QWidget(parent)
+    , FSession(session) {
+    setObjectName(QStringLiteral("fraInrChart"));
+    BuildWidgets();
+    updateWidgets();
+}
+
+void TfraInrChart::BuildWidgets() {
+    FChart = new QChart;
+    FChart->legend()->hide();
+    FChart->setTitle(QStringLiteral("INR"));
+    FChart->setBackgroundRoundness(0);
+    FChart->setMargins(QMargins(4, 4, 4, 4));
+
+    FBandLow = new QLineSeries(FChart);
+    FBandHigh = new QLineSeries(FChart);
+    FBand = Named(new QAreaSeries(FBandHigh, FBandLow), "serGoal");
+    FBand->setPen(Qt::NoPen);
+    FBand->setBrush(kBandColour);
+    FChart->addSeries(FBand);
+
+    serINR = Named(new QLineSeries, "serINR");
+    serINR->setPen(QPen(Qt::black, 1));
+    serINR->setPointsVisible(false);
+    FChart->addSeries(serINR);
+
+    FLeftAxis = new QValueAxis;
+    FLeftAxis->setTickType(QValueAxis::TicksDynamic);
+    FLeftAxis->setTickAnchor(TInrChart::AxisMinimum);
+    FLeftAxis->setTickInterval(TInrChart::AxisIncrement);
+    FLeftAxis->setLabelFormat(QStringLiteral("%.0f"));
+    FBottomAxis = new QDateTimeAxis;
+    FBottomAxis->setFormat(TInrChart::BottomDateFormat);
+    FChart->addAxis(FLeftAxis, Qt::AlignLeft);
+    FChart->addAxis(FBottomAxis, Qt::AlignBottom);
+    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(FBand), static_cast<QAbstractSeries*>(serINR)}) {
+        s->attachAxis(FLeftAxis);
+        s->attachAxis(FBottomAxis);
+    }
+
+    chrtINR = Named(new TInrChartView(FChart, this), "chrtINR");
+    chrtINR->setMinimumSize(360, 220);
+    chrtINR->OnEnter = [this] { chrtINREnter(); };
+
+    gbxPCgoal = Named(new QGroupBox(this), "gbxPCgoal");
+    lblPCcount = Named(new QLabel(gbxPCgoal), "lblPCcount");
+    lblPCgoal = Named(new QLabel(gbxPCgoal), "lblPCgoal");
+    btnSwitch = Named(new QPushButton(QStringLiteral("&Switch"), gbxPCgoal), "btnSwitch");
+    connect(btnSwitch, &QPushButton::clicked, this, &TfraInrChart::btnSwitchClick);
+    auto* pcLayout = new QGridLayout(gbxPCgoal);
+    pcLayout->addWidget(lblPCcount, 0, 0);
+    pcLayout->addWidget(lblPCgoal, 0, 1, Qt::AlignRight);
+    pcLayout->addWidget(btnSwitch, 1, 0, 1, 2, Qt::AlignLeft);
+
+    gbxTTR = Named(new QGroupBox(QStringLiteral("Time in Therapeutic Range:"), this), "gbxTTR");
+    gbxTTR->setToolTip(QStringLiteral("Interpolated between INR values over the last 12 months; gaps over 56 days are left out"));
+    lblTTRin = Named(new QLabel(gbxTTR), "lblTTRin");
+    lblTTRbelow = Named(new QLabel(gbxTTR), "lblTTRbelow");
+    lblTTRabove = Named(new QLabel(gbxTTR), "lblTTRabove");
+    lblTTRused = Named(new QLabel(gbxTTR), "lblTTRused");
+    auto* ttrLayout = new QVBoxLayout(gbxTTR);
+    for (QLabel* l : {lblTTRin, lblTTRbelow, lblTTRabove, lblTTRused}) ttrLayout->addWidget(l);
+
+    gbxShowRate = Named(new QGroupBox(QStringLiteral("Show Rate:"), this), "gbxShowRate");
+    lblSRcount = Named(new QLabel(gbxShowRate), "lblSRcount");
+    lblShowRate = Named(new QLabel(gbxShowRate), "lblShowRate");
+    auto* srLayout = new QHBoxLayout(gbxShowRate);
+    srLayout->addWidget(lblSRcount);
+    srLayout->addWidget(lblShowRate, 0, Qt::AlignRight);
+
+    auto* figures = new QVBoxLayout;
+    figures->addWidget(gbxPCgoal);
+    figures->addWidget(gbxTTR);
+    figures->addWidget(gbxShowRate);
+    figures->addStretch();
+
+    auto* frame = new QHBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(chrtINR, 1);
+    frame->addLayout(figures);
+}
+
+void TfraInrChart::LoadFromSession() {
+    FGoal = FSession.Record.Goal;
+    FSession.Chart.SetGoal(FGoal);
+    DrawSeries();
+    QDate today = ReadDateText(FSession.NoteDate);
+    if (!today.isValid()) today = QDate::currentDate();
+    FTimeInRange.SetResults(TTimeInRange::FromChart(FSession.Chart), today);
+    FTimeInRange.SetGoal(FGoal);
+    DrawGoalBand();
+    updateWidgets();
+}
+
+void TfraInrChart::SetGoal(const QString& goal) {
+    FGoal = goal;
+    FSession.Chart.SetGoal(goal);
+    FSession.GoalFigures.MarkStale();
+    FTimeInRange.SetGoal(goal);
+    DrawGoalBand();
+    updateWidgets();
+}
+
+void TfraInrChart::DrawSeries() {
+    const QList<TChartDrawPoint> points = TChartSeries::DrawPoints(FSession.Chart);
+    QList<QPointF> xy;
+    xy.reserve(points.size());
+    for (const auto& p : points) xy << QPointF(double(p.When.toMSecsSinceEpoch()), p.Value);
+    serINR->replace(xy);
+    QDate today = ReadDateText(FSession.NoteDate);
+    if (!today.isValid()) today = QDate::currentDate();
+    const TBottomAxis bottom = TChartSeries::BottomAxis(points, today);
+    FBottomAxis->setRange(bottom.From, bottom.To);
+    FBottomAxis->setTickCount(bottom.TickCount);
+    FLeftAxis->setRange(TInrChart::AxisMinimum, FSession.Chart.AxisMaximum());
+    chrtINR->SetPoints(serINR, points);
+}
+
+void TfraInrChart::DrawGoalBand() {
+    const TGoalRange goal = TChartSeries::ReadGoal(FGoal);
+    const double from = double(FBottomAxis->min().toMSecsSinceEpoch());
+    const double to = double(FBottomAxis->max().toMSecsSinceEpoch());
+    FBandLow->clear();
+    FBandHigh->clear();
+    if (goal.Valid) {
+        FBandLow->append({QPointF(from, goal.Low), QPointF(to, goal.Low)});
+        FBandHigh->append({QPointF(from, goal.High), QPointF(to, goal.High)});
+    }
+    FBand->setVisible(goal.Valid);
+}
+
+void TfraInrChart::btnSwitchClick() {
+    TRecordLoader(FSession).SwitchGoalFigures();
+    updateWidgets();
+    if (ScreenReaderRunning()) TSpokenText::Say(btnSwitch, FSession.GoalFigures.ScreenReaderTexts());
+}
+
+void TfraInrChart::chrtINREnter() {
+    if (ScreenReaderRunning()) TSpokenText::Say(chrtINR, FSession.Chart.ScreenReaderTexts());
+}
+
+void TfraInrChart::updateWidgets() {
+    FChart->setTitle(FSession.Chart.Title());
+    const TGoalFigures& goal = FSession.GoalFigures;
+    gbxPCgoal->setTitle(goal.Caption());
+    gbxPCgoal->setToolTip(goal.Hint());
+    lblPCcount->setText(goal.CountText());
+    lblPCgoal->setText(goal.PercentText());
+    // A figure computed for another goal is greyed out until asked again.
+    lblPCgoal->setEnabled(!goal.Stale());
+    lblPCcount->setEnabled(!goal.Stale());
+
+    lblSRcount->setText(FSession.ShowRate.CountText);
+    lblShowRate->setText(FSession.ShowRate.PercentText);
+
+    const bool noGoal = !TChartSeries::ReadGoal(FGoal).Valid && FTimeInRange.ValuesUsed() >= 2;
+    if (FTimeInRange.HasResult()) {
+        lblTTRin->setText(QStringLiteral("In range: ") + Percent(FTimeInRange.PercentIn()));
+        lblTTRbelow->setText(QStringLiteral("Below: ") + Percent(FTimeInRange.PercentBelow()));
+        lblTTRabove->setText(QStringLiteral("Above: ") + Percent(FTimeInRange.PercentAbove()));
+        lblTTRused->setText(QStringLiteral("%1 INR values, %2 days")
+                                .arg(FTimeInRange.ValuesUsed())
+                                .arg(qRound(FTimeInRange.DaysUsed())));
+    } else {
+        lblTTRin->setText(noGoal ? QStringLiteral("No goal range") : TimeInRangeText::NotEnough);
+        lblTTRbelow->clear();
+        lblTTRabove->clear();
+        lblTTRused->clear();
+    }
+    for (QLabel* l : {lblTTRbelow, lblTTRabove, lblTTRused}) l->setVisible(FTimeInRange.HasResult());
+}

@@ -1,0 +1,79 @@
+#pragma once
+// TfraInrChart: the INR chart `chrtINR` of the Demographics page with its figures. The chart
+// draws the session's merged series `serINR` (black line, small square points, a mark with the
+// value texts at each point, points outside the axis range still drawn), the left axis 0 to 7
+// (raised by outside results above 7), the bottom axis as dates, the goal range as a light band
+// and the goal in the title. Beside it: percent in goal with "&Switch" (stable visits or all),
+// the show rate, and the time in therapeutic range over the last 12 months, recomputed when the
+// goal changes.
+//
+// The data and rules live in the session (TInrChart, TGoalFigures, TShowRate) and in
+// TTimeInRange; "&Switch" asks the server again through the call layer (broker errors
+// propagate). When a screen reader runs, the chart's focus and "&Switch" speak their texts.
+// User-interface thread only; the session outlives the frame.
+
+#include "timeinrange.h"
+
+#include <QWidget>
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QGroupBox;
+class QLabel;
+class QLineSeries;
+class QAreaSeries;
+class QPushButton;
+class QValueAxis;
+class TPatientSession;
+class TInrChartView;
+
+class TfraInrChart : public QWidget {
+    Q_OBJECT
+public:
+    TfraInrChart(TPatientSession& session, QWidget* parent = nullptr);
+
+    // Draws the session's chart and figures (once, after start-up).
+    void LoadFromSession();
+    // The goal changed on the window: title, band and time in range follow, and the percent in
+    // goal, computed for the old goal, is greyed out.
+    void SetGoal(const QString& goal);
+
+    const TTimeInRange& TimeInRange() const { return FTimeInRange; }
+
+    // Handlers.
+    void btnSwitchClick();
+    void chrtINREnter();
+
+private:
+    void BuildWidgets();
+    void DrawSeries();
+    void DrawGoalBand();
+    void updateWidgets();
+
+    TPatientSession& FSession;
+    QString FGoal;
+    TTimeInRange FTimeInRange;
+
+    QChart* FChart;
+    TInrChartView* chrtINR;
+    QLineSeries* serINR;
+    QLineSeries* FBandLow;
+    QLineSeries* FBandHigh;
+    QAreaSeries* FBand;
+    QValueAxis* FLeftAxis;
+    QDateTimeAxis* FBottomAxis;
+
+    QGroupBox* gbxPCgoal;
+    QLabel* lblPCcount;
+    QLabel* lblPCgoal;
+    QPushButton* btnSwitch;
+    QGroupBox* gbxShowRate;
+    QLabel* lblSRcount;
+    QLabel* lblShowRate;
+    QGroupBox* gbxTTR;
+    QLabel* lblTTRin;
+    QLabel* lblTTRbelow;
+    QLabel* lblTTRabove;
+    QLabel* lblTTRused;
+};

@@ -1,0 +1,67 @@
+// The program: splash, title and help file, the message box and broker dialogs of the desktop,
+// the main window (whose creation is the start-up), then the message loop. A start-up that ended
+// the run leaves without ever showing the window.
+
+#include "brokersettings.h"
+#include "brokerui.h"
+#include "exceptions.h"
+#include "frmpellinor.h"
+#include "frmsplash.h"
+#include "inactivitytimer.h"
+#include "kxnet.h"
+#include "messagebox.h"
+#include "messageboxui.h"
+#include "rpcbroker.h"
+#include "rpcconfig.h"
+#include "screenshots.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ShowSplash();
+    QApplication::setApplicationName(TfrmPellinor::Title);
+    QApplication::setApplicationDisplayName(TfrmPellinor::Title);
+    const TScreenshotRequest shots = ScreenshotRequest(QCoreApplication::arguments().mid(1));
+    // Rendering pages unattended: boxes go to standard error and the sign-on takes the codes.
+    if (!shots.Requested) {
+        InstallWidgetMessageBox();
+        InstallWidgetBrokerUi();
+    }
+    SetServerChooser([]() -> std::optional<TServerChoice> {
+        QString s, p, u;
+        if (ChooseServer(&s, &p, &u) != 1) return std::nullopt;
+        return TServerChoice{s, p, u};
+    });
+    try {
+        LoadBrokerSettings();
+    } catch (const Exception& e) {
+        CloseSplash();
+        TopMessageBox(e.Message(), QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
+        return 2;
+    }
+
+    if (shots.Requested) ProvideBroker().AccessVerifyCodes = ScreenshotCodes();
+
+    auto window = std::make_unique<TfrmPellinor>(shots.Arguments);
+    CloseSplash();
+    int rc = 0;
+    if (!window->StartupCompleted() || TerminationRequested()) {
+        rc = window->StartupEnd() == TStartupEnd::DeclinedNewPatient ? 0 : 1;
+    } else if (shots.Requested) {
+        window->resize(window->sizeHint().expandedTo(QSize(1000, 700)));
+        window->show();
+        rc = RenderScreenshots(*window, shots.Folder) ? 0 : 1;
+        window->close();
+    } else {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        rc = app.exec();
+    }
+    window.reset();
+    StopTimeoutTimer();
+    ShutdownCallLayer();
+    return rc;
+}

@@ -1,0 +1,283 @@
+#include "preferencespage.h"
+
+#include "datetext.h"
+#include "messagebox.h"
+#include "patientsession.h"
+#include "requiredfield.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T, typename... A>
+T* Named(const char* name, A&&... args) {
+    T* w = new T(std::forward<A>(args)...);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QPlainTextEdit* Memo(const char* name, QWidget* parent) {
+    auto* m = Named<QPlainTextEdit>(name, parent);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m->setMinimumHeight(m->fontMetrics().height() * 4);
+    return m;
+}
+
+// The record's dates as the page's 8-character fields hold them; a text that is no date is
+// shown as sent, whole.
+void ShowDate(QLineEdit* field, const QString& text) {
+    const QDate date = ReadDateText(text);
+    const QString shown = date.isValid() ? date.toString(QStringLiteral("MM/dd/yy")) : text;
+    field->setMaxLength(std::max(8, int(shown.size())));
+    field->setText(shown);
+}
+
+} // namespace
+
+TfraPreferences::TfraPreferences(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
+    setObjectName(QStringLiteral("fraPreferences"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->addWidget(BuildTextColumn(), 3);
+    row->addWidget(BuildChoiceColumn(), 2);
+    connect(ckbPmsg, &QCheckBox::clicked, this, &TfraPreferences::ckbPmsgClick);
+    connect(btnCUpdate, &QPushButton::clicked, this, &TfraPreferences::btnCUpdateClick);
+    connect(ckbRestrict, &QCheckBox::toggled, this, &TfraPreferences::updateWidgets);
+    updateWidgets();
+}
+
+QWidget* TfraPreferences::BuildTextColumn() {
+    auto* column = new QWidget(this);
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    gbxSpIn = Named<QGroupBox>("gbxSpIn", QStringLiteral("Special Instructions"), column);
+    memSpInE = Memo("memSpInE", gbxSpIn);
+    (new QVBoxLayout(gbxSpIn))->addWidget(memSpInE);
+    gbxRisk = Named<QGroupBox>("gbxRisk", QStringLiteral("Secondary Indications/Risks"), column);
+    memRisk = Memo("memRisk", gbxRisk);
+    ckbIncludeRisksInNote = Named<QCheckBox>("ckbIncludeRisksInNote", QStringLiteral("Include in Note?"), gbxRisk);
+    ckbIncludeRisksInNote->setChecked(true);
+    auto* r = new QVBoxLayout(gbxRisk);
+    r->addWidget(memRisk);
+    r->addWidget(ckbIncludeRisksInNote);
+    gbxMessages = Named<QGroupBox>("gbxMessages", QStringLiteral("Messages"), column);
+    ckbMsg = Named<QCheckBox>("ckbMsg", QStringLiteral("Pt has given permission to leave anticoag msg on msg machine"),
+                              gbxMessages);
+    ckbPmsg = Named<QCheckBox>("ckbPmsg",
+                               QStringLiteral("Pt has given permission to leave msg with person(s) listed below:"),
+                               gbxMessages);
+    memPeople = Memo("memPeople", gbxMessages);
+    auto* m = new QVBoxLayout(gbxMessages);
+    m->addWidget(ckbMsg);
+    m->addWidget(ckbPmsg);
+    m->addWidget(memPeople);
+    v->addWidget(gbxSpIn, 1);
+    v->addWidget(gbxRisk, 1);
+    v->addWidget(gbxMessages, 1);
+    return column;
+}
+
+QWidget* TfraPreferences::BuildChoiceColumn() {
+    auto* column = new QWidget(this);
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    ckbAMmeds = Named<QCheckBox>("ckbAMmeds", QStringLiteral("Takes meds in A.M."), column);
+    ckbSA = Named<QCheckBox>("ckbSA", QStringLiteral("Signed Agreement"), column);
+    gbxComplexity = Named<QGroupBox>("gbxComplexity", QStringLiteral("Level of Complexity"), column);
+    rbStand = Named<QRadioButton>("rbStand", QStringLiteral("Standard"), gbxComplexity);
+    rbComp = Named<QRadioButton>("rbComp", QStringLiteral("Complex"), gbxComplexity);
+    rbStand->setChecked(true);
+    auto* c = new QHBoxLayout(gbxComplexity);
+    c->addWidget(rbStand);
+    c->addWidget(rbComp);
+    c->addStretch(1);
+    ckbBridging = Named<QCheckBox>("ckbBridging", QStringLiteral("Eligible for LMWH Bridging"), column);
+    ckbBridgeComments = Named<QCheckBox>("ckbBridgeComments", QStringLiteral("View/Edit Bridging Comments"), column);
+    ckbBridgeComments->hide();
+    ckbDC = Named<QCheckBox>("ckbDC", QStringLiteral("d/c from clinic"), column);
+    btnCUpdate = Named<QPushButton>("btnCUpdate", QStringLiteral("&Apply"), column);
+    btnSExit = Named<QPushButton>("btnSExit", QStringLiteral("&Save/Exit"), column);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(btnCUpdate);
+    buttons->addWidget(btnSExit);
+    v->addWidget(ckbAMmeds);
+    v->addWidget(ckbSA);
+    v->addWidget(gbxComplexity);
+    v->addWidget(BuildDatesGroup());
+    v->addWidget(ckbBridging);
+    v->addWidget(ckbBridgeComments);
+    v->addWidget(BuildRestrictPanel());
+    v->addWidget(ckbDC);
+    v->addStretch(1);
+    v->addLayout(buttons);
+    return column;
+}
+
+QWidget* TfraPreferences::BuildDatesGroup() {
+    gbxDates = Named<QGroupBox>("gbxDates", QStringLiteral("Treatment"), this);
+    auto* g = new QGridLayout(gbxDates);
+    const auto field = [&](const char* name, int maxLength) {
+        auto* e = Named<QLineEdit>(name, gbxDates);
+        e->setMaxLength(maxLength);
+        e->setFixedWidth(e->fontMetrics().averageCharWidth() * (maxLength + 4));
+        return e;
+    };
+    const auto caption = [&](const char* name, const QString& text, QWidget* buddy) {
+        auto* l = Named<QLabel>(name, text, gbxDates);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(buddy);
+        return l;
+    };
+    edtSDate = field("edtSDate", 8);
+    edtStop = field("edtStop", 8);
+    edtODate = field("edtODate", 8);
+    edtDur = field("edtDur", 12);
+    lblSDate = caption("lblSDate", QStringLiteral("Start Date:"), edtSDate);
+    lblStop = caption("lblStop", QStringLiteral("Stop Date:"), edtStop);
+    lblODate = caption("lblODate", QStringLiteral("Orientation Date:"), edtODate);
+    lblDur = caption("lblDur", QStringLiteral("Duration:"), edtDur);
+    ckbUndetermined = Named<QCheckBox>("ckbUndetermined", QStringLiteral("Undetermined"), gbxDates);
+    g->addWidget(lblSDate, 0, 0);
+    g->addWidget(edtSDate, 0, 1);
+    g->addWidget(lblStop, 1, 0);
+    g->addWidget(edtStop, 1, 1);
+    g->addWidget(ckbUndetermined, 1, 2);
+    g->addWidget(lblODate, 2, 0);
+    g->addWidget(edtODate, 2, 1);
+    g->addWidget(lblDur, 3, 0);
+    g->addWidget(edtDur, 3, 1, 1, 2, Qt::AlignLeft);
+    g->setColumnStretch(3, 1);
+    return gbxDates;
+}
+
+QWidget* TfraPreferences::BuildRestrictPanel() {
+    auto* box = new QWidget(this);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    ckbRestrict = Named<QCheckBox>("ckbRestrict", QStringLiteral("Restrict draw days"), box);
+    pnlRestrict = Named<QGroupBox>("pnlRestrict", QStringLiteral("No draws on:"), box);
+    auto* h = new QHBoxLayout(pnlRestrict);
+    ckbM = Named<QCheckBox>("ckbM", QStringLiteral("M"), pnlRestrict);
+    ckbT = Named<QCheckBox>("ckbT", QStringLiteral("T"), pnlRestrict);
+    ckbW = Named<QCheckBox>("ckbW", QStringLiteral("W"), pnlRestrict);
+    ckbTh = Named<QCheckBox>("ckbTh", QStringLiteral("Th"), pnlRestrict);
+    ckbF = Named<QCheckBox>("ckbF", QStringLiteral("F"), pnlRestrict);
+    for (QCheckBox* day : {ckbM, ckbT, ckbW, ckbTh, ckbF}) h->addWidget(day);
+    btnROK = Named<QPushButton>("btnROK", QStringLiteral("&OK"), pnlRestrict);
+    h->addStretch(1);
+    h->addWidget(btnROK);
+    v->addWidget(ckbRestrict);
+    v->addWidget(pnlRestrict);
+    return box;
+}
+
+void TfraPreferences::LoadFromSession(bool messagePeopleTicked) {
+    const TPatientSession& s = FSession;
+    if (s.NewPatient) {
+        const QString line = s.Contact.NewPatientInstructionLine();
+        memSpInE->setPlainText(line);
+        edtSDate->setText(s.NoteDate);
+        edtODate->setText(s.NoteDate);
+        updateWidgets();
+        return;
+    }
+    const TPatientRecord& r = s.Record;
+    memSpInE->setPlainText(r.SpecialInstructions.join(u'\n'));
+    memRisk->setPlainText(r.Risks.join(u'\n'));
+    memPeople->setPlainText(r.MessagePeople.join(u'\n'));
+    ckbPmsg->setChecked(messagePeopleTicked);
+    ckbMsg->setChecked(r.MessageMachineTicked());
+    ckbAMmeds->setChecked(r.MorningMedsTicked());
+    if (r.StandardSelected()) rbStand->setChecked(true);
+    if (r.ComplexSelected()) rbComp->setChecked(true);
+    ckbSA->setChecked(r.SignedAgreementTicked());
+    ShowDate(edtSDate, r.StartDate);
+    ShowDate(edtStop, r.StopDate);
+    ckbUndetermined->setChecked(r.Undetermined());
+    ShowDate(edtODate, r.OrientationDate);
+    edtDur->setText(r.Duration);
+    ckbBridging->setChecked(r.Bridging);
+    ckbBridgeComments->setVisible(r.BridgingCommentsShown());
+    const auto days = r.NoDrawWeekdays();
+    const QList<QCheckBox*> boxes{ckbM, ckbT, ckbW, ckbTh, ckbF};
+    for (int d = 0; d < 5; ++d) boxes[d]->setChecked(days[size_t(d)]);
+    ckbRestrict->setChecked(r.NoDrawRestricted());
+    if (r.NoDrawRestricted()) {
+        btnROK->setText(RecordText::ReviseCaption);
+        btnROK->setFixedWidth(std::max(TPatientRecord::ReviseButtonWidth, btnROK->sizeHint().width()));
+    }
+    ckbDC->setChecked(r.DischargedFromClinic());
+    if (r.NextAppointmentHidden()) {
+        // Discharged: neither level applies.
+        rbStand->setAutoExclusive(false);
+        rbStand->setChecked(false);
+        rbComp->setChecked(false);
+        rbStand->setAutoExclusive(true);
+    }
+    updateWidgets();
+}
+
+void TfraPreferences::MarkNewPatient() {
+    for (QWidget* field : std::initializer_list<QWidget*>{edtODate, edtDur, rbStand, rbComp}) PaintRequired(*field);
+    MarkRequiredLabel(*lblODate);
+    MarkRequiredLabel(*lblDur);
+    MarkRequiredGroup(*gbxComplexity);
+    rbStand->setChecked(true);
+    btnSExit->setEnabled(false);
+}
+
+TPreferenceInput TfraPreferences::Input() const {
+    TPreferenceInput in;
+    in.MorningMeds = ckbAMmeds->isChecked();
+    in.MessageMachine = ckbMsg->isChecked();
+    in.Standard = rbStand->isChecked();
+    in.Complex = rbComp->isChecked();
+    in.Discharged = ckbDC->isChecked();
+    in.SignedAgreement = ckbSA->isChecked();
+    in.MessagePeopleTicked = ckbPmsg->isChecked();
+    const QString people = memPeople->toPlainText();
+    if (!people.isEmpty()) in.MessagePeople = people.split(u'\n');
+    return in;
+}
+
+void TfraPreferences::btnCUpdateClick() {
+    const TPreferenceResult result = ApplyPreferences(Input());
+    TPatientRecord& r = FSession.Record;
+    r.MorningMeds = result.MorningMeds;
+    r.MessagePermission = result.MessagePermission;
+    if (result.Complexity) r.Complexity = result.Complexity;
+    r.SignedAgreement = result.SignedAgreement;
+    if (result.UntickPeople) ckbPmsg->setChecked(false);
+    if (result.PeopleWarning)
+        TopMessageBox(PreferenceText::PeopleNeeded, PreferenceText::PeopleCaption, MsgBox::IconWarning | MsgBox::Ok);
+    updateWidgets();
+    emit Applied(result);
+}
+
+void TfraPreferences::ckbPmsgClick() {
+    if (!ckbPmsg->isChecked()) memPeople->clear();
+    updateWidgets();
+}
+
+void TfraPreferences::updateWidgets() {
+    const bool people = ckbPmsg->isChecked();
+    memPeople->setEnabled(people);
+    memPeople->setReadOnly(!people);
+    pnlRestrict->setVisible(ckbRestrict->isChecked());
+    const bool discharged = ckbDC->isChecked();
+    lblStop->setEnabled(discharged);
+    edtStop->setEnabled(discharged);
+    edtDur->setEnabled(!discharged);
+    rbStand->setEnabled(!discharged);
+    rbComp->setEnabled(!discharged);
+}

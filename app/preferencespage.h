@@ -1,0 +1,74 @@
+#pragma once
+// TfraPreferences: the "Pt Preferences" page as it shows the patient's record: special
+// instructions, risks, the people who may take a message, message and morning-medication
+// permissions, complexity, signed agreement, the dates and duration, bridging, the draw
+// restrictions and the discharge box. "&Apply" turns the boxes into the record values and tells
+// the window the top panel's texts (Applied). LoadFromSession fills it after start-up.
+// Owned by the main window; user-interface thread only.
+
+#include "preferenceapply.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TPatientSession;
+
+class TfraPreferences : public QWidget {
+    Q_OBJECT
+public:
+    TfraPreferences(TPatientSession& session, QWidget* parent);
+
+    // `messagePeopleTicked`: start-up found people to take a message once the chart was locked.
+    void LoadFromSession(bool messagePeopleTicked);
+    void MarkNewPatient();
+    TPreferenceInput Input() const;
+
+    QGroupBox* gbxSpIn = nullptr;
+    QPlainTextEdit* memSpInE = nullptr;
+    QGroupBox* gbxRisk = nullptr;
+    QPlainTextEdit* memRisk = nullptr;
+    QCheckBox* ckbIncludeRisksInNote = nullptr;
+    QGroupBox* gbxMessages = nullptr;
+    QCheckBox* ckbMsg = nullptr;
+    QCheckBox* ckbPmsg = nullptr;
+    QPlainTextEdit* memPeople = nullptr;
+    QCheckBox* ckbAMmeds = nullptr;
+    QGroupBox* gbxComplexity = nullptr;
+    QRadioButton* rbStand = nullptr;
+    QRadioButton* rbComp = nullptr;
+    QCheckBox* ckbSA = nullptr;
+    QGroupBox* gbxDates = nullptr;
+    QLabel *lblSDate = nullptr, *lblStop = nullptr, *lblODate = nullptr, *lblDur = nullptr;
+    QLineEdit *edtSDate = nullptr, *edtStop = nullptr, *edtODate = nullptr, *edtDur = nullptr;
+    QCheckBox* ckbUndetermined = nullptr;
+    QCheckBox* ckbBridging = nullptr;
+    QCheckBox* ckbBridgeComments = nullptr;
+    QCheckBox* ckbRestrict = nullptr;
+    QGroupBox* pnlRestrict = nullptr;
+    QCheckBox *ckbM = nullptr, *ckbT = nullptr, *ckbW = nullptr, *ckbTh = nullptr, *ckbF = nullptr;
+    QPushButton* btnROK = nullptr;
+    QCheckBox* ckbDC = nullptr;
+    QPushButton* btnCUpdate = nullptr;
+    QPushButton* btnSExit = nullptr;
+
+    void btnCUpdateClick();
+    void ckbPmsgClick();
+
+signals:
+    void Applied(const TPreferenceResult& result);
+
+private:
+    QWidget* BuildTextColumn();
+    QWidget* BuildChoiceColumn();
+    QWidget* BuildDatesGroup();
+    QWidget* BuildRestrictPanel();
+    void updateWidgets();
+
+    TPatientSession& FSession;
+};

@@ -1,0 +1,275 @@
+#include "toppanel.h"
+
+#include "kxcombobox.h"
+#include "messagebox.h"
+#include "patientsession.h"
+#include "preferenceapply.h"
+#include "presets.h"
+#include "requiredfield.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLabel* Caption(QWidget* parent, const char* name, const QString& text) {
+    QLabel* label = MakeLabel(parent, name, text);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void SetBold(QLabel* label, int pointDelta = 0) {
+    QFont f = label->font();
+    f.setBold(true);
+    if (pointDelta && f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() + pointDelta);
+    label->setFont(f);
+}
+
+} // namespace
+
+TfraTopPanel::TfraTopPanel(TPatientSession& session, QWidget* parent) : QFrame(parent), FSession(session) {
+    setObjectName(QStringLiteral("pnlTop"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->addWidget(BuildPatientColumn(), 0, Qt::AlignTop);
+    row->addWidget(BuildChoiceColumn(), 0, Qt::AlignTop);
+    row->addWidget(BuildContactGroup(), 1, Qt::AlignTop);
+    row->addWidget(BuildInrPanel(), 0, Qt::AlignTop);
+    updateWidgets();
+}
+
+QWidget* TfraTopPanel::BuildPatientColumn() {
+    auto* column = new QWidget(this);
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    lblPname = MakeLabel(column, "lblPname", QStringLiteral("pt name"));
+    SetBold(lblPname, 2);
+    lblSSN = MakeLabel(column, "lblSSN", QStringLiteral("000-00-0000"));
+    SetBold(lblSSN);
+    lblComplex = MakeLabel(column, "lblComplex", QStringLiteral("Complex Patient"));
+    SetBold(lblComplex);
+    QPalette red = lblComplex->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblComplex->setPalette(red);
+    lblComplex->hide();
+    lblTemp = MakeLabel(column, "lblTemp", QStringLiteral("Incomplete Entry"));
+    SetBold(lblTemp);
+    lblTemp->setPalette(red);
+    lblTemp->hide();
+    lblSign = MakeLabel(column, "lblSign", QStringLiteral("Pt does not have a signed agreement."));
+    lblMSG = MakeLabel(column, "lblMSG",
+                       QStringLiteral("Pt has not given permission to leave anticoag messages on answering machine. "));
+    lblMSG->setWordWrap(true);
+    lblMSG->setFixedWidth(lblMSG->fontMetrics().averageCharWidth() * 44);
+    sbxPMsg = new QScrollArea(column);
+    sbxPMsg->setObjectName(QStringLiteral("sbxPMsg"));
+    sbxPMsg->setFrameShape(QFrame::NoFrame);
+    sbxPMsg->setWidgetResizable(true);
+    lblPMsg = MakeLabel(sbxPMsg, "lblPMsg", QStringLiteral("OK to leave message with _______"));
+    lblPMsg->setWordWrap(true);
+    sbxPMsg->setWidget(lblPMsg);
+    sbxPMsg->setFixedWidth(lblMSG->width());
+    sbxPMsg->setMaximumHeight(lblPMsg->fontMetrics().height() * 3);
+    sbxPMsg->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPname, lblSSN, lblComplex, lblTemp, lblSign, lblMSG, sbxPMsg})
+        v->addWidget(w);
+    return column;
+}
+
+QWidget* TfraTopPanel::BuildChoiceColumn() {
+    auto* column = new QWidget(this);
+    auto* g = new QGridLayout(column);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+    lblAutoPrimIndicCap = Caption(column, "lblAutoPrimIndicCap", QStringLiteral("Primary Indication:"));
+    lblAutoPrimIndic = MakeLabel(column, "lblAutoPrimIndic", QString());
+    lblAutoSecIndicCap = Caption(column, "lblAutoSecIndicCap", QStringLiteral("Secondary Indication:"));
+    lblAutoSecIndic = MakeLabel(column, "lblAutoSecIndic", QString());
+    lblIndication = Caption(column, "lblIndication", QStringLiteral("Primary Indication:"));
+    cbxIndic = MakeIndicationCombo(column);
+    cbxIndic->Items().Assign(DefaultIndications());
+    lblINRGoal = Caption(column, "lblINRGoal", QStringLiteral("INR Goal:"));
+    cbxINRGoal = new QComboBox(column);
+    cbxINRGoal->setObjectName(QStringLiteral("cbxINRGoal"));
+    cbxINRGoal->setEditable(true);
+    cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"), QStringLiteral("2.5-3.5"),
+                          QStringLiteral("Other")});
+    cbxINRGoal->setCurrentIndex(-1);
+    lblSiteName = Caption(column, "lblSiteName", QStringLiteral("Clinic Name:"));
+    cbxSite = MakeClinicCombo(column);
+    cbxSite->Edit()->installEventFilter(this);
+    const int fieldWidth = fontMetrics().averageCharWidth() * 28;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite}) w->setFixedWidth(fieldWidth);
+    int r = 0;
+    for (auto [cap, field] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
+             {lblAutoPrimIndicCap, lblAutoPrimIndic}, {lblAutoSecIndicCap, lblAutoSecIndic},
+             {lblIndication, cbxIndic}, {lblINRGoal, cbxINRGoal}, {lblSiteName, cbxSite}}) {
+        g->addWidget(cap, r, 0);
+        g->addWidget(field, r++, 1);
+    }
+    lblIndication->setBuddy(cbxIndic->Edit());
+    lblINRGoal->setBuddy(cbxINRGoal);
+    lblSiteName->setBuddy(cbxSite->Edit());
+    return column;
+}
+
+QWidget* TfraTopPanel::BuildContactGroup() {
+    gbxContactInfo = new QGroupBox(QStringLiteral("Official Contact Information"), this);
+    gbxContactInfo->setObjectName(QStringLiteral("gbxContactInfo"));
+    auto* v = new QVBoxLayout(gbxContactInfo);
+    v->setSpacing(0);
+    v->setContentsMargins(6, 2, 6, 4);
+    lblSadr1 = MakeLabel(gbxContactInfo, "lblSadr1", QString());
+    lblSadr2 = MakeLabel(gbxContactInfo, "lblSadr2", QString());
+    lblSadr3 = MakeLabel(gbxContactInfo, "lblSadr3", QString());
+    lblCSZ = MakeLabel(gbxContactInfo, "lblCSZ", QString());
+    lblHfone = MakeLabel(gbxContactInfo, "lblHfone", QStringLiteral("Home Phone:"));
+    lblWfone = MakeLabel(gbxContactInfo, "lblWfone", QStringLiteral("Work Phone:"));
+    for (QLabel* l : {lblSadr1, lblSadr2, lblSadr3, lblCSZ, lblHfone, lblWfone}) {
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        v->addWidget(l);
+    }
+    return gbxContactInfo;
+}
+
+QWidget* TfraTopPanel::BuildInrPanel() {
+    pnlINR = new QFrame(this);
+    pnlINR->setObjectName(QStringLiteral("pnlINR"));
+    pnlINR->setFrameShape(QFrame::Panel);
+    pnlINR->setFrameShadow(QFrame::Raised);
+    auto* v = new QVBoxLayout(pnlINR);
+    v->setContentsMargins(10, 6, 10, 6);
+    lblLastINR = MakeLabel(pnlINR, "lblLastINR", QStringLiteral("Last INR:"));
+    lblINRval = MakeLabel(pnlINR, "lblINRval", QString());
+    SetBold(lblINRval, 4);
+    lblINRdt = MakeLabel(pnlINR, "lblINRdt", QString());
+    for (QLabel* l : {lblLastINR, lblINRval, lblINRdt}) {
+        l->setAlignment(Qt::AlignCenter);
+        v->addWidget(l);
+    }
+    pnlINR->setMinimumWidth(fontMetrics().averageCharWidth() * 14);
+    return pnlINR;
+}
+
+void TfraTopPanel::LoadFromSession(const TStartupView& view) {
+    FLoading = true;
+    const TPatientSession& s = FSession;
+    lblPname->setText(view.NameText.isEmpty() ? s.PatientName + u' ' : view.NameText);
+    lblSSN->setText(s.PatientSSN);
+    // Indications, goal and clinic.
+    cbxIndic->Items().Assign(s.Indications.Items());
+    if (const int i = s.Indications.IndexOfName(s.Record.IndicationName); i >= 0) cbxIndic->SetItemIndex(i);
+    else cbxIndic->SetText(s.Record.IndicationName);
+    if (!s.Record.Goal.isEmpty()) cbxINRGoal->setCurrentText(s.Record.Goal);
+    cbxSite->Items().Assign(s.Clinics.Items());
+    if (s.Clinic && cbxSite->SelectByID(s.Clinic->ClinicName) < 0 && view.SelectedClinicIndex >= 0)
+        cbxSite->SetItemIndex(view.SelectedClinicIndex);
+    if (s.Clinic) {
+        lblIndication->setText(s.Clinic->IndicationCaption(s.NewPatient));
+        lblAutoPrimIndic->setText(s.Clinic->AutoPrimaryText);
+        lblAutoSecIndic->setText(s.Clinic->AutoSecondaryText);
+    }
+    // Record.
+    if (s.RecordRead) {
+        lblSign->setText(s.Record.SignedAgreementText());
+        lblComplex->setText(s.Record.ComplexityLabelCaption());
+    }
+    // Contact.
+    gbxContactInfo->setTitle(s.Contact.GroupCaption());
+    lblSadr1->setText(s.Contact.AddressLine(0));
+    lblSadr2->setText(s.Contact.AddressLine(1));
+    lblSadr3->setText(s.Contact.AddressLine(2));
+    lblCSZ->setText(s.Contact.AddressLine(3));
+    lblHfone->setText(s.Contact.HomePhoneText());
+    lblWfone->setText(s.Contact.WorkPhoneText());
+    // Last INR.
+    lblINRval->setText(s.Labs.LastInrValue);
+    lblINRdt->setText(s.Labs.LastInrDate);
+    lblINRdt->setFocusPolicy(s.Labs.InrDateTabStop() ? Qt::TabFocus : Qt::NoFocus);
+    if (view.ColourInrPanel) ColorInrPanel(view.InrPanelColour);
+    // Wide enough for the longest choice; the completed text is not left selected.
+    int widest = fontMetrics().averageCharWidth() * 28;
+    for (const QString& item : s.Clinics.Items() + s.Indications.Items())
+        widest = std::max(widest, fontMetrics().horizontalAdvance(item.section(u'^', 0, 0)));
+    widest = std::min(widest + fontMetrics().averageCharWidth() * 6, fontMetrics().averageCharWidth() * 48);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite}) w->setFixedWidth(widest);
+    for (TKXComboBox* c : {cbxIndic, cbxSite}) {
+        c->Edit()->deselect();
+        c->Edit()->setCursorPosition(0);
+    }
+    FLoading = false;
+    updateWidgets();
+}
+
+void TfraTopPanel::ShowPreferences(const TPreferenceResult& r) {
+    lblMSG->setText(r.MessageMachineLabel);
+    lblSign->setText(r.SignedAgreementLabel);
+    if (r.ComplexLabelShown) {
+        if (*r.ComplexLabelShown) lblComplex->setText(QStringLiteral("Complex Patient"));
+        lblComplex->setVisible(*r.ComplexLabelShown);
+    }
+    if (r.PeopleLabelShown) lblPMsg->setText(r.PeopleLabel);
+    sbxPMsg->setVisible(r.PeopleLabelShown);
+}
+
+void TfraTopPanel::ColorInrPanel(TInrPanelColour colour) {
+    if (colour == TInrPanelColour::Unchanged) return;
+    PaintPanel(*pnlINR, colour == TInrPanelColour::InGoal);
+}
+
+void TfraTopPanel::MarkNewPatient() {
+    for (QWidget* field : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite}) PaintRequired(*field);
+    MarkRequiredLabel(*lblINRGoal);
+    MarkRequiredLabel(*lblSiteName);
+    // The indication caption carries the mark from the clinic configuration already.
+    MarkRequiredLabel(*lblIndication);
+}
+
+void TfraTopPanel::updateWidgets() {
+    const bool autoPrimary = FSession.Clinic && FSession.Clinic->AutoPrimaryShown();
+    const bool autoSecondary = FSession.Clinic && FSession.Clinic->AutoSecondaryShown();
+    lblAutoPrimIndicCap->setVisible(autoPrimary);
+    lblAutoPrimIndic->setVisible(autoPrimary);
+    lblAutoSecIndicCap->setVisible(autoSecondary);
+    lblAutoSecIndic->setVisible(autoSecondary);
+    if (FSession.RecordRead) lblComplex->setVisible(FSession.Record.ComplexityLabelShown());
+}
+
+void TfraTopPanel::cbxSiteExit() {
+    if (FLoading || cbxSite->ItemIndex() >= 0) return;
+    TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
+                  MsgBox::IconWarning | MsgBox::Ok);
+    // Queued: the focus is still moving away when the edit is told it lost it.
+    QTimer::singleShot(0, cbxSite, [this] { cbxSite->Edit()->setFocus(); });
+}
+
+bool TfraTopPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cbxSite->Edit() && event->type() == QEvent::FocusOut && isVisible()) {
+        // Opening the drop-down list or moving within the choice is not leaving it.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* now = QApplication::focusWidget();
+            if (cbxSite->DroppedDown() || (now && (now == cbxSite || cbxSite->isAncestorOf(now)))) return;
+            if (now && cbxSite->DropPanel() && cbxSite->DropPanel()->isAncestorOf(now)) return;
+            cbxSiteExit();
+        });
+    }
+    return QFrame::eventFilter(watched, event);
+}
