@@ -4,6 +4,7 @@
 
 #include "addtoplist.h"
 #include "haldenserverprocess.h"
+#include "otherworkstation.h"
 #include "journalcalls.h"
 #include "kxfn.h"
 #include "kxnet.h"
@@ -197,30 +198,9 @@ TEST_F(StartupTest, AcceptedNewPatientStartsInTheMainClinicWithoutALock) {
     EXPECT_FALSE(calls.contains(QStringLiteral("KXPL1 LOCK")));
 }
 
-// A second workstation signed on as another demo user.
-class TOtherUser {
-public:
-    explicit TOtherUser(THaldenServerProcess& server) {
-        server.Prepare(FBroker, QStringLiteral("PLN2DEMO;PLN2DEMO!!"));
-        FBroker.SetConnected(true);
-        Ready = FBroker.CreateContext(TStartup::Context);
-    }
-    QString Call(const QString& name, const QString& value) {
-        FBroker.Param.Clear();
-        FBroker.Param[0].PType = TParamType::literal;
-        FBroker.Param[0].Value = value;
-        FBroker.RemoteProcedure = name;
-        FBroker.Call();
-        return FBroker.Results.value(0);
-    }
-    bool Ready = false;
-
-private:
-    TRPCBroker FBroker;
-};
 
 TEST_F(StartupTest, ChartInUseEndsWithoutTakingTheLock) {
-    TOtherUser other(*FServer);
+    TOtherWorkstation other(*FServer);
     ASSERT_TRUE(other.Ready);
     const auto call = [&](const QString& name, const QString& value) {
         return other.Call(name, value);
@@ -244,7 +224,7 @@ TEST_F(StartupTest, ChartInUseEndsWithoutTakingTheLock) {
 
 TEST_F(StartupTest, ChartLockedBetweenReadingAndLockingEndsAsInUse) {
     // The other user opens the chart just before this run asks for the lock.
-    TOtherUser other(*FServer);
+    TOtherWorkstation other(*FServer);
     ASSERT_TRUE(other.Ready);
     SetCallNameListener([&](const QString& name) {
         if (name == u"KXPL1 LOCK")
@@ -275,7 +255,7 @@ TEST_F(StartupTest, WithoutAPatientSwitchTheUsersSelectedPatientOpens) {
 }
 
 TEST_F(StartupTest, UnlockUtilityListsTheClinicsPatientsAndFreesTheChosenOne) {
-    TOtherUser other(*FServer);
+    TOtherWorkstation other(*FServer);
     ASSERT_TRUE(other.Ready);
     ASSERT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1005^102")), u"1");
     TTestMessageBoxes boxes;

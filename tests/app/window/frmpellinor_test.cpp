@@ -8,6 +8,7 @@
 #include "journalcalls.h"
 #include "kxcombobox.h"
 #include "mainmenu.h"
+#include "otherworkstation.h"
 #include "preferencespage.h"
 #include "rpcbroker.h"
 #include "testboxes.h"
@@ -110,30 +111,9 @@ TEST_F(WindowTest, OpensForTheLongHistoryPatientWithTheRecordShown) {
     EXPECT_EQ(OurCalls().last().Params, QStringList{QStringLiteral("1001")});
 }
 
-// A second workstation holding the chart.
-class TOtherUser {
-public:
-    explicit TOtherUser(THaldenServerProcess& server) {
-        server.Prepare(FBroker, QStringLiteral("PLN2DEMO;PLN2DEMO!!"));
-        FBroker.SetConnected(true);
-        Ready = FBroker.CreateContext(TStartup::Context);
-    }
-    QString Call(const QString& name, const QString& value) {
-        FBroker.Param.Clear();
-        FBroker.Param[0].PType = TParamType::literal;
-        FBroker.Param[0].Value = value;
-        FBroker.RemoteProcedure = name;
-        FBroker.Call();
-        return FBroker.Results.value(0);
-    }
-    bool Ready = false;
-
-private:
-    TRPCBroker FBroker;
-};
 
 TEST_F(WindowTest, ChartInUseShowsChartUnavailableAndNoWindow) {
-    TOtherUser other(*FServer);
+    TOtherWorkstation other(*FServer);
     ASSERT_TRUE(other.Ready);
     ASSERT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1001^102")), u"1");
     {
