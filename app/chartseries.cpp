@@ -32,7 +32,8 @@ QDateTime TChartSeries::ServerDateTime(double dateNumber) {
     if (!day.isValid()) return {};
     // The fraction holds HHMMSS as digits after the point: .1 is 10:00, .0830 is 08:30.
     const QString digits = QString::number(dateNumber - double(whole), 'f', 6).mid(2).left(6);
-    const int hour = digits.left(2).toInt(), minute = digits.mid(2, 2).toInt(), second = digits.mid(4, 2).toInt();
+    const int hour = digits.left(2).toInt(), minute = digits.mid(2, 2).toInt(),
+              second = digits.mid(4, 2).toInt();
     const QTime time(hour, minute, second);
     return QDateTime(day, time.isValid() ? time : QTime(0, 0));
 }

@@ -1,4 +1,5 @@
 #include "demographicspage.h"
+#include "named.h"
 
 #include "datetext.h"
 #include "newpatientform.h"
@@ -15,19 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename T, typename... A>
-T* Named(const char* name, A&&... args) {
-    T* w = new T(std::forward<A>(args)...);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-} // namespace
-
 TfraDemographics::TfraDemographics(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
-    setObjectName(QStringLiteral("fraDemographics"));
+    setObjectName(QStringLiteral("tsDem"));
     FRow = new QHBoxLayout(this);
     FRow->setContentsMargins(8, 8, 8, 8);
     FRow->addWidget(BuildLeftColumn(), 0);

@@ -1,4 +1,5 @@
 #include "enterinfopage.h"
+#include "named.h"
 
 #include "datetext.h"
 #include "kxcombobox.h"
@@ -24,15 +25,10 @@ constexpr int kLabValueLength = 6;
 constexpr int kDayFieldChars = 6;
 const QString kStrengthLabel = QStringLiteral("Pill Strength (mg):");
 const QString kRequiredMark = QStringLiteral("* ");
-const QString kEntryComplete = QStringLiteral(
-    "Flow Sheet Entry Complete!\n\nProceed to the Exit tab to complete your visit, the Complications tab to "
-    "document a bleed \nor clot, or return to any tab to modify your entry.");
-
-template <typename T> T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-template <typename T> T* Named(T* widget, const char* name) { return Named(widget, QString::fromLatin1(name)); }
+const QString kEntryComplete =
+    QStringLiteral("Flow Sheet Entry Complete!\n\nProceed to the Exit tab to complete your visit, "
+                   "the Complications tab to "
+                   "document a bleed \nor clot, or return to any tab to modify your entry.");
 
 } // namespace
 
@@ -81,7 +77,8 @@ QWidget* TfraEnterInfo::BuildOutsideLabPage() {
     // Room for a location of the full length in capitals, as labs are usually written.
     const QString widest = QStringLiteral("NORTHFIELD MEDICAL LABORATORY ");
     const int width = edtLoc->fontMetrics().horizontalAdvance(widest.left(kLocationLength)) + 12;
-    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax}) e->setMinimumWidth(width);
+    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax})
+        e->setMinimumWidth(width);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&INR:"), edtNewInr);
@@ -123,8 +120,10 @@ QWidget* TfraEnterInfo::BuildNewEntryPage() {
     edtTotM = Named(new QLineEdit(gbxDailyDosing), "edtTotM");
     grid->addWidget(edtTotT, 1, 8);
     grid->addWidget(edtTotM, 2, 8);
-    for (QLineEdit* e : edtCT) e->setFixedWidth(fieldWidth);
-    for (QLineEdit* e : edtCM) e->setFixedWidth(fieldWidth);
+    for (QLineEdit* e : edtCT)
+        e->setFixedWidth(fieldWidth);
+    for (QLineEdit* e : edtCM)
+        e->setFixedWidth(fieldWidth);
     for (QLineEdit* e : {edtTotT, edtTotM}) {
         e->setReadOnly(true);
         e->setFixedWidth(fieldWidth + fieldWidth / 3);
@@ -157,7 +156,8 @@ void TfraEnterInfo::LoadFromSession() {
     edtLPhone->setText(h.LabPhone);
     edtLFax->setText(h.LabFax);
     edtLoc->setText(h.OutsideLocation);
-    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax}) e->setCursorPosition(0);
+    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax})
+        e->setCursorPosition(0);
     const QDate noteDate = ReadDateText(FSession.NoteDate);
     dtpINR->setDate(noteDate.isValid() ? noteDate : QDate::currentDate());
 
@@ -171,8 +171,10 @@ void TfraEnterInfo::LoadFromSession() {
     gbxDailyDosing->setTitle(FSchedule.Caption);
     // A strength outside the list leaves the list-only box empty; the schedule keeps its value.
     const int strength = cboPS->Items().IndexOf(FSchedule.StrengthText);
-    if (strength >= 0) cboPS->SetItemIndex(strength);
-    else cboPS->SetText(FSchedule.StrengthText);
+    if (strength >= 0)
+        cboPS->SetItemIndex(strength);
+    else
+        cboPS->SetText(FSchedule.StrengthText);
     cboPS->Edit()->deselect();
     ckbTWD->setChecked(FSchedule.RecordWeeklyDose);
 
@@ -190,8 +192,10 @@ void TfraEnterInfo::ShowHandOverPage() {
 
 void TfraEnterInfo::updateWidgets() {
     // Viewing the schedule: the day and total fields are shown, not edited, until it is changed.
-    for (QLineEdit* e : edtCT) e->setEnabled(false);
-    for (QLineEdit* e : edtCM) e->setEnabled(false);
+    for (QLineEdit* e : edtCT)
+        e->setEnabled(false);
+    for (QLineEdit* e : edtCM)
+        e->setEnabled(false);
     edtTotT->setEnabled(false);
     edtTotM->setEnabled(false);
     const bool required = FSession.NewPatient;

@@ -1,4 +1,5 @@
 #include "exitpage.h"
+#include "named.h"
 
 #include "datetext.h"
 #include "patientsession.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-template <typename T, typename... A>
-T* Named(const char* name, A&&... args) {
-    T* w = new T(std::forward<A>(args)...);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QLabel* Heading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
@@ -36,7 +30,7 @@ QLabel* Heading(const QString& text, QWidget* parent) {
 } // namespace
 
 TfraExit::TfraExit(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
-    setObjectName(QStringLiteral("fraExit"));
+    setObjectName(QStringLiteral("tsExit"));
     auto* g = new QGridLayout(this);
     g->setContentsMargins(8, 8, 8, 8);
     g->addWidget(BuildDrawGroup(), 0, 0, Qt::AlignTop);

@@ -1,4 +1,5 @@
 #include "flowsheetpage.h"
+#include "named.h"
 
 #include "datetext.h"
 #include "messagebox.h"
@@ -31,12 +32,8 @@ const QString kEditCaption = QStringLiteral("&Edit");
 const QString kEditCompleteCaption = QStringLiteral("Edit &Complete");
 const QString kEnteredByCaption = QStringLiteral("Entered By:");
 const QString kSelectRowCaption = QStringLiteral("Select Row");
-const QString kSelectRow = QStringLiteral("Select row to edit any or all contents (including COMMENTS).");
-
-template <typename T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+const QString kSelectRow =
+    QStringLiteral("Select row to edit any or all contents (including COMMENTS).");
 
 } // namespace
 
@@ -57,7 +54,8 @@ void TfraFlowsheet::BuildWidgets() {
     const auto columns = TFlowsheet::Columns();
     stgAC = Named(new QTableWidget(1, int(columns.size()), this), "stgAC");
     QStringList titles;
-    for (const auto& c : columns) titles << c.Title;
+    for (const auto& c : columns)
+        titles << c.Title;
     stgAC->setHorizontalHeaderLabels(titles);
     stgAC->verticalHeader()->hide();
     stgAC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,11 +70,13 @@ void TfraFlowsheet::BuildWidgets() {
     stgAC->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     stgAC->horizontalHeader()->setHighlightSections(false);
     stgAC->viewport()->installEventFilter(this);
-    connect(stgAC, &QTableWidget::currentCellChanged, this, [this](int row, int column, int previousRow, int) {
-        // The mouse path runs from cellPressed; the first current cell set on focus is no choice.
-        if (FMousePress || row < 0 || previousRow < 0) return;
-        stgACSelectCell(row + 1, column);
-    });
+    connect(stgAC, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int previousRow, int) {
+                // The mouse path runs from cellPressed; the first current cell set on focus is no
+                // choice.
+                if (FMousePress || row < 0 || previousRow < 0) return;
+                stgACSelectCell(row + 1, column);
+            });
     connect(stgAC, &QTableWidget::cellPressed, this, [this](int row, int column) {
         FMousePress = false;
         stgACSelectCell(row + 1, column);
@@ -96,8 +96,10 @@ void TfraFlowsheet::BuildWidgets() {
     edtTWD->setReadOnly(true);
     memEDIT = Named(new QPlainTextEdit(gbxEdit), "memEDIT");
     lblEnteredBy = Named(new QLabel(kEnteredByCaption, gbxEdit), "lblEnteredBy");
-    ckbEditDel = Named(new QCheckBox(QStringLiteral("&Delete Entire Entry"), gbxEdit), "ckbEditDel");
-    ckbEditCompR = Named(new QCheckBox(QStringLiteral("&Remove Complication(s)"), gbxEdit), "ckbEditCompR");
+    ckbEditDel =
+        Named(new QCheckBox(QStringLiteral("&Delete Entire Entry"), gbxEdit), "ckbEditDel");
+    ckbEditCompR =
+        Named(new QCheckBox(QStringLiteral("&Remove Complication(s)"), gbxEdit), "ckbEditCompR");
     btnEditOK = Named(new QPushButton(QStringLiteral("&OK"), gbxEdit), "btnEditOK");
     btnEditCan = Named(new QPushButton(QStringLiteral("&Cancel"), gbxEdit), "btnEditCan");
     connect(btnEditCan, &QPushButton::clicked, this, &TfraFlowsheet::btnEditCanClick);
@@ -193,7 +195,8 @@ void TfraFlowsheet::stgACSelectCell(int row, int column) {
     lblComm->setText(selection.Caption);
     memComm->setPlainText(selection.Lines.join(u'\n'));
     if (selection.NoResults) {
-        TopMessageBox(FlowsheetText::NoResults, FlowsheetText::NoResultsCaption, MsgBox::IconWarning | MsgBox::Ok);
+        TopMessageBox(FlowsheetText::NoResults, FlowsheetText::NoResultsCaption,
+                      MsgBox::IconWarning | MsgBox::Ok);
         return;
     }
     if (!FEditMode || FRowChosen) return;
@@ -253,12 +256,14 @@ void TfraFlowsheet::ClearEditGroup() {
 void TfraFlowsheet::PageShown() {
     updateWidgets();
     if (FSession.Flowsheet.HasEntriesToEdit()) return;
-    TopMessageBox(FlowsheetText::NoEntries, FlowsheetText::NoEntriesCaption, MsgBox::IconInformation | MsgBox::Ok);
+    TopMessageBox(FlowsheetText::NoEntries, FlowsheetText::NoEntriesCaption,
+                  MsgBox::IconInformation | MsgBox::Ok);
 }
 
 bool TfraFlowsheet::PageLeaving(bool dailyDosingOpen) {
     if (!dailyDosingOpen) return true;
-    TopMessageBox(FlowsheetText::AcceptChanges, FlowsheetText::AcceptChangesCaption, MsgBox::IconWarning | MsgBox::Ok);
+    TopMessageBox(FlowsheetText::AcceptChanges, FlowsheetText::AcceptChangesCaption,
+                  MsgBox::IconWarning | MsgBox::Ok);
     return false;
 }
 
@@ -285,8 +290,10 @@ void TfraFlowsheet::updateWidgets() {
 
 bool TfraFlowsheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == stgAC->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) FMousePress = true;
-        else if (event->type() == QEvent::MouseButtonRelease) FMousePress = false;
+        if (event->type() == QEvent::MouseButtonPress)
+            FMousePress = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            FMousePress = false;
     }
     return QWidget::eventFilter(watched, event);
 }

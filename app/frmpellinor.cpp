@@ -15,6 +15,10 @@
 #include "screenreader.h"
 #include "sessionclosing.h"
 #include "toppanel.h"
+#include "enterinfopage.h"
+#include "flowsheetpage.h"
+#include "inrchartframe.h"
+#include "utilitiespage.h"
 #include "windowpages.h"
 
 #include <QCloseEvent>
@@ -77,7 +81,7 @@ void TfrmPellinor::BuildPages() {
     fraEnterInfo = FPages.EnterInfo;
     fraUtilities = FPages.Utilities;
     fraInrChart = FPages.InrChart;
-    if (fraInrChart) fraDemographics->SetChart(fraInrChart);
+    fraDemographics->SetChart(fraInrChart);
     tsDem = AddPage("tsDem", QStringLiteral("Demographics"), fraDemographics);
     tsUp = AddPage("tsUp", QStringLiteral("Pt Preferences"), fraPreferences);
     tsFlow = AddPage("tsFlow", QStringLiteral("Flowsheet"), fraFlowsheet);
@@ -89,15 +93,10 @@ void TfrmPellinor::BuildPages() {
 }
 
 QWidget* TfrmPellinor::AddPage(const char* name, const QString& caption, QWidget* frame) {
-    // A page whose frame is not built into this program is left out rather than shown empty.
-    if (!frame) return nullptr;
-    auto* page = new QWidget(pcMain);
-    page->setObjectName(QLatin1String(name));
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(frame);
-    pcMain->addTab(page, caption);
-    return page;
+    // The frame is the page itself and carries the page's name.
+    frame->setObjectName(QLatin1String(name));
+    pcMain->addTab(frame, caption);
+    return frame;
 }
 
 bool TfrmPellinor::TimeoutCondition() const { return TimeoutRules::TimeoutCondition(FSession.FCreateProgress); }
@@ -184,7 +183,7 @@ void TfrmPellinor::pcMainChange() {
     const QScopedValueRollback guard(FChangingPage, true);
     if (previous == tsFlow && pcMain->currentWidget() != tsFlow) {
         auto* dosing = findChild<QPushButton*>(QStringLiteral("btnDD"));
-        if (!NotifyPageLeaving(fraFlowsheet, dosing && dosing->text() == u"&OK")) {
+        if (!NotifyPageLeaving(FPages, dosing && dosing->text() == u"&OK")) {
             pcMain->setCurrentWidget(tsFlow);
             FPrevPage = tsFlow;
             return;
@@ -198,7 +197,7 @@ void TfrmPellinor::pcMainChange() {
         pnlTop->cbxSite->Edit()->setFocus();
         return;
     }
-    NotifyPageShown(fraFlowsheet, pcMain->currentWidget() == tsFlow);
+    NotifyPageShown(FPages, pcMain->currentWidget() == tsFlow);
 }
 
 void TfrmPellinor::updateWidgets() {

@@ -1,4 +1,5 @@
 #include "inrchartframe.h"
+#include "named.h"
 
 #include "chartseries.h"
 #include "datetext.h"
@@ -18,19 +19,14 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 
-const QColor kBandColour(144, 238, 144, 90);
-
-template <typename T> T* Named(T* object, const char* name) {
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
+QString Percent(double value) {
+    return QLocale().toString(value, 'f', 1) + u'%';
 }
-
-QString Percent(double value) { return QLocale().toString(value, 'f', 1) + u'%'; }
 
 } // namespace
 
@@ -49,13 +45,6 @@ void TfraInrChart::BuildWidgets() {
     FChart->setBackgroundRoundness(0);
     FChart->setMargins(QMargins(4, 4, 4, 4));
 
-    FBandLow = new QLineSeries(FChart);
-    FBandHigh = new QLineSeries(FChart);
-    FBand = Named(new QAreaSeries(FBandHigh, FBandLow), "serGoal");
-    FBand->setPen(Qt::NoPen);
-    FBand->setBrush(kBandColour);
-    FChart->addSeries(FBand);
-
     serINR = Named(new QLineSeries, "serINR");
     serINR->setPen(QPen(Qt::black, 1));
     serINR->setPointsVisible(false);
@@ -70,10 +59,8 @@ void TfraInrChart::BuildWidgets() {
     FBottomAxis->setFormat(TInrChart::BottomDateFormat);
     FChart->addAxis(FLeftAxis, Qt::AlignLeft);
     FChart->addAxis(FBottomAxis, Qt::AlignBottom);
-    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(FBand), static_cast<QAbstractSeries*>(serINR)}) {
-        s->attachAxis(FLeftAxis);
-        s->attachAxis(FBottomAxis);
-    }
+    serINR->attachAxis(FLeftAxis);
+    serINR->attachAxis(FBottomAxis);
 
     chrtINR = Named(new TInrChartView(FChart, this), "chrtINR");
     chrtINR->setMinimumSize(360, 220);
@@ -90,13 +77,15 @@ void TfraInrChart::BuildWidgets() {
     pcLayout->addWidget(btnSwitch, 1, 0, 1, 2, Qt::AlignLeft);
 
     gbxTTR = Named(new QGroupBox(QStringLiteral("Time in Therapeutic Range:"), this), "gbxTTR");
-    gbxTTR->setToolTip(QStringLiteral("Interpolated between INR values over the last 12 months; gaps over 56 days are left out"));
+    gbxTTR->setToolTip(QStringLiteral(
+        "Interpolated between INR values over the last 12 months; gaps over 56 days are left out"));
     lblTTRin = Named(new QLabel(gbxTTR), "lblTTRin");
     lblTTRbelow = Named(new QLabel(gbxTTR), "lblTTRbelow");
     lblTTRabove = Named(new QLabel(gbxTTR), "lblTTRabove");
     lblTTRused = Named(new QLabel(gbxTTR), "lblTTRused");
     auto* ttrLayout = new QVBoxLayout(gbxTTR);
-    for (QLabel* l : {lblTTRin, lblTTRbelow, lblTTRabove, lblTTRused}) ttrLayout->addWidget(l);
+    for (QLabel* l : {lblTTRin, lblTTRbelow, lblTTRabove, lblTTRused})
+        ttrLayout->addWidget(l);
 
     gbxShowRate = Named(new QGroupBox(QStringLiteral("Show Rate:"), this), "gbxShowRate");
     lblSRcount = Named(new QLabel(gbxShowRate), "lblSRcount");
@@ -125,7 +114,6 @@ void TfraInrChart::LoadFromSession() {
     if (!today.isValid()) today = QDate::currentDate();
     FTimeInRange.SetResults(TTimeInRange::FromChart(FSession.Chart), today);
     FTimeInRange.SetGoal(FGoal);
-    DrawGoalBand();
     updateWidgets();
 }
 
@@ -134,7 +122,6 @@ void TfraInrChart::SetGoal(const QString& goal) {
     FSession.Chart.SetGoal(goal);
     FSession.GoalFigures.MarkStale();
     FTimeInRange.SetGoal(goal);
-    DrawGoalBand();
     updateWidgets();
 }
 
@@ -142,7 +129,8 @@ void TfraInrChart::DrawSeries() {
     const QList<TChartDrawPoint> points = TChartSeries::DrawPoints(FSession.Chart);
     QList<QPointF> xy;
     xy.reserve(points.size());
-    for (const auto& p : points) xy << QPointF(double(p.When.toMSecsSinceEpoch()), p.Value);
+    for (const auto& p : points)
+        xy << QPointF(double(p.When.toMSecsSinceEpoch()), p.Value);
     serINR->replace(xy);
     QDate today = ReadDateText(FSession.NoteDate);
     if (!today.isValid()) today = QDate::currentDate();
@@ -153,23 +141,11 @@ void TfraInrChart::DrawSeries() {
     chrtINR->SetPoints(serINR, points);
 }
 
-void TfraInrChart::DrawGoalBand() {
-    const TGoalRange goal = TChartSeries::ReadGoal(FGoal);
-    const double from = double(FBottomAxis->min().toMSecsSinceEpoch());
-    const double to = double(FBottomAxis->max().toMSecsSinceEpoch());
-    FBandLow->clear();
-    FBandHigh->clear();
-    if (goal.Valid) {
-        FBandLow->append({QPointF(from, goal.Low), QPointF(to, goal.Low)});
-        FBandHigh->append({QPointF(from, goal.High), QPointF(to, goal.High)});
-    }
-    FBand->setVisible(goal.Valid);
-}
-
 void TfraInrChart::btnSwitchClick() {
     TRecordLoader(FSession).SwitchGoalFigures();
     updateWidgets();
-    if (ScreenReaderRunning()) TSpokenText::Say(btnSwitch, FSession.GoalFigures.ScreenReaderTexts());
+    if (ScreenReaderRunning())
+        TSpokenText::Say(btnSwitch, FSession.GoalFigures.ScreenReaderTexts());
 }
 
 void TfraInrChart::chrtINREnter() {
@@ -204,5 +180,6 @@ void TfraInrChart::updateWidgets() {
         lblTTRabove->clear();
         lblTTRused->clear();
     }
-    for (QLabel* l : {lblTTRbelow, lblTTRabove, lblTTRused}) l->setVisible(FTimeInRange.HasResult());
+    for (QLabel* l : {lblTTRbelow, lblTTRabove, lblTTRused})
+        l->setVisible(FTimeInRange.HasResult());
 }

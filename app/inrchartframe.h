@@ -2,8 +2,8 @@
 // TfraInrChart: the INR chart `chrtINR` of the Demographics page with its figures. The chart
 // draws the session's merged series `serINR` (black line, small square points, a mark with the
 // value texts at each point, points outside the axis range still drawn), the left axis 0 to 7
-// (raised by outside results above 7), the bottom axis as dates, the goal range as a light band
-// and the goal in the title. Beside it: percent in goal with "&Switch" (stable visits or all),
+// (raised by outside results above 7), the bottom axis as dates, and the goal in the title
+// (no goal band). Beside it: percent in goal with "&Switch" (stable visits or all),
 // the show rate, and the time in therapeutic range over the last 12 months, recomputed when the
 // goal changes.
 //
@@ -35,7 +35,7 @@ public:
 
     // Draws the session's chart and figures (once, after start-up).
     void LoadFromSession();
-    // The goal changed on the window: title, band and time in range follow, and the percent in
+    // The goal changed on the window: title and time in range follow, and the percent in
     // goal, computed for the old goal, is greyed out.
     void SetGoal(const QString& goal);
 
@@ -48,7 +48,6 @@ public:
 private:
     void BuildWidgets();
     void DrawSeries();
-    void DrawGoalBand();
     void updateWidgets();
 
     TPatientSession& FSession;
@@ -58,9 +57,6 @@ private:
     QChart* FChart;
     TInrChartView* chrtINR;
     QLineSeries* serINR;
-    QLineSeries* FBandLow;
-    QLineSeries* FBandHigh;
-    QAreaSeries* FBand;
     QValueAxis* FLeftAxis;
     QDateTimeAxis* FBottomAxis;
 

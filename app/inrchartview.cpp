@@ -36,18 +36,23 @@ void TInrChartView::drawForeground(QPainter* painter, const QRectF& rect) {
     for (const TChartDrawPoint& p : FPoints) {
         const QPointF at = c->mapToScene(
             c->mapToPosition(QPointF(double(p.When.toMSecsSinceEpoch()), p.Value), FSeries));
-        const QSizeF textSize(metrics.horizontalAdvance(p.Mark) + 2 * kMarkPadding, metrics.height());
+        const QSizeF textSize(metrics.horizontalAdvance(p.Mark) + 2 * kMarkPadding,
+                              metrics.height());
         // A point above the chart (a clinic result over the fixed maximum) shows at its top edge.
         const double top = bounds.top() + textSize.height() + kMarkGap + PointSize / 2.0;
-        const QRectF square(at.x() - PointSize / 2.0, qMax(at.y(), top) - PointSize / 2.0, PointSize, PointSize);
+        const QRectF square(at.x() - PointSize / 2.0, qMax(at.y(), top) - PointSize / 2.0,
+                            PointSize, PointSize);
         if (!bounds.intersects(square)) continue;
         painter->fillRect(square, Qt::black);
 
-        QRectF mark(QPointF(at.x() - textSize.width() / 2, square.top() - kMarkGap - textSize.height()), textSize);
+        QRectF mark(
+            QPointF(at.x() - textSize.width() / 2, square.top() - kMarkGap - textSize.height()),
+            textSize);
         // Keep the mark inside the chart, also for a point above the axis maximum.
         mark.moveTop(qMax(mark.top(), bounds.top()));
         mark.moveLeft(qBound(bounds.left(), mark.left(), bounds.right() - mark.width()));
-        if (!previous.isNull() && previous.adjusted(-kMarkGap, 0, kMarkGap, 0).intersects(mark)) continue;
+        if (!previous.isNull() && previous.adjusted(-kMarkGap, 0, kMarkGap, 0).intersects(mark))
+            continue;
         painter->setPen(QColor(128, 128, 128));
         painter->setBrush(kMarkBack);
         painter->drawRect(mark);

@@ -1,4 +1,5 @@
 #include "preferencespage.h"
+#include "named.h"
 
 #include "datetext.h"
 #include "messagebox.h"
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T, typename... A>
-T* Named(const char* name, A&&... args) {
-    T* w = new T(std::forward<A>(args)...);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QPlainTextEdit* Memo(const char* name, QWidget* parent) {
     auto* m = Named<QPlainTextEdit>(name, parent);
@@ -44,7 +38,7 @@ void ShowDate(QLineEdit* field, const QString& text) {
 } // namespace
 
 TfraPreferences::TfraPreferences(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
-    setObjectName(QStringLiteral("fraPreferences"));
+    setObjectName(QStringLiteral("tsUp"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->addWidget(BuildTextColumn(), 3);

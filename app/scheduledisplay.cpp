@@ -5,10 +5,14 @@
 
 namespace {
 
-QChar DecimalPoint() { return QLocale().decimalPoint().front(); }
+QChar DecimalPoint() {
+    return QLocale().decimalPoint().front();
+}
 
 // Number format with `decimals` decimals, as the totals and rewritten day fields show.
-QString NumberText(double value, int decimals) { return QLocale().toString(value, 'f', decimals); }
+QString NumberText(double value, int decimals) {
+    return QLocale().toString(value, 'f', decimals);
+}
 
 } // namespace
 
@@ -20,7 +24,9 @@ int TScheduleDisplay::WeekTotalDecimals(double total) {
     return 2;
 }
 
-QString TScheduleDisplay::WeekTotalText(double total) { return NumberText(total, WeekTotalDecimals(total)); }
+QString TScheduleDisplay::WeekTotalText(double total) {
+    return NumberText(total, WeekTotalDecimals(total));
+}
 
 QString TScheduleDisplay::PlainText(double value) {
     QLocale locale;

@@ -20,6 +20,10 @@ void TSpokenText::Say(QWidget* widget, const QStringList& texts) {
     }
 }
 
-const QStringList& TSpokenText::Log() { return SpokenLog(); }
+const QStringList& TSpokenText::Log() {
+    return SpokenLog();
+}
 
-void TSpokenText::ClearLog() { SpokenLog().clear(); }
+void TSpokenText::ClearLog() {
+    SpokenLog().clear();
+}

@@ -1,4 +1,5 @@
 #include "utilitiespage.h"
+#include "named.h"
 
 #include "kxcolumns.h"
 #include "kxcombobox.h"
@@ -18,15 +19,12 @@
 namespace {
 
 using TLabel = TUtilityPanels::TLabel;
-constexpr std::array<TLabel, 3> kLabels{TLabel::PercentInGoal, TLabel::ClinicLoad, TLabel::LostToFollowUp};
+constexpr std::array<TLabel, 3> kLabels{TLabel::PercentInGoal, TLabel::ClinicLoad,
+                                        TLabel::LostToFollowUp};
 constexpr std::array<const char*, 3> kLabelNames{"lblPCLast", "lblClinicLoad", "lblLostFU"};
-constexpr std::array<const char*, 3> kPanelNames{"pnlPCLastHint", "pnlClinicLoadHint", "pnlLostFUHint"};
+constexpr std::array<const char*, 3> kPanelNames{"pnlPCLastHint", "pnlClinicLoadHint",
+                                                 "pnlLostFUHint"};
 constexpr int kListRows = 10;
-
-template <typename T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 
@@ -43,7 +41,8 @@ void TfraUtilities::BuildWidgets() {
     auto* reportsLayout = new QVBoxLayout(reports);
     auto* hints = new QVBoxLayout;
     for (size_t i = 0; i < kLabels.size(); ++i) {
-        QLabel* label = Named(new QLabel(TUtilityPanels::LabelText(kLabels[i]), reports), kLabelNames[i]);
+        QLabel* label =
+            Named(new QLabel(TUtilityPanels::LabelText(kLabels[i]), reports), kLabelNames[i]);
         label->setAttribute(Qt::WA_Hover);
         label->installEventFilter(this);
         reportsLayout->addWidget(label);
@@ -70,17 +69,21 @@ void TfraUtilities::BuildWidgets() {
 
     pnlUnlock = Named(new QFrame(unlock), "pnlUnlock");
     lblUnlockCaption = Named(new QLabel(TRecordUnlock::Caption, pnlUnlock), "lblUnlockCaption");
-    lblUnlockHeading = Named(new QLabel(TRecordUnlock::ColumnHeading, pnlUnlock), "lblUnlockHeading");
+    lblUnlockHeading =
+        Named(new QLabel(TRecordUnlock::ColumnHeading, pnlUnlock), "lblUnlockHeading");
     cbxLocked = MakeLockedRecordsCombo(pnlUnlock);
     cbxLocked->setObjectName(QStringLiteral("cbxLocked"));
     cbxLocked->Edit()->installEventFilter(this);
     lblUnlockCaption->setBuddy(cbxLocked->Edit());
     const int avg = TKXColumns::AverageCharWidth(cbxLocked->ListBox()->fontMetrics());
-    lblUnlockHeading->setIndent(TRecordUnlock::SsnTabPosition * avg + TKXListBox::TextMargin + cbxLocked->ListBox()->frameWidth());
-    cbxLocked->setMinimumHeight(cbxLocked->EditHeight() + kListRows * cbxLocked->ListBox()->fontMetrics().height());
+    lblUnlockHeading->setIndent(TRecordUnlock::SsnTabPosition * avg + TKXListBox::TextMargin +
+                                cbxLocked->ListBox()->frameWidth());
+    cbxLocked->setMinimumHeight(cbxLocked->EditHeight() +
+                                kListRows * cbxLocked->ListBox()->fontMetrics().height());
     cbxLocked->setMinimumWidth((TRecordUnlock::SsnTabPosition + 12) * avg);
     btnUnlockOK = Named(new QPushButton(QStringLiteral("&Unlock"), pnlUnlock), "btnUnlockOK");
-    btnUnlockCancel = Named(new QPushButton(QStringLiteral("&Cancel"), pnlUnlock), "btnUnlockCancel");
+    btnUnlockCancel =
+        Named(new QPushButton(QStringLiteral("&Cancel"), pnlUnlock), "btnUnlockCancel");
     connect(btnUnlockOK, &QPushButton::clicked, this, &TfraUtilities::btnUnlockOKClick);
     connect(btnUnlockCancel, &QPushButton::clicked, this, &TfraUtilities::btnUnlockCancelClick);
 
@@ -114,7 +117,9 @@ void TfraUtilities::BuildWidgets() {
     page->addWidget(unlock, 2);
 }
 
-void TfraUtilities::LoadFromSession() { updateWidgets(); }
+void TfraUtilities::LoadFromSession() {
+    updateWidgets();
+}
 
 void TfraUtilities::LabelMouseEnter(TUtilityPanels::TLabel label) {
     FPanels.Enter(label);
@@ -153,7 +158,8 @@ void TfraUtilities::btnUnlockCancelClick() {
 }
 
 void TfraUtilities::updateWidgets() {
-    for (size_t i = 0; i < kLabels.size(); ++i) FHintPanels[i]->setVisible(FPanels.Shown(kLabels[i]));
+    for (size_t i = 0; i < kLabels.size(); ++i)
+        FHintPanels[i]->setVisible(FPanels.Shown(kLabels[i]));
     pnlUnlock->setVisible(FLookupShown);
 }
 
@@ -161,8 +167,10 @@ bool TfraUtilities::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cbxLocked->Edit() && event->type() == QEvent::FocusIn) cbxLockedEnter();
     for (size_t i = 0; i < kLabels.size(); ++i) {
         if (watched != FQueryLabels[i]) continue;
-        if (event->type() == QEvent::Enter) LabelMouseEnter(kLabels[i]);
-        else if (event->type() == QEvent::Leave) LabelMouseLeave(kLabels[i]);
+        if (event->type() == QEvent::Enter)
+            LabelMouseEnter(kLabels[i]);
+        else if (event->type() == QEvent::Leave)
+            LabelMouseLeave(kLabels[i]);
     }
     return QWidget::eventFilter(watched, event);
 }

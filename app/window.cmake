@@ -1,7 +1,6 @@
 # The main window, its pages and the program. Included by app/CMakeLists.txt. The pages built by
-# their own frame classes come from pages.cmake (PELLINOR_PAGE_SOURCES); the window places each
-# one whose sources are listed there.
-include(${CMAKE_CURRENT_LIST_DIR}/pages.cmake OPTIONAL)
+# their own frame classes come from pages.cmake (PELLINOR_PAGE_SOURCES).
+include(${CMAKE_CURRENT_LIST_DIR}/pages.cmake)
 
 set(PELLINOR_WINDOW_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PELLINOR_WINDOW_SOURCES
@@ -9,6 +8,7 @@ set(PELLINOR_WINDOW_SOURCES
   exitpage.cpp exitpage.h
   frmpellinor.cpp frmpellinor.h
   mainmenu.cpp mainmenu.h
+  named.h
   preferenceapply.cpp preferenceapply.h
   preferencespage.cpp preferencespage.h
   requiredfield.cpp requiredfield.h
@@ -25,24 +25,6 @@ target_link_libraries(pellinor_app_window
   PUBLIC pellinor_app_core pellinor_app_ui pellinor_net_ui pellinor_controls pellinor_broker_ui
          Qt6::Widgets Qt6::Charts ${PELLINOR_PAGE_LIBS}
   PRIVATE pellinor_common)
-
-# Each frame of pages.cmake is placed once its sources are part of the library.
-foreach(page flowsheetpage:FLOWSHEET_PAGE enterinfopage:ENTERINFO_PAGE utilitiespage:UTILITIES_PAGE
-             inrchartframe:INRCHART_FRAME)
-  string(REPLACE ":" ";" parts ${page})
-  list(GET parts 0 file)
-  list(GET parts 1 flag)
-  set(found OFF)
-  foreach(source IN LISTS PELLINOR_PAGE_SOURCES)
-    get_filename_component(stem ${source} NAME)
-    if(stem STREQUAL "${file}.cpp")
-      set(found ON)
-    endif()
-  endforeach()
-  if(found)
-    target_compile_definitions(pellinor_app_window PRIVATE PELLINOR_HAS_${flag}=1)
-  endif()
-endforeach()
 
 add_executable(pellinor ${PELLINOR_WINDOW_DIR}/main.cpp)
 target_link_libraries(pellinor PRIVATE pellinor_app_window pellinor_common)

@@ -20,22 +20,26 @@ TEST(ChartSeriesTest, ServerDateNumbersReadAsMoments) {
         {QStringLiteral("12/21/26"), QDateTime()},
         {QString(), QDateTime()},
     };
-    for (const Case& c : cases) EXPECT_EQ(TChartSeries::ServerDateTime(c.Number), c.When) << c.Number.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(TChartSeries::ServerDateTime(c.Number), c.When) << c.Number.toStdString();
 }
 
 TEST(ChartSeriesTest, GoalRangesReadFromTheirText) {
     EXPECT_TRUE(TChartSeries::ReadGoal(QStringLiteral("2.0-3.0")).Valid);
     EXPECT_EQ(TChartSeries::ReadGoal(QStringLiteral("2.5-3.5")).High, 3.5);
-    for (const QString& bad : {QString(), QStringLiteral("Other"), QStringLiteral("3-2"), QStringLiteral("2-"),
-                               QStringLiteral("1-2-3")})
+    for (const QString& bad : {QString(), QStringLiteral("Other"), QStringLiteral("3-2"),
+                               QStringLiteral("2-"), QStringLiteral("1-2-3")})
         EXPECT_FALSE(TChartSeries::ReadGoal(bad).Valid) << bad.toStdString();
 }
 
 TEST(ChartSeriesTest, PointsWithoutADateNumberFallBackToTheirLabel) {
     TInrChart chart;
-    chart.AddPoint(QStringLiteral("2.4"), QStringLiteral("3260105.1"), QStringLiteral("01/05/2026"), QStringLiteral("2.4"));
-    chart.AddPoint(QStringLiteral("2.6"), QStringLiteral("9999999999"), QStringLiteral("01/12/2026"), QStringLiteral("2.6"));
-    chart.AddPoint(QStringLiteral("2.8"), QStringLiteral("99999999999"), QStringLiteral("later"), QStringLiteral("2.8"));
+    chart.AddPoint(QStringLiteral("2.4"), QStringLiteral("3260105.1"), QStringLiteral("01/05/2026"),
+                   QStringLiteral("2.4"));
+    chart.AddPoint(QStringLiteral("2.6"), QStringLiteral("9999999999"),
+                   QStringLiteral("01/12/2026"), QStringLiteral("2.6"));
+    chart.AddPoint(QStringLiteral("2.8"), QStringLiteral("99999999999"), QStringLiteral("later"),
+                   QStringLiteral("2.8"));
     const auto points = TChartSeries::DrawPoints(chart);
     ASSERT_EQ(points.size(), 2);
     EXPECT_EQ(points[1].When.date(), QDate(2026, 1, 12));

@@ -17,11 +17,14 @@
 namespace {
 
 const QDate kToday(2026, 3, 2);
-const QStringList kDays{QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
-                        QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+const QStringList kDays{QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"),
+                        QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri"),
+                        QStringLiteral("Sat")};
 
-QString Entry(const QString& lab, const QString& strength, const QString& dailyMg, const QString& visitCode = QStringLiteral("0")) {
-    return QStringLiteral("0,0|02/16/2026^12^2.6^%1^%2^40^%3^Phone^3260216.1^PRAXIS,ANNA^A Fib^2.0-3.0^%4")
+QString Entry(const QString& lab, const QString& strength, const QString& dailyMg,
+              const QString& visitCode = QStringLiteral("0")) {
+    return QStringLiteral(
+               "0,0|02/16/2026^12^2.6^%1^%2^40^%3^Phone^3260216.1^PRAXIS,ANNA^A Fib^2.0-3.0^%4")
         .arg(lab, strength, dailyMg, visitCode);
 }
 
@@ -40,10 +43,13 @@ protected:
     QString Text(const QString& name) const { return Find<QLineEdit>(name)->text(); }
     QStringList Days(const QString& prefix) const {
         QStringList texts;
-        for (const QString& d : kDays) texts << Text(prefix + d);
+        for (const QString& d : kDays)
+            texts << Text(prefix + d);
         return texts;
     }
-    QString CurrentPage() const { return Find<QTabWidget>(QStringLiteral("pcInfo"))->currentWidget()->objectName(); }
+    QString CurrentPage() const {
+        return Find<QTabWidget>(QStringLiteral("pcInfo"))->currentWidget()->objectName();
+    }
 
     TPatientSession FSession;
     std::unique_ptr<TfraEnterInfo> FPage;
@@ -53,10 +59,11 @@ TEST_F(EnterInfoPageTest, TheLabOfTheLastEntryChoosesThePage) {
     struct Case {
         QString Lab, Location, Phone, Fax, Page;
     } cases[] = {
-        {QStringLiteral("NORTHFIELD MEDICAL LAB|207-555-0142|207-555-0143"), QStringLiteral("NORTHFIELD MEDICAL LAB"),
-         QStringLiteral("207-555-0142"), QStringLiteral("207-555-0143"), QStringLiteral("tsOLD")},
-        {QStringLiteral("VOZA|555-0100|555-0101"), QString(), QStringLiteral("555-0100"), QStringLiteral("555-0101"),
-         QStringLiteral("tsNewFSEntry")},
+        {QStringLiteral("NORTHFIELD MEDICAL LAB|207-555-0142|207-555-0143"),
+         QStringLiteral("NORTHFIELD MEDICAL LAB"), QStringLiteral("207-555-0142"),
+         QStringLiteral("207-555-0143"), QStringLiteral("tsOLD")},
+        {QStringLiteral("VOZA|555-0100|555-0101"), QString(), QStringLiteral("555-0100"),
+         QStringLiteral("555-0101"), QStringLiteral("tsNewFSEntry")},
         {QStringLiteral("PQZMC"), QString(), QString(), QString(), QStringLiteral("tsNewFSEntry")},
         {QString(), QString(), QString(), QString(), QStringLiteral("tsNewFSEntry")},
     };
@@ -77,24 +84,35 @@ TEST_F(EnterInfoPageTest, TheScheduleStartsFromTheLastEntrysMilligrams) {
         QStringList Tablets, Mg;
         QString WeekTablets, WeekMg, StrengthText;
     } cases[] = {
-        {QStringLiteral("5"), QStringLiteral("5|7.5|5|5|7.5|5|5"),
-         {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1.5"),
-          QStringLiteral("1"), QStringLiteral("1")},
-         {QStringLiteral("5"), QStringLiteral("7.5"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("7.5"),
-          QStringLiteral("5"), QStringLiteral("5")},
-         QStringLiteral("8"), QStringLiteral("40"), QStringLiteral("5")},
+        {QStringLiteral("5"),
+         QStringLiteral("5|7.5|5|5|7.5|5|5"),
+         {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("1"),
+          QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("1")},
+         {QStringLiteral("5"), QStringLiteral("7.5"), QStringLiteral("5"), QStringLiteral("5"),
+          QStringLiteral("7.5"), QStringLiteral("5"), QStringLiteral("5")},
+         QStringLiteral("8"),
+         QStringLiteral("40"),
+         QStringLiteral("5")},
         // A negative or empty piece shows as 0.
-        {QStringLiteral("2.5"), QStringLiteral("5|5|5|7.5|5||-1"),
-         {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2"),
-          QStringLiteral("0"), QStringLiteral("0")},
-         {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("7.5"), QStringLiteral("5"),
-          QStringLiteral("0"), QStringLiteral("0")},
-         QStringLiteral("11"), QStringLiteral("27.5"), QStringLiteral("2.5")},
+        {QStringLiteral("2.5"),
+         QStringLiteral("5|5|5|7.5|5||-1"),
+         {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("3"),
+          QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")},
+         {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("7.5"),
+          QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0")},
+         QStringLiteral("11"),
+         QStringLiteral("27.5"),
+         QStringLiteral("2.5")},
         // Thirds of a tablet show with two decimals.
-        {QStringLiteral("3"), QStringLiteral("5|5|5|5|5|5|5"),
-         {QStringLiteral("1.67"), QStringLiteral("1.67"), QStringLiteral("1.67"), QStringLiteral("1.67"),
-          QStringLiteral("1.67"), QStringLiteral("1.67"), QStringLiteral("1.67")},
-         QStringList(7, QStringLiteral("5")), QStringLiteral("11.67"), QStringLiteral("35"), QStringLiteral("3")},
+        {QStringLiteral("3"),
+         QStringLiteral("5|5|5|5|5|5|5"),
+         {QStringLiteral("1.67"), QStringLiteral("1.67"), QStringLiteral("1.67"),
+          QStringLiteral("1.67"), QStringLiteral("1.67"), QStringLiteral("1.67"),
+          QStringLiteral("1.67")},
+         QStringList(7, QStringLiteral("5")),
+         QStringLiteral("11.67"),
+         QStringLiteral("35"),
+         QStringLiteral("3")},
     };
     for (const Case& c : cases) {
         Load({Entry(QStringLiteral("VOZA"), c.Strength, c.DailyMg)});
@@ -102,7 +120,8 @@ TEST_F(EnterInfoPageTest, TheScheduleStartsFromTheLastEntrysMilligrams) {
         EXPECT_EQ(Days(QStringLiteral("edtCM")), c.Mg);
         EXPECT_EQ(Text(QStringLiteral("edtTotT")), c.WeekTablets);
         EXPECT_EQ(Text(QStringLiteral("edtTotM")), c.WeekMg);
-        EXPECT_EQ(Find<QGroupBox>(QStringLiteral("gbxDailyDosing"))->title(), u"Current Daily Dosing");
+        EXPECT_EQ(Find<QGroupBox>(QStringLiteral("gbxDailyDosing"))->title(),
+                  u"Current Daily Dosing");
         EXPECT_EQ(Find<TKXComboBox>(QStringLiteral("cboPS"))->Text(), c.StrengthText);
         EXPECT_TRUE(Find<QCheckBox>(QStringLiteral("ckbTWD"))->isChecked());
         // Viewing: the schedule is shown, not edited.
@@ -117,7 +136,8 @@ TEST_F(EnterInfoPageTest, WithoutDailyMilligramsOneTabletADayIsSuggested) {
     EXPECT_EQ(Days(QStringLiteral("edtCM")), QStringList(7, QStringLiteral("2.5")));
     EXPECT_EQ(Text(QStringLiteral("edtTotT")), u"7");
     EXPECT_EQ(Text(QStringLiteral("edtTotM")), u"17.5");
-    EXPECT_EQ(Find<QGroupBox>(QStringLiteral("gbxDailyDosing"))->title(), u"Suggested Daily Dosing");
+    EXPECT_EQ(Find<QGroupBox>(QStringLiteral("gbxDailyDosing"))->title(),
+              u"Suggested Daily Dosing");
     EXPECT_FLOAT_EQ(FPage->PillStrength(), 2.5f);
     EXPECT_FLOAT_EQ(FPage->PrevPillStrength(), 2.5f);
 }
@@ -134,7 +154,8 @@ TEST_F(EnterInfoPageTest, ANewPatientStartsWithTheClinicsStrengthAndRequiredMark
 }
 
 TEST_F(EnterInfoPageTest, AStrengthOutsideTheListLeavesTheChoiceEmptyButKeepsTheValue) {
-    Load({Entry(QStringLiteral("VOZA"), QStringLiteral("2.25"), QStringLiteral("4.5|4.5|4.5|4.5|4.5|4.5|4.5"))});
+    Load({Entry(QStringLiteral("VOZA"), QStringLiteral("2.25"),
+                QStringLiteral("4.5|4.5|4.5|4.5|4.5|4.5|4.5"))});
     EXPECT_EQ(Find<TKXComboBox>(QStringLiteral("cboPS"))->Text(), u"");
     EXPECT_FLOAT_EQ(FPage->PillStrength(), 2.25f);
     EXPECT_EQ(Days(QStringLiteral("edtCT")), QStringList(7, QStringLiteral("2")));
@@ -152,7 +173,8 @@ TEST_F(EnterInfoPageTest, AContinuedEntryKeepsItsVisitCode) {
     for (const Case& c : cases) {
         FSession.Record.EntryStatus = c.Status;
         Load({Entry(QStringLiteral("VOZA"), QStringLiteral("5"), QString(), c.Code)});
-        EXPECT_EQ(FPage->VisitCode(), c.VisitCode) << c.Status.toStdString() << c.Code.toStdString();
+        EXPECT_EQ(FPage->VisitCode(), c.VisitCode)
+            << c.Status.toStdString() << c.Code.toStdString();
     }
 }
 

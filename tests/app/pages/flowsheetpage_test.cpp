@@ -59,8 +59,9 @@ TEST_F(FlowsheetPageTest, TwelveEntriesFillTheGridScrolledToTheLastEntries) {
     // One row per result line below the header; rows past the last entry stay empty.
     EXPECT_EQ(grid->rowCount(), 34);
     EXPECT_EQ(grid->columnCount(), 5);
-    const QStringList titles{QStringLiteral("INR date"), QStringLiteral("INR"), QStringLiteral("Pt Notice"),
-                             QStringLiteral("TWD"), QStringLiteral("Comp")};
+    const QStringList titles{QStringLiteral("INR date"), QStringLiteral("INR"),
+                             QStringLiteral("Pt Notice"), QStringLiteral("TWD"),
+                             QStringLiteral("Comp")};
     const QList<int> widths{66, 53, 53, 53, 42};
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), titles[c]);
@@ -92,7 +93,8 @@ TEST_F(FlowsheetPageTest, FewerThanTenEntriesStayAtTheTop) {
 }
 
 TEST_F(FlowsheetPageTest, SelectingACellShowsCommentsOrComplications) {
-    Load({QStringLiteral("0,0|01/05/2026^10^1.7^VOZA^5^35^5|5|5|5|5|5|5^Phone^3260105.1^PRAXIS,ANNA^^^0"),
+    Load({QStringLiteral(
+              "0,0|01/05/2026^10^1.7^VOZA^5^35^5|5|5|5|5|5|5^Phone^3260105.1^PRAXIS,ANNA^^^0"),
           QStringLiteral("2,1|01/19/2026^11^2.3^VOZA^5^40^^In person^3260119.1^OKAFOR,CHIDI^^^1"),
           QStringLiteral("Reviewed diet."), QStringLiteral("Next draw: 02/02/2026 -CO"),
           QStringLiteral("01/17/2026 - Gum bleeding after dental cleaning."),
@@ -103,8 +105,10 @@ TEST_F(FlowsheetPageTest, SelectingACellShowsCommentsOrComplications) {
         QString Caption, Lines;
     } cases[] = {
         {1, 0, QStringLiteral("Comments:"), QStringLiteral("none")},
-        {2, 1, QStringLiteral("Comments:"), QStringLiteral("Reviewed diet.\nNext draw: 02/02/2026 -CO")},
-        {2, 4, QStringLiteral("Complications Noted:"), QStringLiteral("01/17/2026 - Gum bleeding after dental cleaning.")},
+        {2, 1, QStringLiteral("Comments:"),
+         QStringLiteral("Reviewed diet.\nNext draw: 02/02/2026 -CO")},
+        {2, 4, QStringLiteral("Complications Noted:"),
+         QStringLiteral("01/17/2026 - Gum bleeding after dental cleaning.")},
         // "Comp" of an entry without complications shows its comments.
         {3, 4, QStringLiteral("Comments:"), QStringLiteral("Tolerating dose well.")},
         {1, 4, QStringLiteral("Comments:"), QStringLiteral("none")},
@@ -158,11 +162,13 @@ TEST_F(FlowsheetPageTest, EqualEntryNumbersKeepTheFirstAsTheLastEntered) {
 TEST_F(FlowsheetPageTest, ShowingThePageWithoutEntriesExplainsAndOffersNoEdit) {
     Load({});
     TTestMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("No Flowsheet Entries"),
-                 QStringLiteral("This tab is designed for editing existing flowsheet entries,\r\nbut none are yet "
-                                "available for this patient.\r\n\r\nPlease use the Enter Information tab to create "
-                                "an initial entry."),
-                 MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
+    boxes.Expect(
+        QStringLiteral("No Flowsheet Entries"),
+        QStringLiteral(
+            "This tab is designed for editing existing flowsheet entries,\r\nbut none are yet "
+            "available for this patient.\r\n\r\nPlease use the Enter Information tab to create "
+            "an initial entry."),
+        MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
     FPage->PageShown();
     EXPECT_FALSE(Find<QPushButton>("btnEdit")->isEnabled());
 }
@@ -171,7 +177,8 @@ TEST_F(FlowsheetPageTest, LeavingWithTheDailyDosingOpenAsksToAcceptOrCancel) {
     Load(PageFixtureLines(QStringLiteral("flowsheet-12.txt")));
     TTestMessageBoxes boxes;
     EXPECT_TRUE(FPage->PageLeaving(false));
-    boxes.Expect(QStringLiteral("Accept Changes"), QStringLiteral("Please ACCEPT or CANCEL changes to daily dosing"),
+    boxes.Expect(QStringLiteral("Accept Changes"),
+                 QStringLiteral("Please ACCEPT or CANCEL changes to daily dosing"),
                  MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
     EXPECT_FALSE(FPage->PageLeaving(true));
 }
@@ -215,7 +222,8 @@ TEST_F(FlowsheetPageTest, EditModeRowHoldsTheDispositionUntilCancelled) {
     EXPECT_FALSE(gbxEdit->isVisible());
     EXPECT_EQ(gbxEdit->title(), u"EDIT MODE");
     EXPECT_TRUE(Grid()->isEnabled());
-    EXPECT_EQ(Find<QLabel>("lblACAct")->text(), u"Anticoagulation Activity (in order of INR entry)");
+    EXPECT_EQ(Find<QLabel>("lblACAct")->text(),
+              u"Anticoagulation Activity (in order of INR entry)");
     ClickCell(1, 0);
     EXPECT_EQ(Comments(), u"Reviewed diet.\nNext draw: 02/02/2026 -CO");
 
@@ -233,7 +241,8 @@ TEST_F(FlowsheetPageTest, EditModeRowHoldsTheDispositionUntilCancelled) {
     // "Edit Complete" with a row chosen puts the held line back.
     QTest::mouseClick(btnEdit, Qt::LeftButton);
     EXPECT_FALSE(FPage->EditMode());
-    EXPECT_EQ(FSession.Flowsheet.Comments()[1], QStringList{QStringLiteral("Tolerating dose well.")});
+    EXPECT_EQ(FSession.Flowsheet.Comments()[1],
+              QStringList{QStringLiteral("Tolerating dose well.")});
 }
 
 } // namespace

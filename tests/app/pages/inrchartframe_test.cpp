@@ -51,7 +51,9 @@ protected:
         return nullptr;
     }
     QLineSeries* Series() const { return FindSeries<QLineSeries>("serINR"); }
-    double AxisMaximum() const { return qobject_cast<QValueAxis*>(View()->chart()->axes(Qt::Vertical).value(0))->max(); }
+    double AxisMaximum() const {
+        return qobject_cast<QValueAxis*>(View()->chart()->axes(Qt::Vertical).value(0))->max();
+    }
     QStringList Marks() const {
         FFrame->grab();
         return View()->DrawnMarks();
@@ -63,7 +65,8 @@ protected:
 
 TEST_F(InrChartFrameTest, EqualDateAndValueMergeIntoOneMarkedPoint) {
     // Walked last to first: the plain text comes first in the mark.
-    FSession.Chart.AddInrPoints({QStringLiteral(">2.4^^01/05/2026^3260105.1"), QStringLiteral("2.4^^01/05/2026^3260105.1"),
+    FSession.Chart.AddInrPoints({QStringLiteral(">2.4^^01/05/2026^3260105.1"),
+                                 QStringLiteral("2.4^^01/05/2026^3260105.1"),
                                  QStringLiteral("2.9^^12/22/2025^3251222.1")});
     Show();
     EXPECT_EQ(Series()->count(), 2);
@@ -77,7 +80,9 @@ TEST_F(InrChartFrameTest, OnlyOutsideResultsAboveSevenRaiseTheAxis) {
     } cases[] = {
         {{QStringLiteral("8.2^^01/05/2026^3260105.1")}, {}, 7},
         {{}, {QStringLiteral("8.2^3260105.1^01/05/2026")}, 8.2},
-        {{}, {QStringLiteral("9.1^3260105.1^01/05/2026"), QStringLiteral("8.3^3260112.1^01/12/2026")}, 9.1},
+        {{},
+         {QStringLiteral("9.1^3260105.1^01/05/2026"), QStringLiteral("8.3^3260112.1^01/12/2026")},
+         9.1},
         {{}, {QStringLiteral(">9.5^3260105.1^01/05/2026")}, 9.5},
     };
     for (const Case& c : cases) {
@@ -96,35 +101,34 @@ TEST_F(InrChartFrameTest, OnlyOutsideResultsAboveSevenRaiseTheAxis) {
 }
 
 TEST_F(InrChartFrameTest, PointsAreDrawnInAscendingOrderOfTheirDates) {
-    FSession.Chart.AddInrPoints({QStringLiteral("2.1^^02/02/2026^3260202.1"), QStringLiteral("2.6^^01/05/2026^3260105.1")});
-    FSession.Chart.AddOutsidePoints({QStringLiteral("3.4^3260119.1^01/19/2026"), QStringLiteral("-1^3251201.1^12/01/2025")});
+    FSession.Chart.AddInrPoints(
+        {QStringLiteral("2.1^^02/02/2026^3260202.1"), QStringLiteral("2.6^^01/05/2026^3260105.1")});
+    FSession.Chart.AddOutsidePoints(
+        {QStringLiteral("3.4^3260119.1^01/19/2026"), QStringLiteral("-1^3251201.1^12/01/2025")});
     Show();
     const QList<QPointF> points = Series()->points();
     ASSERT_EQ(points.size(), 4); // a negative outside value is plotted
-    for (int i = 1; i < points.size(); ++i) EXPECT_LT(points[i - 1].x(), points[i].x());
+    for (int i = 1; i < points.size(); ++i)
+        EXPECT_LT(points[i - 1].x(), points[i].x());
     EXPECT_EQ(points.first().y(), -1);
     EXPECT_EQ(points.last().y(), 2.1);
 }
 
-TEST_F(InrChartFrameTest, TheGoalIsInTheTitleAndTheBand) {
+TEST_F(InrChartFrameTest, TheGoalIsInTheTitleAndNoBandIsDrawn) {
     Show();
     EXPECT_EQ(View()->chart()->title(), u"INR  (Goal: 2.0-3.0)");
-    auto* band = FindSeries<QAreaSeries>("serGoal");
-    EXPECT_TRUE(band->isVisible());
-    EXPECT_EQ(band->lowerSeries()->at(0).y(), 2.0);
-    EXPECT_EQ(band->upperSeries()->at(0).y(), 3.0);
+    EXPECT_EQ(View()->chart()->series().size(), 1); // the INR line only
     FFrame->SetGoal(QStringLiteral("2.5-3.5"));
     EXPECT_EQ(View()->chart()->title(), u"INR  (Goal: 2.5-3.5)");
-    EXPECT_EQ(band->upperSeries()->at(1).y(), 3.5);
     FFrame->SetGoal(QString());
     EXPECT_EQ(View()->chart()->title(), u"INR");
-    EXPECT_FALSE(band->isVisible());
 }
 
 TEST_F(InrChartFrameTest, FiguresShowBesideTheChartAndGreyWhenTheGoalChanges) {
     Show();
     EXPECT_EQ(Find<QGroupBox>("gbxPCgoal")->title(), u"Percent in Goal (stable):");
-    EXPECT_EQ(Find<QGroupBox>("gbxPCgoal")->toolTip(), u"Excludes visits in which the patient was considered COMPLEX");
+    EXPECT_EQ(Find<QGroupBox>("gbxPCgoal")->toolTip(),
+              u"Excludes visits in which the patient was considered COMPLEX");
     EXPECT_EQ(Find<QLabel>("lblPCgoal")->text(), u"72%");
     EXPECT_EQ(Find<QLabel>("lblPCcount")->text(), u"of 25 INR values:");
     EXPECT_EQ(Find<QLabel>("lblShowRate")->text(), u"88%");
@@ -141,7 +145,8 @@ TEST_F(InrChartFrameTest, FiguresShowBesideTheChartAndGreyWhenTheGoalChanges) {
 
 TEST_F(InrChartFrameTest, TimeInRangeFollowsTheGoal) {
     // 2.0 on 01/05, 3.0 on 02/04 (30 days, in 2.0-3.0), 4.0 on 02/14 (10 days above 3.0).
-    FSession.Chart.AddInrPoints({QStringLiteral("4.0^^02/14/2026^3260214.1"), QStringLiteral("3.0^^02/04/2026^3260204.1"),
+    FSession.Chart.AddInrPoints({QStringLiteral("4.0^^02/14/2026^3260214.1"),
+                                 QStringLiteral("3.0^^02/04/2026^3260204.1"),
                                  QStringLiteral("2.0^^01/05/2026^3260105.1")});
     Show();
     EXPECT_EQ(Find<QLabel>("lblTTRin")->text(), u"In range: 75.0%");
@@ -156,10 +161,11 @@ TEST_F(InrChartFrameTest, TimeInRangeFollowsTheGoal) {
 }
 
 TEST_F(InrChartFrameTest, FewerThanTwoValuesAreNotEnough) {
-    for (const QStringList& lines : {QStringList{}, QStringList{QStringLiteral("2.4^^01/05/2026^3260105.1")},
-                                     // over a year before the note date
-                                     QStringList{QStringLiteral("2.4^^01/05/2026^3260105.1"),
-                                                 QStringLiteral("2.2^^12/01/2024^3241201.1")}}) {
+    for (const QStringList& lines :
+         {QStringList{}, QStringList{QStringLiteral("2.4^^01/05/2026^3260105.1")},
+          // over a year before the note date
+          QStringList{QStringLiteral("2.4^^01/05/2026^3260105.1"),
+                      QStringLiteral("2.2^^12/01/2024^3241201.1")}}) {
         FSession.Chart.Clear();
         FSession.Chart.AddInrPoints(lines);
         Show();
@@ -178,8 +184,10 @@ TEST_F(InrChartFrameTest, AScreenReaderHearsThePointsWhenTheChartTakesTheFocus) 
     SetScreenReaderRunningForTesting(true);
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(View(), &focusIn);
-    EXPECT_EQ(TSpokenText::Log(), (QStringList{QStringLiteral("This chart plots INR as a function of time."),
-                                               QStringLiteral("The INR value was 2.4"), QStringLiteral("on 01/05/2026")}));
+    EXPECT_EQ(
+        TSpokenText::Log(),
+        (QStringList{QStringLiteral("This chart plots INR as a function of time."),
+                     QStringLiteral("The INR value was 2.4"), QStringLiteral("on 01/05/2026")}));
     EXPECT_EQ(View()->accessibleDescription(), u"on 01/05/2026");
     TSpokenText::ClearLog();
     FSession.Chart.Clear();

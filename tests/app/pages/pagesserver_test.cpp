@@ -6,6 +6,7 @@
 #include "enterinfopage.h"
 #include "flowsheetpage.h"
 #include "haldenserverprocess.h"
+#include "otherworkstation.h"
 #include "inrchartframe.h"
 #include "inrchartview.h"
 #include "journalcalls.h"
@@ -32,27 +33,6 @@
 
 namespace {
 
-// A second workstation with another user, holding a chart.
-class TOtherUser {
-public:
-    explicit TOtherUser(THaldenServerProcess& server) {
-        server.Prepare(FBroker, QStringLiteral("PLN2DEMO;PLN2DEMO!!"));
-        FBroker.SetConnected(true);
-        Ready = FBroker.CreateContext(TStartup::Context);
-    }
-    QString Call(const QString& name, const QString& value) {
-        FBroker.Param.Clear();
-        FBroker.Param[0].PType = TParamType::literal;
-        FBroker.Param[0].Value = value;
-        FBroker.RemoteProcedure = name;
-        FBroker.Call();
-        return FBroker.Results.value(0);
-    }
-    bool Ready = false;
-
-private:
-    TRPCBroker FBroker;
-};
 
 class PagesServerTest : public ::testing::Test {
 protected:
@@ -72,12 +52,16 @@ protected:
         TStartupHooks hooks;
         hooks.StartTimeoutTimer = [] {};
         TStartup startup(FSession, hooks);
-        ASSERT_TRUE(startup.Run({QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(FServer->Port()),
+        ASSERT_TRUE(startup.Run({QStringLiteral("S=127.0.0.1"),
+                                 QStringLiteral("P=") + QString::number(FServer->Port()),
                                  QStringLiteral("D=1001")}));
     }
     void TearDown() override { ShutdownCallLayer(); }
 
-    static TJournalCall LastCall() { return ReadJournal(FServer->JournalPath()).value(ReadJournal(FServer->JournalPath()).size() - 1); }
+    static TJournalCall LastCall() {
+        return ReadJournal(FServer->JournalPath())
+            .value(ReadJournal(FServer->JournalPath()).size() - 1);
+    }
     static void Shot(QWidget& frame, const QString& name) {
         const QString dir = qEnvironmentVariable("PELLINOR_PAGE_SHOTS");
         if (dir.isEmpty()) return;
@@ -117,8 +101,9 @@ TEST_F(PagesServerTest, SwitchAsksForAllVisitsAndBack) {
     EXPECT_EQ(LastCall().Params, (QStringList{QStringLiteral("1001"), QString()}));
     const QString percent = Find<QLabel>(frame, "lblPCgoal")->text();
     EXPECT_TRUE(percent.endsWith(u'%')) << percent.toStdString();
-    EXPECT_EQ(TSpokenText::Log(), (QStringList{QStringLiteral("Percent in Goal (ALL):"),
-                                               Find<QLabel>(frame, "lblPCcount")->text(), percent}));
+    EXPECT_EQ(TSpokenText::Log(),
+              (QStringList{QStringLiteral("Percent in Goal (ALL):"),
+                           Find<QLabel>(frame, "lblPCcount")->text(), percent}));
     SetScreenReaderRunningForTesting(std::nullopt);
 
     QTest::mouseClick(Find<QPushButton>(frame, "btnSwitch"), Qt::LeftButton);
@@ -127,7 +112,7 @@ TEST_F(PagesServerTest, SwitchAsksForAllVisitsAndBack) {
 }
 
 TEST_F(PagesServerTest, UnlockUtilityFreesTheChosenPatientsRecord) {
-    TOtherUser other(*FServer);
+    TOtherWorkstation other(*FServer);
     ASSERT_TRUE(other.Ready);
     ASSERT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1005^102")), u"1");
 
@@ -186,12 +171,13 @@ TEST_F(PagesServerTest, TheLongHistoryPatientShowsItsLastEntriesAndChart) {
     const int entries = FSession.Flowsheet.EntryCount();
     ASSERT_GT(entries, 100);
     EXPECT_EQ(grid->rowAt(0), entries - 8);
-    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(entries - 1, 0))));
+    EXPECT_TRUE(
+        grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(entries - 1, 0))));
     Shot(flowsheet, QStringLiteral("flowsheet"));
     {
         TTestMessageBoxes boxes;
-        boxes.ExpectContaining(QStringLiteral("Select Row"), QStringLiteral("Select row"), MsgBox::IconWarning | MsgBox::Ok,
-                               MsgBox::IdOk);
+        boxes.ExpectContaining(QStringLiteral("Select Row"), QStringLiteral("Select row"),
+                               MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
         flowsheet.btnEditClick();
     }
     const QRect last = grid->visualRect(grid->model()->index(entries - 1, 1));
@@ -212,9 +198,9 @@ TEST_F(PagesServerTest, TheLongHistoryPatientShowsItsLastEntriesAndChart) {
     TfraInrChart chart(FSession);
     chart.LoadFromSession();
     const QList<QAbstractSeries*> series = Find<TInrChartView>(chart, "chrtINR")->chart()->series();
-    ASSERT_EQ(series.size(), 2);
-    EXPECT_EQ(series[1]->objectName(), u"serINR");
-    EXPECT_EQ(qobject_cast<QLineSeries*>(series[1])->count(), FSession.Chart.Points().size());
+    ASSERT_EQ(series.size(), 1);
+    EXPECT_EQ(series[0]->objectName(), u"serINR");
+    EXPECT_EQ(qobject_cast<QLineSeries*>(series[0])->count(), FSession.Chart.Points().size());
     EXPECT_TRUE(chart.TimeInRange().HasResult());
 }
 

@@ -44,7 +44,8 @@ TEST(PagesRobustnessTest, MalformedAnswersAreDrawnAndSelectable) {
         TMessageBoxScript anyBox([](const QString&) {});
         auto* grid = flowsheet.findChild<QTableWidget*>(QStringLiteral("stgAC"));
         for (int row = 1; row <= grid->rowCount() + 1; ++row)
-            for (int column = 0; column < 5; ++column) flowsheet.stgACSelectCell(row, column);
+            for (int column = 0; column < 5; ++column)
+                flowsheet.stgACSelectCell(row, column);
     }
 }
 

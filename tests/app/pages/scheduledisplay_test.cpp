@@ -26,12 +26,16 @@ TEST(ScheduleDisplayTest, DayFieldsKeepAtMostTwoDecimals) {
     struct Case {
         QString In, Out;
     } cases[] = {
-        {QString(), QStringLiteral("0")},          {QStringLiteral("1.333"), QStringLiteral("1.33")},
-        {QStringLiteral("1.05"), QStringLiteral("1")}, {QStringLiteral("1.5"), QStringLiteral("1.5")},
-        {QStringLiteral("3.75"), QStringLiteral("3.75")}, {QStringLiteral("."), QStringLiteral(".")},
+        {QString(), QStringLiteral("0")},
+        {QStringLiteral("1.333"), QStringLiteral("1.33")},
+        {QStringLiteral("1.05"), QStringLiteral("1")},
+        {QStringLiteral("1.5"), QStringLiteral("1.5")},
+        {QStringLiteral("3.75"), QStringLiteral("3.75")},
+        {QStringLiteral("."), QStringLiteral(".")},
         {QStringLiteral("2"), QStringLiteral("2")},
     };
-    for (const Case& c : cases) EXPECT_EQ(TScheduleDisplay::DayFieldText(c.In), c.Out) << c.In.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(TScheduleDisplay::DayFieldText(c.In), c.Out) << c.In.toStdString();
     EXPECT_EQ(TScheduleDisplay::DayValue(QStringLiteral(".")), 0.0f);
     EXPECT_EQ(TScheduleDisplay::PlainText(double(1.5f * 2.5f)), u"3.75");
 }

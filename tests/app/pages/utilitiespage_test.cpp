@@ -1,8 +1,8 @@
 // The Utilities page's explanatory panels: the mouse resting on a query label shows its panel.
 
-#include "utilitiespage.h"
 #include "patientsession.h"
 #include "testenv.h"
+#include "utilitiespage.h"
 
 #include <QEnterEvent>
 #include <QFrame>
@@ -31,7 +31,8 @@ protected:
     QStringList Shown() const {
         QStringList names;
         for (const char* p : {"pnlPCLastHint", "pnlClinicLoadHint", "pnlLostFUHint"})
-            if (FPage->findChild<QFrame*>(QString::fromLatin1(p))->isVisible()) names << QString::fromLatin1(p);
+            if (FPage->findChild<QFrame*>(QString::fromLatin1(p))->isVisible())
+                names << QString::fromLatin1(p);
         return names;
     }
     QString PanelText(const char* panel) const {
@@ -43,18 +44,23 @@ protected:
 };
 
 TEST_F(UtilitiesPageTest, RestingOnAQueryLabelShowsItsPanel) {
-    EXPECT_EQ(FPage->findChild<QLabel*>(QStringLiteral("lblPCLast"))->text(), u"Percent in Goal last");
-    EXPECT_EQ(FPage->findChild<QLabel*>(QStringLiteral("lblClinicLoad"))->text(), u"45 day clinic load: ");
-    EXPECT_EQ(FPage->findChild<QLabel*>(QStringLiteral("lblLostFU"))->text(), u"Pts lost to follow up");
+    EXPECT_EQ(FPage->findChild<QLabel*>(QStringLiteral("lblPCLast"))->text(),
+              u"Percent in Goal last");
+    EXPECT_EQ(FPage->findChild<QLabel*>(QStringLiteral("lblClinicLoad"))->text(),
+              u"45 day clinic load: ");
+    EXPECT_EQ(FPage->findChild<QLabel*>(QStringLiteral("lblLostFU"))->text(),
+              u"Pts lost to follow up");
     EXPECT_TRUE(Shown().isEmpty());
     Enter("lblPCLast");
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("pnlPCLastHint")});
-    EXPECT_TRUE(PanelText("pnlPCLastHint").startsWith(u"This looks for the last patient visit within the specified"));
+    EXPECT_TRUE(PanelText("pnlPCLastHint")
+                    .startsWith(u"This looks for the last patient visit within the specified"));
     Leave("lblPCLast");
     Enter("lblClinicLoad");
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("pnlClinicLoadHint")});
     EXPECT_EQ(PanelText("pnlClinicLoadHint"),
-              u"Displays date and number of patients scheduled over the next 45 days.  Missing days have no scheduled patients");
+              u"Displays date and number of patients scheduled over the next 45 days.  Missing "
+              u"days have no scheduled patients");
     // Entering the lost-to-follow-up label hides the clinic-load panel it would overlap.
     Enter("lblLostFU");
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("pnlLostFUHint")});
