@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfraDemographics::TfraDemographics(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
     setObjectName(QStringLiteral("tsDem"));
@@ -80,27 +81,53 @@ QWidget* TfraDemographics::BuildReminderPanel() {
 }
 
 QWidget* TfraDemographics::BuildInstructionsPanel() {
-    pnlNewPt = Named<QFrame>("pnlNewPt", this);
-    static_cast<QFrame*>(pnlNewPt)->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(pnlNewPt);
+    // The panel takes the chart's place; its box keeps to the size of the text at the top left.
+    pnlNewPt = Named<QWidget>("pnlNewPt", this);
+    auto* outer = new QGridLayout(pnlNewPt);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QFrame(pnlNewPt);
+    box->setFrameShape(QFrame::StyledPanel);
+    outer->addWidget(box, 0, 0);
+    outer->setRowStretch(1, 1);
+    outer->setColumnStretch(1, 1);
+    auto* v = new QVBoxLayout(box);
     auto* head = new QHBoxLayout();
-    lblNewPt = Named<QLabel>("lblNewPt", NewPatientForm::InstructionsHeading, pnlNewPt);
+    lblNewPt = Named<QLabel>("lblNewPt", NewPatientForm::InstructionsHeading, box);
     QFont bold = lblNewPt->font();
     bold.setBold(true);
     lblNewPt->setFont(bold);
-    btnCloseInstr = Named<QToolButton>("btnCloseInstr", pnlNewPt);
+    btnCloseInstr = Named<QToolButton>("btnCloseInstr", box);
     btnCloseInstr->setText(QStringLiteral("X"));
     btnCloseInstr->setAccessibleName(QStringLiteral("Close the new patient instructions"));
     connect(btnCloseInstr, &QToolButton::clicked, this, &TfraDemographics::btnCloseInstrClick);
     head->addWidget(lblNewPt, 1);
     head->addWidget(btnCloseInstr);
     v->addLayout(head);
-    memNewPt = Named<QPlainTextEdit>("memNewPt", pnlNewPt);
+    memNewPt = Named<QPlainTextEdit>("memNewPt", box);
     memNewPt->setReadOnly(true);
     memNewPt->setPlainText(NewPatientForm::InstructionLines().join(u'\n'));
     memNewPt->setLineWrapMode(QPlainTextEdit::NoWrap);
-    v->addWidget(memNewPt, 1);
+    memNewPt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memNewPt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->addWidget(memNewPt);
+    FitInstructions();
     return pnlNewPt;
+}
+
+void TfraDemographics::FitInstructions() {
+    // Every line shows without scrolling, at whatever font the page has.
+    const QFontMetrics fm(memNewPt->font());
+    int width = 0;
+    const QStringList lines = NewPatientForm::InstructionLines();
+    for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+    const int margins = 2 * (memNewPt->frameWidth() + int(memNewPt->document()->documentMargin())) + 4;
+    memNewPt->setFixedSize(width + margins + fm.averageCharWidth() * 2,
+                           int(lines.size()) * fm.lineSpacing() + margins + fm.lineSpacing() / 2);
+}
+
+void TfraDemographics::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && memNewPt) FitInstructions();
 }
 
 void TfraDemographics::SetChart(QWidget* chart) {

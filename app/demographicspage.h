@@ -56,11 +56,13 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* BuildLeftColumn();
     QWidget* BuildReminderPanel();
     QWidget* BuildInstructionsPanel();
+    void FitInstructions();
 
     TPatientSession& FSession;
     QHBoxLayout* FRow = nullptr;

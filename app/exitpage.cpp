@@ -33,14 +33,18 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("tsExit"));
     auto* g = new QGridLayout(this);
     g->setContentsMargins(8, 8, 8, 8);
-    g->addWidget(BuildDrawGroup(), 0, 0, Qt::AlignTop);
-    g->addWidget(BuildLabsGroup(), 1, 0, Qt::AlignTop);
-    g->addWidget(BuildEncounterGroup(), 0, 1, 3, 1, Qt::AlignTop);
+    // The left column stacks on its own, so the taller encounter group opens no gaps in it.
+    auto* left = new QVBoxLayout();
+    left->addWidget(BuildDrawGroup());
+    left->addWidget(BuildLabsGroup());
     pnlNoDraw = Named<QGroupBox>("pnlNoDraw", QStringLiteral("Do NOT draw on:"), this);
     lblNoDraw = Named<QLabel>("lblNoDraw", QString(), pnlNoDraw);
     (new QVBoxLayout(pnlNoDraw))->addWidget(lblNoDraw);
     pnlNoDraw->hide();
-    g->addWidget(pnlNoDraw, 2, 0, Qt::AlignTop);
+    left->addWidget(pnlNoDraw);
+    left->addStretch(1);
+    g->addLayout(left, 0, 0, 3, 1);
+    g->addWidget(BuildEncounterGroup(), 0, 1, 3, 1, Qt::AlignTop);
     pnlLettNote = Named<QGroupBox>("pnlLettNote", QStringLiteral("Letters"), this);
     btnMAppt = Named<QPushButton>("btnMAppt", QStringLiteral("Missed &Appointment "), pnlLettNote);
     (new QVBoxLayout(pnlLettNote))->addWidget(btnMAppt);

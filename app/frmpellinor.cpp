@@ -4,6 +4,7 @@
 #include "demographicspage.h"
 #include "exceptions.h"
 #include "exitpage.h"
+#include "formscaling.h"
 #include "frmsplash.h"
 #include "inactivitytimer.h"
 #include "kxcombobox.h"
@@ -12,6 +13,7 @@
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "preferencespage.h"
+#include "rpcnames.h"
 #include "screenreader.h"
 #include "sessionclosing.h"
 #include "toppanel.h"
@@ -21,7 +23,9 @@
 #include "utilitiespage.h"
 #include "windowpages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -58,9 +62,13 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     v->addWidget(pcMain, 1);
     setCentralWidget(central);
     BuildPages();
+    // Dialogs scale to the font of this window.
+    SetScalingMainForm(this);
 
     FStartup = std::make_unique<TStartup>(FSession, hooks ? *hooks : WindowHooks(this));
     FStartupCompleted = FStartup->Run(arguments);
+    FConstructing = false;
+    if (FTimedOutInStartup) EndTimedOutStartup();
     if (FStartupCompleted) RenderStartup();
     FLoading = false;
     connect(pcMain, &QTabWidget::currentChanged, this, &TfrmPellinor::pcMainChange);
@@ -70,6 +78,7 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
 TfrmPellinor::~TfrmPellinor() {
     // The timer's action and condition point at this window.
     StopTimeoutTimer();
+    SetScalingMainForm(nullptr);
 }
 
 void TfrmPellinor::BuildPages() {
@@ -104,9 +113,39 @@ bool TfrmPellinor::TimeoutCondition() const { return TimeoutRules::TimeoutCondit
 bool TfrmPellinor::GetTimedOut() const { return TimedOut(); }
 
 void TfrmPellinor::TimeOutAction() {
-    if (!FormClose()) std::_Exit(EXIT_FAILURE); // a failing close on time-out ends at once
+    if (FConstructing) {
+        // Nobody answered a start-up box: end the run as the steps end it.
+        FTimedOutInStartup = true;
+        RequestTermination();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->isModal()) continue;
+            if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+            else w->close();
+        }
+        return;
+    }
+    if (!FStartupCompleted || FClosed) return;
+    // The timer stays stopped after a time-out; the program's end releases it.
     FClosed = true;
+    try {
+        CloseRun();
+    } catch (const Exception&) {
+        std::_Exit(EXIT_FAILURE); // nobody is there to read an error: end at once
+    }
     close();
+}
+
+void TfrmPellinor::EndTimedOutStartup() {
+    // A box after the lock: the chart is given back (a new patient is never locked).
+    const TPatientSession& s = FSession;
+    const bool locked = !s.NewPatient && s.RecordRead && !s.Record.Locked && s.Record.LockedBy.isEmpty();
+    FStartupCompleted = false;
+    if (!locked) return;
+    try {
+        CallRemote(Rpc::Kxpl1Unlock, {s.PatientId});
+    } catch (const Exception&) {
+        // The run ends anyway; there is nobody to tell.
+    }
 }
 
 void TfrmPellinor::changeEvent(QEvent* event) {
@@ -149,13 +188,17 @@ bool TfrmPellinor::FormClose() {
     FClosed = true;
     StopTimeoutTimer();
     try {
-        // Filing a pending note belongs to the note workflow, which is not part of this window yet.
-        CloseSession(FSession, nullptr);
+        CloseRun();
     } catch (const Exception& e) {
         TopMessageBox(e.Message(), QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
         return false;
     }
     return true;
+}
+
+void TfrmPellinor::CloseRun() {
+    // Filing a pending note belongs to the note workflow, which is not part of this window yet.
+    CloseSession(FSession, nullptr);
 }
 
 void TfrmPellinor::closeEvent(QCloseEvent* event) {

@@ -42,6 +42,8 @@ public:
     int FCreateProgress() const { return FSession.FCreateProgress; }
 
     // The inactivity time-out: skip the warning until the record is being loaded; close on expiry.
+    // A time-out inside start-up (in one of its boxes) ends the run: the boxes close, the
+    // remaining steps are skipped and a chart already locked is given back.
     bool TimeoutCondition() const;
     void TimeOutAction();
     bool GetTimedOut() const;
@@ -80,6 +82,9 @@ private:
     QWidget* AddPage(const char* name, const QString& caption, QWidget* frame);
     void RenderStartup();
     void RenderNewPatientForm();
+    void EndTimedOutStartup();
+    // The closing's server work; broker errors propagate.
+    void CloseRun();
     void updateWidgets();
 
     TPatientSession FSession;
@@ -90,6 +95,8 @@ private:
     bool FStayOnTop = false;
     bool FActivating = false;
     bool FClosed = false;
+    bool FConstructing = true;
+    bool FTimedOutInStartup = false;
     bool FLoading = true;
     bool FChangingPage = false;
 };

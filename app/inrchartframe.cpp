@@ -57,6 +57,7 @@ void TfraInrChart::BuildWidgets() {
     FLeftAxis->setLabelFormat(QStringLiteral("%.0f"));
     FBottomAxis = new QDateTimeAxis;
     FBottomAxis->setFormat(TInrChart::BottomDateFormat);
+    FBottomAxis->setTruncateLabels(false);
     FChart->addAxis(FLeftAxis, Qt::AlignLeft);
     FChart->addAxis(FBottomAxis, Qt::AlignBottom);
     serINR->attachAxis(FLeftAxis);

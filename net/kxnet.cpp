@@ -41,6 +41,8 @@ void NotifyCallName(const QString& name) {
     if (s.ShowCallNames && s.CallNameListener) s.CallNameListener(name);
 }
 
+} // namespace
+
 void RequestTermination() {
     auto& s = State();
     s.TerminationRequested = true;
@@ -48,6 +50,8 @@ void RequestTermination() {
     else if (QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
+
+namespace {
 
 QString FloatText(double v) {
     if (std::fabs(v) < 1e-13) return QStringLiteral("0");

@@ -71,6 +71,8 @@ void SetCallNameListener(std::function<void(const QString&)> listener);
 // Asked to end the program after a lost connection (default: quit the application's loop).
 void SetTerminationHandler(std::function<void()> handler);
 bool TerminationRequested();
+// Asks the program to end as after a lost connection (the handler, else the loop quits).
+void RequestTermination();
 
 // Frees the broker and empties the history and the contexts, as at program end.
 void ShutdownCallLayer();

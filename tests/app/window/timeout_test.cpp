@@ -1,0 +1,190 @@
+// The inactivity time-out in the real main window against the demo clinic: the timer the start-up
+// starts and sizes, a time-out inside a start-up box ending the run without the warning, and a
+// time-out after start-up warning first and then closing the window the normal way.
+
+#include "formscaling.h"
+#include "frmtimeout.h"
+#include "inactivitytimer.h"
+#include "journalcalls.h"
+#include "kxnet.h"
+#include "modalrunner.h"
+#include "otherworkstation.h"
+#include "rpcbroker.h"
+#include "testboxes.h"
+#include "testenv.h"
+#include "windowfixture.h"
+
+#include <QDialog>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Boxes as scripted; while the box with `ExpireIn` is up, the timer runs out (nobody answers).
+class TBoxesLeftAlone : public TTestMessageBoxes {
+public:
+    QString ExpireIn;
+    int Warnings = 0;
+    bool Expired = false;
+
+    int Show(const TMessageBoxRequest& request) override {
+        if (request.Caption == ExpireIn && !Expired) {
+            Expired = true;
+            TACTimeoutTimer* timer = TimeoutTimer();
+            EXPECT_NE(timer, nullptr);
+            if (timer) {
+                timer->SetInterval(50);
+                timer->SetWarning([this] {
+                    ++Warnings;
+                    return true;
+                });
+                timer->Expire();
+            }
+        }
+        return TTestMessageBoxes::Show(request);
+    }
+};
+
+class WindowTimeoutTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // The time-out asks the program to end; the suite's loop is not to be quit.
+        SetTerminationHandler([] {});
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        SetTerminationHandler({});
+    }
+    TModalScript FDialogs{[](const QString& m) { ADD_FAILURE() << m.toStdString(); }};
+};
+
+TEST_F(WindowTimeoutTest, StartUpStartsTheTimerWithThePatientsLimitAndTheWindowScalesDialogs) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(u"D=1001"_s);
+    ASSERT_TRUE(w.StartupCompleted());
+    TACTimeoutTimer* timer = TimeoutTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->IsRunning());
+    EXPECT_GT(w.Session().TimeoutSeconds, 0);
+    EXPECT_EQ(timer->Interval(), quint32(w.Session().TimeoutSeconds) * 1000);
+    EXPECT_FALSE(w.TimeoutCondition());
+    // Forms scale to the main window's font.
+    QFont larger = w.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    w.setFont(larger);
+    EXPECT_EQ(ScalingTargetFont(), larger);
+    // The program's end stops the timer.
+    FWindow->close();
+    FWindow.reset();
+    EXPECT_EQ(TimeoutTimer(), nullptr);
+    EXPECT_EQ(ScalingTargetFont(), DesignFont());
+}
+
+TEST_F(WindowTimeoutTest, ATimeOutDuringStartUpEndsTheRunWithoutTheWarningOrTheLock) {
+    TBoxesLeftAlone boxes;
+    boxes.ExpireIn = u"Bad Address Indicator"_s;
+    boxes.ExpectContaining(u"Bad Address Indicator"_s, QString(), MsgBox::IconWarning | MsgBox::Ok,
+                           MsgBox::IdOk);
+    TfrmPellinor& w = Open(u"D=1005"_s);
+    EXPECT_TRUE(boxes.Expired);
+    EXPECT_EQ(boxes.Warnings, 0);
+    EXPECT_TRUE(w.GetTimedOut());
+    EXPECT_LT(w.FCreateProgress(), 70);
+    EXPECT_FALSE(w.StartupCompleted());
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_FALSE(w.isVisible());
+    // The steps after the box never ran: no record read, no lock, nothing to give back.
+    const QStringList calls = OurProcedures();
+    EXPECT_EQ(calls.last(), u"KXPL3 PTFONE");
+    EXPECT_FALSE(calls.contains(u"KXPL1 ACDATA"_s));
+    EXPECT_FALSE(calls.contains(u"KXPL1 LOCK"_s));
+    EXPECT_FALSE(calls.contains(u"KXPL1 UNLOCK"_s));
+    w.close();
+    EXPECT_FALSE(OurProcedures().contains(u"KXPL1 UNLOCK"_s));
+}
+
+TEST_F(WindowTimeoutTest, ATimeOutAfterStartUpWarnsFirstThenClosesTheWindow) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(u"D=1001"_s);
+    ASSERT_TRUE(w.StartupCompleted());
+    TACTimeoutTimer* timer = TimeoutTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->SetInterval(50);
+
+    // The user is there: the full interval runs again and the window stays.
+    FDialogs.Expect(u"TfrmTimeout"_s, [](QDialog& d) {
+        auto& warning = static_cast<TfrmTimeout&>(d);
+        EXPECT_EQ(warning.windowTitle(), u"PLR Timeout");
+        EXPECT_EQ(warning.Count(), 20);
+        warning.btnContinueClick();
+    });
+    timer->Expire();
+    FDialogs.Verify();
+    EXPECT_FALSE(w.GetTimedOut());
+    EXPECT_TRUE(timer->IsRunning());
+    EXPECT_EQ(timer->Interval(), 50u);
+    EXPECT_FALSE(OurProcedures().contains(u"KXPL1 UNLOCK"_s));
+
+    // Nobody answers: the count-down runs out and the window closes, unlocking the chart.
+    FDialogs.Expect(u"TfrmTimeout"_s, [](QDialog& d) {
+        auto& warning = static_cast<TfrmTimeout&>(d);
+        while (warning.isVisible())
+            warning.timCountDownTimer();
+    });
+    timer->Expire();
+    FDialogs.Verify();
+    EXPECT_TRUE(w.GetTimedOut());
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(TimeoutTimer(), timer);
+    EXPECT_FALSE(timer->IsRunning());
+    EXPECT_EQ(OurProcedures().last(), u"KXPL1 UNLOCK");
+    EXPECT_EQ(OurCalls().last().Params, QStringList{u"1001"_s});
+    // Closing again (the program's end) sends nothing more.
+    const qsizetype sent = OurProcedures().size();
+    w.close();
+    EXPECT_EQ(OurProcedures().size(), sent);
+}
+
+// A server that fails "KXPL1 OUTINR", so start-up shows its "Connection Error" box after the
+// chart was locked.
+TEST(WindowTimeoutAfterLockTest, ATimeOutInAStartUpBoxAfterTheLockGivesTheChartBack) {
+    THaldenServerProcess server;
+    ASSERT_TRUE(server.StartDemo(
+        {u"--journal"_s, server.JournalPath(), u"--fault-error"_s, u"KXPL1 OUTINR"_s}))
+        << server.StandardError().toStdString();
+    SetTerminationHandler([] {});
+    TBoxesLeftAlone boxes;
+    boxes.ExpireIn = u"Connection Error"_s;
+    boxes.ExpectContaining(u"Connection Error"_s, QString(), MsgBox::IconError | MsgBox::Ok,
+                           MsgBox::IdOk);
+    ProvideBroker().AccessVerifyCodes = u"PLN1DEMO;PLN1DEMO!!"_s;
+    {
+        TfrmPellinor w({u"S=127.0.0.1"_s, u"P="_s + QString::number(server.Port()), u"D=1001"_s});
+        EXPECT_TRUE(boxes.Expired);
+        // Past the record the warning comes first; nobody answers it either.
+        EXPECT_EQ(boxes.Warnings, 1);
+        EXPECT_TRUE(w.GetTimedOut());
+        EXPECT_FALSE(w.StartupCompleted());
+        EXPECT_FALSE(w.isVisible());
+        const QList<TJournalCall> calls = PatientSessionCalls(ReadJournal(server.JournalPath()), 0);
+        QStringList names;
+        for (const TJournalCall& c : calls)
+            names << c.Procedure;
+        EXPECT_TRUE(names.contains(u"KXPL1 LOCK"_s));
+        EXPECT_FALSE(names.contains(u"KXPL1 PCGOAL"_s));
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.last().Procedure, u"KXPL1 UNLOCK");
+        EXPECT_EQ(calls.last().Params, QStringList{u"1001"_s});
+        w.close();
+    }
+    StopTimeoutTimer();
+    ShutdownCallLayer();
+    SetTerminationHandler({});
+    // The chart is free for the next user.
+    TOtherWorkstation other(server);
+    ASSERT_TRUE(other.Ready);
+    EXPECT_EQ(other.Call(u"KXPL1 LOCK"_s, u"1001^102"_s), u"1");
+}
+
+} // namespace
