@@ -25,7 +25,13 @@ bool IsOwnLab(const QString& location) {
 
 void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
     *this = TFlowsheet();
+    // An entry takes at least one line: reserving for all of them keeps the arrays from
+    // regrowing on long histories.
     FEntries.reserve(lines.size());
+    FComments.reserve(lines.size());
+    FComplications.reserve(lines.size());
+    FUsers.reserve(lines.size());
+    FHasLists.reserve(lines.size());
     qsizetype k = 0;
     int highest = 0;
     while (k < lines.size()) {

@@ -1,4 +1,5 @@
 #include "frmaddserver.h"
+#include "signonwidgets.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,11 +31,9 @@ TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent) {
     if (auto* label = qobject_cast<QLabel*>(form->labelForField(ssh))) label->setBuddy(edtSSHusername);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = AddNamedButton(*buttons, QStringLiteral("&OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -1,4 +1,5 @@
 #include "frmerrmsg.h"
+#include "signonwidgets.h"
 
 #include "exceptions.h"
 #include "messagebox.h"
@@ -18,8 +19,7 @@ TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent) {
     memMessage->setObjectName(QStringLiteral("memMessage"));
     memMessage->setReadOnly(true);
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);

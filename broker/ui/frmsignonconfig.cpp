@@ -65,15 +65,11 @@ TfrmSignonConfig::TfrmSignonConfig(TSignonWindow* signon, QWidget* parent) : QDi
     intro->addStretch();
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnDefaults = buttons->addButton(QStringLiteral("&Defaults"), QDialogButtonBox::ResetRole);
-    btnDefaults->setObjectName(QStringLiteral("btnDefaults"));
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
+    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    btnDefaults = AddNamedButton(*buttons, QStringLiteral("&Defaults"), QDialogButtonBox::ResetRole, "btnDefaults");
     connect(btnOK, &QPushButton::clicked, this, &TfrmSignonConfig::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnDefaults, &QPushButton::clicked, this, &TfrmSignonConfig::btnDefaultsClick);

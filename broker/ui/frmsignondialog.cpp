@@ -1,4 +1,5 @@
 #include "frmsignondialog.h"
+#include "signonwidgets.h"
 
 #include "modalrunner.h"
 
@@ -14,11 +15,9 @@ TfrmSignonDialog::TfrmSignonDialog(const QString& question, QWidget* parent) : Q
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
     lblQuestion->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnNo = buttons->addButton(QStringLiteral("NO"), QDialogButtonBox::RejectRole);
-    btnNo->setObjectName(QStringLiteral("btnNo"));
+    btnNo = AddNamedButton(*buttons, QStringLiteral("NO"), QDialogButtonBox::RejectRole, "btnNo");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -42,12 +42,9 @@ TfrmVCEdit::TfrmVCEdit(TRPCBroker& broker, const QString& oldCode, QWidget* pare
     form->addRow(QStringLiteral("Con&firm New Verify Code:"), edtConfirmVC);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
+    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
     // Enter presses OK only while it is the default button.
     for (QPushButton* b : {btnOK, btnCancel, btnHelp}) b->setAutoDefault(false);
     connect(btnOK, &QPushButton::clicked, this, &TfrmVCEdit::btnOKClick);

@@ -1,4 +1,5 @@
 #include "rpcconfig.h"
+#include "signonwidgets.h"
 
 #include "frmaddserver.h"
 #include "modalrunner.h"
@@ -43,15 +44,11 @@ TrpcConfig::TrpcConfig(const QStringList& pairs, QWidget* parent) : QDialog(pare
     form->addRow(QStringLiteral("SSHUsername:"), pnlSSHUsername);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = AddNamedButton(*buttons, QStringLiteral("&OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnNew = buttons->addButton(QStringLiteral("&New"), QDialogButtonBox::ActionRole);
-    btnNew->setObjectName(QStringLiteral("btnNew"));
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
+    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    btnNew = AddNamedButton(*buttons, QStringLiteral("&New"), QDialogButtonBox::ActionRole, "btnNew");
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnNew, &QPushButton::clicked, this, &TrpcConfig::btnNewClick);

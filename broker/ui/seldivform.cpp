@@ -1,4 +1,5 @@
 #include "seldivform.h"
+#include "signonwidgets.h"
 
 #include "messagebox.h"
 #include "modalrunner.h"
@@ -29,13 +30,10 @@ TSelDivForm::TSelDivForm(const QStringList& lines, int preselected, QWidget* par
     label->setBuddy(DivListBox);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
+    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
     connect(btnOK, &QPushButton::clicked, this, &TSelDivForm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, &TSelDivForm::btnHelpClick);

@@ -1,5 +1,7 @@
 #include "signonwidgets.h"
 
+#include <QPushButton>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -89,4 +91,11 @@ QString LinkifiedHtml(const QString& plain) {
     html += plain.mid(at).toHtmlEscaped();
     html.replace(u'\n', QStringLiteral("<br>"));
     return QStringLiteral("<div style=\"white-space: pre-wrap\">") + html + QStringLiteral("</div>");
+}
+
+QPushButton* AddNamedButton(QDialogButtonBox& box, const QString& text, QDialogButtonBox::ButtonRole role,
+                            const char* name) {
+    QPushButton* button = box.addButton(text, role);
+    button->setObjectName(QLatin1String(name));
+    return button;
 }
