@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -55,7 +56,10 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent) : QWidget(parent),
 
 QWidget* TfraExit::BuildDrawGroup() {
     gbxReturnForINR = Named<QGroupBox>("gbxReturnForINR", QStringLiteral("Return for INR Draw"), this);
-    auto* h = new QHBoxLayout(gbxReturnForINR);
+    // The date and its time in one row, the callback box under them.
+    auto* v = new QVBoxLayout(gbxReturnForINR);
+    auto* h = new QHBoxLayout();
+    h->setSpacing(v->spacing());
     dtpNextApp = Named<QDateEdit>("dtpNextApp", gbxReturnForINR);
     dtpNextApp->setCalendarPopup(true);
     dtpAppTime = Named<QTimeEdit>("dtpAppTime", gbxReturnForINR);
@@ -63,7 +67,9 @@ QWidget* TfraExit::BuildDrawGroup() {
     ckbPlusDay = Named<QCheckBox>("ckbPlusDay", QStringLiteral("next day callback"), gbxReturnForINR);
     h->addWidget(dtpNextApp);
     h->addWidget(dtpAppTime);
-    h->addWidget(ckbPlusDay);
+    h->addStretch(1);
+    v->addLayout(h);
+    v->addWidget(ckbPlusDay);
     return gbxReturnForINR;
 }
 
@@ -119,6 +125,7 @@ void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
         ckbCBC->setEnabled(c.CbcOrderEnabled());
         dtpAppTime->setVisible(c.AppointmentTimeEnabled);
         dtpAppTime->setEnabled(c.AppointmentTimeEnabled);
+        FitDrawGroup(c.AppointmentTimeEnabled);
         gbxVOR->setEnabled(c.EncounterEnabled);
         ckbNone->setChecked(c.DoNotFileTicked());
         lblICD->setText(c.IcdCaption());
@@ -129,13 +136,32 @@ void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
     } else {
         if (const QDate next = ReadDateText(r.NextAppointmentDate()); next.isValid()) dtpNextApp->setDate(next);
         if (s.Clinic && r.NextAppointmentTimeShown(s.Clinic->AppointmentTimeEnabled))
-            dtpAppTime->setTime(QTime::fromString(r.NextAppointmentTime().trimmed(), QStringLiteral("HH:mm")));
+            if (const QTime time = r.NextAppointmentClockTime(); time.isValid()) dtpAppTime->setTime(time);
         if (edtICD9->text().isEmpty()) edtICD9->setText(r.IndicationCode);
         gbxReturnForINR->setVisible(!r.NextAppointmentHidden());
         pnlNoDraw->setVisible(r.NoDrawRestricted());
         lblNoDraw->setText(r.NoDrawText());
     }
     btnMAppt->setEnabled(missedAppointmentLetterEnabled);
+}
+
+// Without a time field the group is 220 wide; with it, it reaches the time field's right edge
+// plus the margin, so the layout's right margin shrinks to what is left of that margin.
+void TfraExit::FitDrawGroup(bool timeShown) {
+    QLayout* layout = gbxReturnForINR->layout();
+    QMargins margins = layout->contentsMargins();
+    if (!timeShown) {
+        margins.setRight(margins.left());
+        layout->setContentsMargins(margins);
+        gbxReturnForINR->setFixedWidth(TClinicConfiguration::DrawGroupWidthWithoutTime);
+        return;
+    }
+    const QMargins frame = gbxReturnForINR->contentsMargins();
+    margins.setRight(std::max(0, TClinicConfiguration::DrawGroupTimeMargin - frame.right()));
+    layout->setContentsMargins(margins);
+    const int timeRight = frame.left() + margins.left() + dtpNextApp->sizeHint().width() +
+                          layout->spacing() + dtpAppTime->sizeHint().width();
+    gbxReturnForINR->setFixedWidth(timeRight + TClinicConfiguration::DrawGroupTimeMargin);
 }
 
 void TfraExit::MarkNewPatient() {

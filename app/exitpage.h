@@ -44,6 +44,7 @@ public:
     QPushButton* btnMAppt = nullptr;
 
 private:
+    void FitDrawGroup(bool timeShown);
     QWidget* BuildDrawGroup();
     QWidget* BuildLabsGroup();
     QWidget* BuildEncounterGroup();

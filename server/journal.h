@@ -21,7 +21,7 @@ struct TJournalEntry {
     const std::vector<Wire::TWireParam>* Params = nullptr;
     QList<int> SecretParams; // indexes masked
     int Lines = 0;
-    QString Outcome; // ok, refused, error, unreadable, u411, hang, drop
+    QString Outcome; // ok, refused, error, unreadable, u411, hang, drop, answer
     qint64 Milliseconds = 0;
 };
 

@@ -60,6 +60,11 @@ QList<QCommandLineOption> AllOptions() {
         o("fault-hang", "Test fault: never answer PROCEDURE (may be repeated).", "PROCEDURE"),
         o("fault-error", "Test fault: answer PROCEDURE with a server error (may be repeated).",
           "PROCEDURE"),
+        o("fault-answer",
+          "Test fault: answer PROCEDURE with TEXT instead of running it; the two characters "
+          "\\n in TEXT stand for a line break, an empty TEXT is no result lines (may be "
+          "repeated, once per procedure).",
+          "PROCEDURE=TEXT"),
     };
 }
 
@@ -149,6 +154,21 @@ TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* o
     o->CodePage = p.value(QStringLiteral("code-page"));
     o->Faults.Hang = p.values(QStringLiteral("fault-hang"));
     o->Faults.Error = p.values(QStringLiteral("fault-error"));
+    for (const QString& value : p.values(QStringLiteral("fault-answer"))) {
+        const qsizetype eq = value.indexOf(u'=');
+        const QString procedure = eq < 0 ? QString() : value.left(eq);
+        if (procedure.isEmpty()) {
+            *error = QStringLiteral("--fault-answer needs PROCEDURE=TEXT, not \"%1\"").arg(value);
+            return TParseOutcome::Error;
+        }
+        if (o->Faults.Answer.contains(procedure)) {
+            *error = QStringLiteral("--fault-answer is given twice for \"%1\"").arg(procedure);
+            return TParseOutcome::Error;
+        }
+        const QString text = value.mid(eq + 1);
+        o->Faults.Answer.insert(procedure, text.isEmpty() ? QStringList()
+                                                          : text.split(QStringLiteral("\\n")));
+    }
     if (o->DbPath.isEmpty()) {
         *error = QStringLiteral("--db needs a file name");
         return TParseOutcome::Error;

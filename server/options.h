@@ -2,6 +2,7 @@
 // The server's settings, from its command line. Every limit has a default that suits a clinic's
 // training server; --help lists them all (HelpText()).
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +12,13 @@ struct TFaultOptions {
     int U411 = 0;       // the first N calls of each session are answered "U411"
     QStringList Hang;   // procedures never answered
     QStringList Error;  // procedures answered with a server error (0x18)
+    // --fault-answer PROCEDURE=TEXT: procedures answered with fixed result lines (TEXT split at
+    // the two characters "\n"; an empty TEXT is no lines)
+    QMap<QString, QStringList> Answer;
 
     bool Any() const {
-        return DelayMs > 0 || DropAfter >= 0 || U411 > 0 || !Hang.isEmpty() || !Error.isEmpty();
+        return DelayMs > 0 || DropAfter >= 0 || U411 > 0 || !Hang.isEmpty() || !Error.isEmpty() ||
+               !Answer.isEmpty();
     }
 };
 

@@ -222,6 +222,10 @@ TSessionStep TSessionCore::Call(const Wire::TWireRequest& request) {
             ErrorData(
                 QStringLiteral("Fault switch: \"%1\" answers with a server error.").arg(name)));
     }
+    if (const auto answer = faults.Answer.constFind(name); answer != faults.Answer.cend()) {
+        Journal(&request, def, QStringLiteral("answer"), int(answer->size()), start);
+        return Answer({}, {}, ResultData(*answer));
+    }
     if (const QString problem = LimitProblem(request); !problem.isEmpty()) {
         Journal(&request, def, QStringLiteral("error"), 0, start);
         return Answer({}, {}, ErrorData(problem));

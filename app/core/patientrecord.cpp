@@ -65,6 +65,16 @@ QString TPatientRecord::NextAppointmentTime() const {
     return NextAppointment.section(u'@', 1);
 }
 
+QTime TPatientRecord::NextAppointmentClockTime() const {
+    const QString time = NextAppointmentTime().simplified().toUpper();
+    if (time.isEmpty()) return {};
+    for (const char* format : {"h:mm AP", "h:mmAP", "h:mm:ss AP", "H:mm", "H:mm:ss"}) {
+        const QTime t = QTime::fromString(time, QString::fromLatin1(format));
+        if (t.isValid()) return t;
+    }
+    return {};
+}
+
 bool TPatientRecord::NextAppointmentTimeShown(bool appointmentTimeEnabled) const {
     const QString time = NextAppointmentTime().trimmed().toUpper();
     if (!appointmentTimeEnabled || time.isEmpty()) return false;

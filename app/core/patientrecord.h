@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <array>
 #include <optional>
 
@@ -40,6 +41,9 @@ struct TPatientRecord {
     // The next draw: date and time texts, and whether the time field shows it.
     QString NextAppointmentDate() const;
     QString NextAppointmentTime() const;
+    // The time part as a clock time ("10:30 AM", "14:05", "9:05 pm"); invalid when there is none
+    // or it cannot be read.
+    QTime NextAppointmentClockTime() const;
     bool NextAppointmentTimeShown(bool appointmentTimeEnabled) const;
     // Stop date.
     bool Undetermined() const { return StopDate == u"Indefinite"; }

@@ -51,7 +51,8 @@ TEST(OptionsTest, HelpDocumentsEveryOption) {
                                "--fault-drop-after",
                                "--fault-u411",
                                "--fault-hang",
-                               "--fault-error"})
+                               "--fault-error",
+                               "--fault-answer"})
         EXPECT_TRUE(r.Out.contains(QString::fromLatin1(option))) << option;
 }
 
@@ -74,6 +75,11 @@ TEST(OptionsTest, WhatKeepsTheServerFromStartingIsExitCodeTwo) {
          "cannot read the scrambler's table"},
         {{QStringLiteral("--scramble-table"), bad.fileName()}, "must have 20 rows"},
         {{QStringLiteral("--code-page"), QStringLiteral("klingon")}, "unknown code page"},
+        {{QStringLiteral("--fault-answer"), QStringLiteral("KXWU HASKEY")}, "PROCEDURE=TEXT"},
+        {{QStringLiteral("--fault-answer"), QStringLiteral("=1")}, "PROCEDURE=TEXT"},
+        {{QStringLiteral("--fault-answer"), QStringLiteral("KXWU HASKEY=1"),
+          QStringLiteral("--fault-answer"), QStringLiteral("KXWU HASKEY=0")},
+         "given twice"},
         {{QStringLiteral("--signed-on"), QStringLiteral("NOBODY,AT ALL")}, "no user"},
         {{QStringLiteral("--db"), dir.path() + QStringLiteral("/no/such/folder/x.db")},
          "cannot open the database"},

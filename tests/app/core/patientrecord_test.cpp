@@ -142,6 +142,19 @@ TEST(PatientRecordTest, MidnightHidesTheAppointmentTime) {
         RecordWithMain(QStringLiteral("1^^^12/21/2026@12:00 PM")).NextAppointmentTimeShown(true));
 }
 
+TEST(PatientRecordTest, TheAppointmentTimeReadsAsAClockTimeInEitherForm) {
+    const auto at = [](const char* next) {
+        return RecordWithMain(QStringLiteral("1001^2.0-3.0^A Fib=I48.91^") + QString::fromLatin1(next))
+            .NextAppointmentClockTime();
+    };
+    EXPECT_EQ(at("12/21/2026@10:30 AM"), QTime(10, 30));
+    EXPECT_EQ(at("12/21/2026@2:05 PM"), QTime(14, 5));
+    EXPECT_EQ(at("12/21/2026@12:15 am"), QTime(0, 15));
+    EXPECT_EQ(at("12/21/2026@14:05"), QTime(14, 5));
+    EXPECT_FALSE(at("12/21/2026").isValid());
+    EXPECT_FALSE(at("12/21/2026@soon").isValid());
+}
+
 TEST(ContactInfoTest, EmptyStreetLinesCloseUp) {
     const struct {
         const char16_t* Line;

@@ -1,6 +1,7 @@
 // Start-up against a halden-server with a fault switched on: broker errors while reading INR
 // values are reported and start-up goes on; any other server error ends it with the server's
-// message; a lost connection ends it after the call layer's one "Server Error" box.
+// message; a lost connection ends it after the call layer's one "Server Error" box; missing
+// clinic parameters end it with "Configuration Required" before any lock is taken.
 
 #include "haldenserverprocess.h"
 #include "journalcalls.h"
@@ -31,6 +32,14 @@ protected:
         return FStartup.Run({QStringLiteral("S=127.0.0.1"),
                              QStringLiteral("P=") + QString::number(FServer.Port()),
                              QStringLiteral("D=1001")});
+    }
+
+    // The procedures the ended start-up called, in order.
+    QStringList CalledProcedures() const {
+        QStringList names;
+        for (const auto& c : PatientSessionCalls(ReadJournal(FServer.JournalPath())))
+            names << c.Procedure;
+        return names;
     }
 
     THaldenServerProcess FServer;
@@ -106,6 +115,59 @@ TEST_F(StartupFaultTest, LostConnectionEndsAfterTheServerErrorBoxAlone) {
     EXPECT_EQ(startup.End(), TStartupEnd::LostConnection);
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(session.FCreateProgress, 40);
+}
+
+TEST_F(StartupFaultTest, ClinicParametersMissingAtThePatientCheckEndsBeforeTheUserIsRead) {
+    StartServer({QStringLiteral("--fault-answer"), QStringLiteral("KXPL1 PTCHECK=99")});
+    TTestMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Configuration Required"),
+                 QStringLiteral("Pellinor parameters must be set\r\n"
+                                "before patient data can be added"),
+                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    EXPECT_FALSE(RunStartup());
+    EXPECT_EQ(FStartup.End(), TStartupEnd::ParametersMissing);
+    EXPECT_EQ(FSession.FCreateProgress, 40);
+    EXPECT_FALSE(FSession.NewPatient);
+    const QStringList called = CalledProcedures();
+    ASSERT_FALSE(called.isEmpty());
+    EXPECT_EQ(called.last(), u"KXPL1 PTCHECK");
+    EXPECT_FALSE(called.contains(QStringLiteral("KXPL PROVIDER")));
+    EXPECT_FALSE(called.contains(QStringLiteral("KXPL1 LOCK")));
+}
+
+TEST_F(StartupFaultTest, AllCaretConfigurationEndsWithConfigurationRequiredAndNoLock) {
+    // Line 2 has a letter heading, so the 17 carets of line 1 alone end the run.
+    StartServer({QStringLiteral("--fault-answer"),
+                 QStringLiteral("KXPLSET GET=") + QString(17, u'^') +
+                     QStringLiteral("\\nSigner^Title^Clinic^555-0100|555-0101^HEADING^5^0^\\n"
+                                    "^^^^^^^^^^\\n^")});
+    TTestMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Configuration Required"),
+                 QStringLiteral("Pellinor Parameters must be set prior to using this program."),
+                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    EXPECT_FALSE(RunStartup());
+    EXPECT_EQ(FStartup.End(), TStartupEnd::ConfigurationMissing);
+    EXPECT_EQ(FSession.FCreateProgress, 50);
+    EXPECT_FALSE(FSession.Clinic.has_value());
+    const QStringList called = CalledProcedures();
+    ASSERT_FALSE(called.isEmpty());
+    EXPECT_EQ(called.last(), u"KXPLSET GET");
+    EXPECT_FALSE(called.contains(QStringLiteral("KXPLSET INDICS")));
+    EXPECT_FALSE(called.contains(QStringLiteral("KXPL1 ACDATA")));
+    EXPECT_FALSE(called.contains(QStringLiteral("KXPL1 LOCK")));
+}
+
+TEST_F(StartupFaultTest, ConfigurationWithoutALetterHeadingEndsLikeTheAllCaretOne) {
+    StartServer({QStringLiteral("--fault-answer"),
+                 QStringLiteral("KXPLSET GET=Main Clinic^^^Intake^Interim^Discharge\\n"
+                                "Signer^Title^Clinic^555-0100|555-0101^^5^0^\\n^^^^^^^^^^\\n^")});
+    TTestMessageBoxes boxes;
+    boxes.Expect(QStringLiteral("Configuration Required"),
+                 QStringLiteral("Pellinor Parameters must be set prior to using this program."),
+                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    EXPECT_FALSE(RunStartup());
+    EXPECT_EQ(FStartup.End(), TStartupEnd::ConfigurationMissing);
+    EXPECT_FALSE(CalledProcedures().contains(QStringLiteral("KXPL1 LOCK")));
 }
 
 } // namespace

@@ -33,7 +33,6 @@
 
 namespace {
 
-
 class PagesServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
