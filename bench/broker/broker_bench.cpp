@@ -61,14 +61,20 @@ std::unique_ptr<TRPCBroker> SignedOnBroker(TBenchPeer& peer) {
     return broker;
 }
 
-// The call as the raw exchange makes it: request built, sent, response read and converted.
-void BM_BrokerCall(benchmark::State& state) {
-    TBenchPeer peer;
+// A signed-on broker set up to repeat the small call, which the peer answers with SmallResult().
+std::unique_ptr<TRPCBroker> SmallCallBroker(TBenchPeer& peer) {
     auto broker = SignedOnBroker(peer);
     peer.SetCallResponse(Wire::BuildResponse({}, {}, SmallResult()));
     broker->SetClearParameters(false);
     broker->RemoteProcedure = kProcedure;
     FillParams(broker->Param);
+    return broker;
+}
+
+// The call as the raw exchange makes it: request built, sent, response read and converted.
+void BM_BrokerCall(benchmark::State& state) {
+    TBenchPeer peer;
+    auto broker = SmallCallBroker(peer);
     for (auto _ : state) benchmark::DoNotOptimize(broker->strCall());
 }
 BENCHMARK(BM_BrokerCall)->UseRealTime()->MinTime(2.0);
@@ -76,11 +82,7 @@ BENCHMARK(BM_BrokerCall)->UseRealTime()->MinTime(2.0);
 // The same call with the result split into lines, as most callers use it.
 void BM_BrokerCallLines(benchmark::State& state) {
     TBenchPeer peer;
-    auto broker = SignedOnBroker(peer);
-    peer.SetCallResponse(Wire::BuildResponse({}, {}, SmallResult()));
-    broker->SetClearParameters(false);
-    broker->RemoteProcedure = kProcedure;
-    FillParams(broker->Param);
+    auto broker = SmallCallBroker(peer);
     for (auto _ : state) {
         QStringList lines;
         broker->lstCall(lines);
@@ -105,11 +107,7 @@ BENCHMARK(BM_RawExchange)->UseRealTime()->MinTime(2.0);
 // the per-round ratios.
 void BM_BrokerOverRaw(benchmark::State& state) {
     TBenchPeer peer;
-    auto broker = SignedOnBroker(peer);
-    peer.SetCallResponse(Wire::BuildResponse({}, {}, SmallResult()));
-    broker->SetClearParameters(false);
-    broker->RemoteProcedure = kProcedure;
-    FillParams(broker->Param);
+    auto broker = SmallCallBroker(peer);
     TParams params;
     FillParams(params);
     const QByteArray request = Wire::BuildCallMessage(kProcedure, QStringLiteral("0"), params);
