@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -92,8 +93,33 @@ QWidget* TfraEnterInfo::BuildOutsideLabPage() {
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* layout = new QVBoxLayout(ts);
     layout->addLayout(form);
+    layout->addWidget(BuildFeeBasisGroup(ts), 0, Qt::AlignLeft);
     layout->addStretch();
     return ts;
+}
+
+QWidget* TfraEnterInfo::BuildFeeBasisGroup(QWidget* parent) {
+    auto* group = Named(new QGroupBox(QStringLiteral("Fee Basis"), parent), "gbxFee");
+    rbFeeNo = Named(new QRadioButton(QStringLiteral("&Not fee basis"), group), "rbFeeNo");
+    rbFeePrim = Named(new QRadioButton(QStringLiteral("P&rimary"), group), "rbFeePrim");
+    rbFeeSec = Named(new QRadioButton(QStringLiteral("&Secondary"), group), "rbFeeSec");
+    rbFeeNo->setChecked(true);
+    lblExp = Named(new QLabel(QStringLiteral("E&xpiration Date:"), group), "lblExp");
+    dtpExp = Named(new QDateEdit(group), "dtpExp");
+    dtpExp->setCalendarPopup(true);
+    dtpExp->setDate(QDate::currentDate());
+    lblExp->setBuddy(dtpExp);
+    auto* row = new QHBoxLayout(group);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbFeeNo, rbFeePrim, rbFeeSec})
+        row->addWidget(w);
+    row->addSpacing(16);
+    row->addWidget(lblExp);
+    row->addWidget(dtpExp);
+    for (QRadioButton* rb : {rbFeeNo, rbFeePrim, rbFeeSec})
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) updateWidgets();
+        });
+    return group;
 }
 
 QWidget* TfraEnterInfo::BuildNewEntryPage() {
@@ -162,6 +188,19 @@ void TfraEnterInfo::LoadFromSession() {
     dtpINR->setDate(noteDate.isValid() ? noteDate : QDate::currentDate());
 
     FSchedule = TScheduleDisplay::Start(h.Schedule);
+    ShowSchedule();
+    ckbTWD->setChecked(FSchedule.RecordWeeklyDose);
+    ShowFeeBasis(FSession.Record.FeeBasis, ReadDateText(FSession.Record.FeeExpiration));
+
+    bool ok = false;
+    const int code = h.ContinuedVisitCode.toInt(&ok);
+    FVisitCode = h.ContinuedEntryIndex >= 0 && ok && code >= 0 && code <= 3 ? code : 0;
+
+    ShowHandOverPage();
+    updateWidgets();
+}
+
+void TfraEnterInfo::ShowSchedule() {
     for (size_t d = 0; d < 7; ++d) {
         edtCT[d]->setText(FSchedule.DayTablets[d]);
         edtCM[d]->setText(FSchedule.DayMg[d]);
@@ -176,14 +215,27 @@ void TfraEnterInfo::LoadFromSession() {
     else
         cboPS->SetText(FSchedule.StrengthText);
     cboPS->Edit()->deselect();
-    ckbTWD->setChecked(FSchedule.RecordWeeklyDose);
+}
 
-    bool ok = false;
-    const int code = h.ContinuedVisitCode.toInt(&ok);
-    FVisitCode = h.ContinuedEntryIndex >= 0 && ok && code >= 0 && code <= 3 ? code : 0;
+void TfraEnterInfo::ClinicChanged() {
+    if (!FSession.NewPatient || !FSession.Clinic) return;
+    TScheduleDisplay::FollowClinicStrength(FSchedule, FSession.Clinic->DefaultPillStrength);
+    ShowSchedule();
+}
 
-    ShowHandOverPage();
+void TfraEnterInfo::ShowFeeBasis(int feeBasis, const QDate& expiration) {
+    QRadioButton* chosen = feeBasis == 1 ? rbFeePrim : feeBasis == 2 ? rbFeeSec : rbFeeNo;
+    chosen->setChecked(true);
+    if (expiration.isValid()) dtpExp->setDate(expiration);
     updateWidgets();
+}
+
+int TfraEnterInfo::FeeBasis() const {
+    return rbFeePrim->isChecked() ? 1 : rbFeeSec->isChecked() ? 2 : 0;
+}
+
+QDate TfraEnterInfo::FeeExpiration() const {
+    return FeeBasis() != 0 ? dtpExp->date() : QDate();
 }
 
 void TfraEnterInfo::ShowHandOverPage() {
@@ -205,5 +257,9 @@ void TfraEnterInfo::updateWidgets() {
         cboPS->SetColor(Qt::yellow);
         FStrengthMarked = true;
     }
+    // The expiration belongs to a fee basis.
+    const bool fee = FeeBasis() != 0;
+    lblExp->setVisible(fee);
+    dtpExp->setVisible(fee);
     lblNewHCT->setText(FSession.Labs.HgbShown ? QStringLiteral("&Hgb:") : QStringLiteral("&HCT:"));
 }

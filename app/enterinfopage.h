@@ -4,7 +4,8 @@
 // (`tsComplications`) and the hidden `tsHidden`. After start-up it shows what the last
 // flowsheet entry hands over: the outside lab's location, phone and fax (and that page in front
 // for an outside lab), the date drawn (the note date), the starting weekly schedule with its
-// strength and caption, and, for a continued entry, its visit code.
+// strength and caption, and, for a continued entry, its visit code. The record's fee basis and
+// its expiration fill the outside-lab page.
 //
 // Only the fields the hand-over fills are here; accepting an outside lab, the new-entry panel,
 // changing the schedule and the complications come with the visit entry. User-interface thread
@@ -12,6 +13,7 @@
 
 #include "scheduledisplay.h"
 
+#include <QDate>
 #include <QWidget>
 #include <array>
 
@@ -20,6 +22,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QTabWidget;
 class TKXComboBox;
 class TPatientSession;
@@ -31,6 +34,11 @@ public:
 
     // Fills the page from the session's hand-over (once, after start-up).
     void LoadFromSession();
+    // A new patient's schedule follows the new clinic's default strength.
+    void ClinicChanged();
+    // 0 not fee basis, 1 primary, 2 secondary; the expiration date shows for 1 and 2.
+    int FeeBasis() const;
+    QDate FeeExpiration() const;
     // Brings "Enter Outside Lab Data" to the front when the last entry was drawn at an outside
     // lab, else "New Flow Sheet Entry".
     void ShowHandOverPage();
@@ -48,7 +56,10 @@ signals:
 private:
     void BuildWidgets();
     QWidget* BuildOutsideLabPage();
+    QWidget* BuildFeeBasisGroup(QWidget* parent);
     QWidget* BuildNewEntryPage();
+    void ShowSchedule();
+    void ShowFeeBasis(int feeBasis, const QDate& expiration);
     void updateWidgets();
 
     TPatientSession& FSession;
@@ -69,6 +80,9 @@ private:
     QLineEdit* edtLoc;
     QLineEdit* edtLPhone;
     QLineEdit* edtLFax;
+    QRadioButton *rbFeeNo, *rbFeePrim, *rbFeeSec;
+    QLabel* lblExp;
+    QDateEdit* dtpExp;
 
     QGroupBox* gbxDailyDosing;
     std::array<QLineEdit*, 7> edtCT{};

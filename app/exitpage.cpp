@@ -116,20 +116,23 @@ QWidget* TfraExit::BuildEncounterGroup() {
     return gbxVOR;
 }
 
+void TfraExit::ShowClinicConfiguration() {
+    if (!FSession.Clinic) return;
+    const TClinicConfiguration& c = *FSession.Clinic;
+    if (!c.InrOrderEnabled()) ckbINROrder->setChecked(false);
+    ckbINROrder->setEnabled(c.InrOrderEnabled());
+    ckbCBC->setEnabled(c.CbcOrderEnabled());
+    dtpAppTime->setVisible(c.AppointmentTimeEnabled);
+    dtpAppTime->setEnabled(c.AppointmentTimeEnabled);
+    FitDrawGroup(c.AppointmentTimeEnabled);
+    gbxVOR->setEnabled(c.EncounterEnabled);
+    ckbNone->setChecked(c.DoNotFileTicked());
+    lblICD->setText(c.IcdCaption());
+}
+
 void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
     const TPatientSession& s = FSession;
-    if (s.Clinic) {
-        const TClinicConfiguration& c = *s.Clinic;
-        if (!c.InrOrderEnabled()) ckbINROrder->setChecked(false);
-        ckbINROrder->setEnabled(c.InrOrderEnabled());
-        ckbCBC->setEnabled(c.CbcOrderEnabled());
-        dtpAppTime->setVisible(c.AppointmentTimeEnabled);
-        dtpAppTime->setEnabled(c.AppointmentTimeEnabled);
-        FitDrawGroup(c.AppointmentTimeEnabled);
-        gbxVOR->setEnabled(c.EncounterEnabled);
-        ckbNone->setChecked(c.DoNotFileTicked());
-        lblICD->setText(c.IcdCaption());
-    }
+    ShowClinicConfiguration();
     const TPatientRecord& r = s.Record;
     if (s.NewPatient) {
         dtpNextApp->setDate(ReadDateText(s.NoteDate));

@@ -23,6 +23,9 @@ public:
     TfraExit(TPatientSession& session, QWidget* parent);
 
     void LoadFromSession(bool missedAppointmentLetterEnabled);
+    // The order boxes, the appointment time, the encounter group and the ICD caption follow the
+    // clinic's configuration (at start-up and when the clinic changes).
+    void ShowClinicConfiguration();
     void MarkNewPatient();
 
     QGroupBox* gbxReturnForINR = nullptr;

@@ -13,6 +13,7 @@
 #include "mainmenu.h"
 #include "messagebox.h"
 #include "preferencespage.h"
+#include "recordloader.h"
 #include "rpcnames.h"
 #include "screenreader.h"
 #include "sessionclosing.h"
@@ -99,6 +100,7 @@ void TfrmPellinor::BuildPages() {
     tsSTAT = AddPage("tsSTAT", QStringLiteral("Utilities"), fraUtilities);
     connect(fraPreferences, &TfraPreferences::Applied, pnlTop, &TfraTopPanel::ShowPreferences);
     connect(fraDemographics, &TfraDemographics::PagePressed, this, &TfrmPellinor::ReturnToNormalStyle);
+    connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
 }
 
 QWidget* TfrmPellinor::AddPage(const char* name, const QString& caption, QWidget* frame) {
@@ -241,6 +243,31 @@ void TfrmPellinor::pcMainChange() {
         return;
     }
     NotifyPageShown(FPages, pcMain->currentWidget() == tsFlow);
+}
+
+void TfrmPellinor::cbxSiteSelect(const QString& item) {
+    if (FLoading || FClosed || !FStartupCompleted) return;
+    bool loaded = false;
+    try {
+        loaded = TRecordLoader(FSession).ChangeClinic(item);
+    } catch (const Exception&) {
+        // The session kept its clinic; the choice shows it again.
+        ShowClinicConfiguration();
+        throw;
+    }
+    if (!loaded) {
+        // The new clinic has no configuration: the run ends, as at start-up.
+        RequestTermination();
+        close();
+        return;
+    }
+    ShowClinicConfiguration();
+}
+
+void TfrmPellinor::ShowClinicConfiguration() {
+    pnlTop->ShowClinicConfiguration();
+    fraExit->ShowClinicConfiguration();
+    FPages.EnterInfo->ClinicChanged();
 }
 
 void TfrmPellinor::updateWidgets() {

@@ -57,6 +57,10 @@ public:
     void ShowInfoPage(const QString& pageName);
     void ReturnToNormalStyle();
     void pcMainChange();
+    // Another clinic chosen in the top panel (`item`: name ^ key): its configuration and the
+    // encounter date-time are loaded; without a configuration the run ends. A server error
+    // leaves the clinic as it was.
+    void cbxSiteSelect(const QString& item);
 
     // The control the Edit menu acts on (remembered when the menu opens).
     QPointer<QWidget> FEditCtrl;
@@ -82,6 +86,7 @@ private:
     QWidget* AddPage(const char* name, const QString& caption, QWidget* frame);
     void RenderStartup();
     void RenderNewPatientForm();
+    void ShowClinicConfiguration();
     void EndTimedOutStartup();
     // The closing's server work; broker errors propagate.
     void CloseRun();

@@ -13,13 +13,14 @@
 #include "messageboxui.h"
 #include "rpcbroker.h"
 #include "rpcconfig.h"
+#include "pellinorapplication.h"
 #include "screenshots.h"
 
 #include <QApplication>
 #include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TPellinorApplication app(argc, argv);
     ShowSplash();
     QApplication::setApplicationName(TfrmPellinor::Title);
     QApplication::setApplicationDisplayName(TfrmPellinor::Title);

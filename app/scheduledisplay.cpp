@@ -57,27 +57,39 @@ TScheduleFields TScheduleDisplay::Start(const TScheduleStart& start) {
     f.PillStrength = float(start.PillStrength);
     f.PrevPillStrength = float(start.PrevPillStrength);
     f.RecordWeeklyDose = start.RecordWeeklyDose;
-    long double weekTablets = 0, weekMg = 0;
-    for (size_t d = 0; d < 7; ++d) {
-        if (start.FromLastEntry) {
-            // Milligrams as filed; the tablets follow at the strength in force.
-            f.DayMg[d] = DayFieldText(start.DayMg[d]);
-            const float tablets = f.PillStrength > 0 ? DayValue(f.DayMg[d]) / f.PillStrength : 0.0f;
-            f.DayTablets[d] = DayFieldText(PlainText(double(tablets)));
-            weekTablets += tablets;
-        } else {
-            f.DayTablets[d] = QStringLiteral("1");
-            const float mg = 1.0f * f.PillStrength;
-            f.DayMg[d] = DayFieldText(PlainText(double(mg)));
-            weekMg += mg;
-        }
-    }
     if (start.FromLastEntry) {
+        // Milligrams as filed; the tablets follow at the strength in force.
+        for (size_t d = 0; d < 7; ++d)
+            f.DayMg[d] = DayFieldText(start.DayMg[d]);
         f.WeekMgText = PlainText(start.WeekMg());
-        f.WeekTabletsText = WeekTotalText(double(float(weekTablets)));
-    } else {
-        f.WeekTabletsText = WeekTotalText(7);
-        f.WeekMgText = WeekTotalText(double(float(weekMg)));
+        MgToTablets(f);
+        return f;
     }
+    long double weekMg = 0;
+    for (size_t d = 0; d < 7; ++d) {
+        f.DayTablets[d] = QStringLiteral("1");
+        const float mg = 1.0f * f.PillStrength;
+        f.DayMg[d] = DayFieldText(PlainText(double(mg)));
+        weekMg += mg;
+    }
+    f.WeekTabletsText = WeekTotalText(7);
+    f.WeekMgText = WeekTotalText(double(float(weekMg)));
     return f;
+}
+
+void TScheduleDisplay::MgToTablets(TScheduleFields& f) {
+    long double weekTablets = 0;
+    for (size_t d = 0; d < 7; ++d) {
+        const float tablets = f.PillStrength > 0 ? DayValue(f.DayMg[d]) / f.PillStrength : 0.0f;
+        f.DayTablets[d] = DayFieldText(PlainText(double(tablets)));
+        weekTablets += tablets;
+    }
+    f.WeekTabletsText = WeekTotalText(double(float(weekTablets)));
+}
+
+void TScheduleDisplay::FollowClinicStrength(TScheduleFields& f, double defaultPillStrength) {
+    if (f.PrevPillStrength > 0) return;
+    f.PillStrength = float(defaultPillStrength);
+    f.StrengthText = PillStrengthText(defaultPillStrength);
+    MgToTablets(f);
 }

@@ -25,6 +25,11 @@ struct TScheduleFields {
 class TScheduleDisplay {
 public:
     static TScheduleFields Start(const TScheduleStart& start);
+    // The tablets follow the milligrams at the strength in force.
+    static void MgToTablets(TScheduleFields& fields);
+    // A new patient's clinic changed: unless a strength was chosen, the new clinic's default
+    // becomes the strength and the tablets follow it.
+    static void FollowClinicStrength(TScheduleFields& fields, double defaultPillStrength);
 
     // 0, 1 or 2: the decimals a weekly total shows with (35 -> 0, 17.5 -> 1, 17.25 -> 2).
     static int WeekTotalDecimals(double total);

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -116,6 +117,7 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     lblSiteName = Caption(column, "lblSiteName", QStringLiteral("Clinic Name:"));
     cbxSite = MakeClinicCombo(column);
     cbxSite->Edit()->installEventFilter(this);
+    cbxSite->OnClick = [this](TKXComboBox*) { cbxSiteSelect(); };
     const int fieldWidth = fontMetrics().averageCharWidth() * 28;
     for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite}) w->setFixedWidth(fieldWidth);
     int r = 0;
@@ -175,18 +177,12 @@ void TfraTopPanel::LoadFromSession(const TStartupView& view) {
     lblPname->setText(view.NameText.isEmpty() ? s.PatientName + u' ' : view.NameText);
     lblSSN->setText(s.PatientSSN);
     // Indications, goal and clinic.
-    cbxIndic->Items().Assign(s.Indications.Items());
-    if (const int i = s.Indications.IndexOfName(s.Record.IndicationName); i >= 0) cbxIndic->SetItemIndex(i);
-    else cbxIndic->SetText(s.Record.IndicationName);
+    cbxIndic->SetText(s.Record.IndicationName);
     if (!s.Record.Goal.isEmpty()) cbxINRGoal->setCurrentText(s.Record.Goal);
     cbxSite->Items().Assign(s.Clinics.Items());
     if (s.Clinic && cbxSite->SelectByID(s.Clinic->ClinicName) < 0 && view.SelectedClinicIndex >= 0)
         cbxSite->SetItemIndex(view.SelectedClinicIndex);
-    if (s.Clinic) {
-        lblIndication->setText(s.Clinic->IndicationCaption(s.NewPatient));
-        lblAutoPrimIndic->setText(s.Clinic->AutoPrimaryText);
-        lblAutoSecIndic->setText(s.Clinic->AutoSecondaryText);
-    }
+    ShowClinicConfiguration();
     // Record.
     if (s.RecordRead) {
         lblSign->setText(s.Record.SignedAgreementText());
@@ -216,6 +212,23 @@ void TfraTopPanel::LoadFromSession(const TStartupView& view) {
         c->Edit()->setCursorPosition(0);
     }
     FLoading = false;
+    updateWidgets();
+}
+
+void TfraTopPanel::ShowClinicConfiguration() {
+    const QScopedValueRollback loading(FLoading, true);
+    const TPatientSession& s = FSession;
+    // The indication shown stays: the record's at start-up, the user's choice later.
+    const QString indication = cbxIndic->Text();
+    cbxIndic->Items().Assign(s.Indications.Items());
+    if (const int i = s.Indications.IndexOfName(indication); i >= 0) cbxIndic->SetItemIndex(i);
+    else cbxIndic->SetText(indication);
+    if (s.Clinic) {
+        if (cbxSite->Text() != s.Clinic->ClinicName) cbxSite->SelectByID(s.Clinic->ClinicName);
+        lblIndication->setText(s.Clinic->IndicationCaption(s.NewPatient));
+        lblAutoPrimIndic->setText(s.Clinic->AutoPrimaryText);
+        lblAutoSecIndic->setText(s.Clinic->AutoSecondaryText);
+    }
     updateWidgets();
 }
 
@@ -253,8 +266,20 @@ void TfraTopPanel::updateWidgets() {
     if (FSession.RecordRead) lblComplex->setVisible(FSession.Record.ComplexityLabelShown());
 }
 
+void TfraTopPanel::cbxSiteSelect() {
+    const int i = cbxSite->ItemIndex();
+    if (FLoading || i < 0) return;
+    const QString item = cbxSite->Items()[i];
+    if (TClinicList::KeyOf(item) != FSession.ClinicId) emit ClinicChosen(item);
+}
+
 void TfraTopPanel::cbxSiteExit() {
-    if (FLoading || cbxSite->ItemIndex() >= 0) return;
+    if (FLoading) return;
+    // A clinic typed rather than picked from the list is taken on leaving.
+    if (cbxSite->ItemIndex() >= 0) {
+        cbxSiteSelect();
+        return;
+    }
     TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
                   MsgBox::IconWarning | MsgBox::Ok);
     // Queued: the focus is still moving away when the edit is told it lost it.

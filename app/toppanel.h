@@ -3,7 +3,8 @@
 // complexity, agreement and message labels, the indication, goal and clinic choices, the
 // official contact information and the last INR. LoadFromSession fills it from the session after
 // start-up; the Pt Preferences page's "&Apply" and the new-patient form change it later.
-// Leaving the clinic choice with no clinic selected warns and keeps the focus there.
+// Leaving the clinic choice with no clinic selected warns and keeps the focus there; choosing
+// another clinic is reported to the window, which loads it.
 // Owned by the main window; user-interface thread only.
 
 #include "inrpanelcolour.h"
@@ -25,6 +26,8 @@ public:
     TfraTopPanel(TPatientSession& session, QWidget* parent);
 
     void LoadFromSession(const TStartupView& view);
+    // The clinic's configuration: its name selected, the indications and their captions.
+    void ShowClinicConfiguration();
     // The labels "&Apply" of the Pt Preferences page sets.
     void ShowPreferences(const TPreferenceResult& result);
     void ColorInrPanel(TInrPanelColour colour);
@@ -61,7 +64,13 @@ public:
     QLabel* lblINRval = nullptr;
     QLabel* lblINRdt = nullptr;
 
+    // Picking another clinic, or leaving the choice on one typed, asks the window to change to it.
+    void cbxSiteSelect();
     void cbxSiteExit();
+
+signals:
+    // `item` is the clinic's line: name ^ key.
+    void ClinicChosen(const QString& item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,13 +4,13 @@
 
 #include <QLocale>
 
-namespace {
-
-QString StrengthText(double mg) {
+QString PillStrengthText(double mg) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(mg, 'g', 7);
 }
+
+namespace {
 
 // A piece that is empty, not a number or below zero shows as "0".
 QString DayMgText(const QString& piece) {
@@ -53,7 +53,7 @@ TFlowsheetHandOver HandOverLastEntry(const TFlowsheet& flowsheet, double default
         !newPatient && !strength.isEmpty() && lastStrength > 0 ? lastStrength : defaultPillStrength;
     s.PillStrengthText = !newPatient && !strength.isEmpty() && lastStrength > 0
                              ? strength
-                             : StrengthText(s.PillStrength);
+                             : PillStrengthText(s.PillStrength);
     s.LastDailyMg = newPatient ? QString() : PieceAt(last, u'^', 7);
     s.FromLastEntry = !s.LastDailyMg.isEmpty();
     s.RecordWeeklyDose = !newPatient;

@@ -51,5 +51,8 @@ struct TFlowsheetHandOver {
     TContinuedEntry Continued;    // filled when ContinuedEntryIndex is set
 };
 
+// A strength as the strength choice lists it ("5", "2.5").
+QString PillStrengthText(double mg);
+
 TFlowsheetHandOver HandOverLastEntry(const TFlowsheet& flowsheet, double defaultPillStrength,
                                      bool newPatient, const QString& entryStatus);

@@ -119,9 +119,21 @@ void TRecordLoader::ShowShowRate() {
 }
 
 bool TRecordLoader::ChangeClinic(const QString& item) {
-    FSession.ClinicId = TClinicList::KeyOf(item);
-    if (!LoadClinicConfiguration()) return false;
-    FSession.EncounterDateTime =
-        CallRemoteLine(Rpc::KxplApptmtch, {FSession.PatientId, FSession.ClinicId});
+    // A call that fails half-way leaves the clinic the session had.
+    const QString clinicId = FSession.ClinicId, encounter = FSession.EncounterDateTime;
+    const auto clinic = FSession.Clinic;
+    const TIndicationList indications = FSession.Indications;
+    try {
+        FSession.ClinicId = TClinicList::KeyOf(item);
+        if (!LoadClinicConfiguration()) return false;
+        FSession.EncounterDateTime =
+            CallRemoteLine(Rpc::KxplApptmtch, {FSession.PatientId, FSession.ClinicId});
+    } catch (...) {
+        FSession.ClinicId = clinicId;
+        FSession.EncounterDateTime = encounter;
+        FSession.Clinic = clinic;
+        FSession.Indications = indications;
+        throw;
+    }
     return true;
 }

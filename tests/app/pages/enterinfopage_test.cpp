@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,28 @@ TEST_F(EnterInfoPageTest, ThePageSetHasItsPagesAndHidesTheCompletionPage) {
     EXPECT_FALSE(pcInfo->isTabVisible(3));
     EXPECT_EQ(Find<QLineEdit>(QStringLiteral("edtLoc"))->maxLength(), 30);
     EXPECT_EQ(Find<QLineEdit>(QStringLiteral("edtNewInr"))->maxLength(), 6);
+}
+
+TEST_F(EnterInfoPageTest, TheRecordsFeeBasisShowsWithItsExpiration) {
+    struct Case {
+        int FeeBasis;
+        const char* Button;
+        bool ExpirationShown;
+    } cases[] = {{0, "rbFeeNo", false}, {1, "rbFeePrim", true}, {2, "rbFeeSec", true}};
+    for (const Case& c : cases) {
+        FSession.Record.FeeBasis = c.FeeBasis;
+        FSession.Record.FeeExpiration = QStringLiteral("09/30/26");
+        Load({});
+        EXPECT_TRUE(Find<QRadioButton>(QLatin1String(c.Button))->isChecked()) << c.FeeBasis;
+        EXPECT_EQ(FPage->FeeBasis(), c.FeeBasis);
+        EXPECT_EQ(!Find<QDateEdit>(QStringLiteral("dtpExp"))->isHidden(), c.ExpirationShown);
+        EXPECT_EQ(FPage->FeeExpiration(), c.ExpirationShown ? QDate(2026, 9, 30) : QDate());
+    }
+    // Choosing a fee basis on the page brings the expiration date.
+    Find<QRadioButton>(QStringLiteral("rbFeeNo"))->setChecked(true);
+    EXPECT_TRUE(Find<QLabel>(QStringLiteral("lblExp"))->isHidden());
+    Find<QRadioButton>(QStringLiteral("rbFeePrim"))->setChecked(true);
+    EXPECT_FALSE(Find<QLabel>(QStringLiteral("lblExp"))->isHidden());
 }
 
 } // namespace
