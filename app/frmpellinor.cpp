@@ -1,6 +1,7 @@
 #include "frmpellinor.h"
 
 #include "activation.h"
+#include "bridgecommentdlg.h"
 #include "demographicspage.h"
 #include "exceptions.h"
 #include "exitpage.h"
@@ -70,7 +71,12 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     FStartupCompleted = FStartup->Run(arguments);
     FConstructing = false;
     if (FTimedOutInStartup) EndTimedOutStartup();
-    if (FStartupCompleted) RenderStartup();
+    if (FStartupCompleted) {
+        RenderStartup();
+        // The dialogs that outlive one use come after the window, as the program creates them.
+        BridgeCommentDlg = new TBridgeCommentDlg(this);
+        fraPreferences->SetBridgeCommentDialog(BridgeCommentDlg);
+    }
     FLoading = false;
     connect(pcMain, &QTabWidget::currentChanged, this, &TfrmPellinor::pcMainChange);
     updateWidgets();

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QTabWidget;
+class TBridgeCommentDlg;
 class TMainMenu;
 class TfraDemographics;
 class TfraExit;
@@ -74,6 +75,8 @@ public:
     TfraDemographics* fraDemographics = nullptr;
     TfraPreferences* fraPreferences = nullptr;
     TfraExit* fraExit = nullptr;
+    // Created after a completed start-up; its memo holds the bridging comments the record sends.
+    TBridgeCommentDlg* BridgeCommentDlg = nullptr;
     // The frames of the Flowsheet, Enter Information and Utilities pages and the chart.
     QWidget *fraFlowsheet = nullptr, *fraEnterInfo = nullptr, *fraUtilities = nullptr, *fraInrChart = nullptr;
 

@@ -1,4 +1,7 @@
 #include "preferencespage.h"
+
+#include "bridgecommentdlg.h"
+#include "modalrunner.h"
 #include "named.h"
 
 #include "datetext.h"
@@ -44,6 +47,8 @@ TfraPreferences::TfraPreferences(TPatientSession& session, QWidget* parent) : QW
     row->addWidget(BuildTextColumn(), 3);
     row->addWidget(BuildChoiceColumn(), 2);
     connect(ckbPmsg, &QCheckBox::clicked, this, &TfraPreferences::ckbPmsgClick);
+    connect(ckbBridging, &QCheckBox::clicked, this, &TfraPreferences::ckbBridgingClick);
+    connect(ckbBridgeComments, &QCheckBox::clicked, this, &TfraPreferences::ckbBridgeCommentsClick);
     connect(btnCUpdate, &QPushButton::clicked, this, &TfraPreferences::btnCUpdateClick);
     connect(ckbRestrict, &QCheckBox::toggled, this, &TfraPreferences::updateWidgets);
     updateWidgets();
@@ -261,6 +266,25 @@ void TfraPreferences::btnCUpdateClick() {
 void TfraPreferences::ckbPmsgClick() {
     if (!ckbPmsg->isChecked()) memPeople->clear();
     updateWidgets();
+}
+
+void TfraPreferences::SetBridgeCommentDialog(TBridgeCommentDlg* dialog) {
+    FBridgeDlg = dialog;
+}
+
+void TfraPreferences::ckbBridgingClick() {
+    if (!FBridgeDlg) return;
+    // Comments belong to an eligible patient: declining to write them, or unticking, drops them.
+    if (!ckbBridging->isChecked() || RunModal(*FBridgeDlg) != QDialog::Accepted) FBridgeDlg->Clear();
+}
+
+void TfraPreferences::ckbBridgeCommentsClick() {
+    if (!FBridgeDlg || !ckbBridgeComments->isChecked()) return;
+    QStringList& kept = FSession.Record.BridgingComments;
+    if (!kept.isEmpty()) FBridgeDlg->SetLines(kept);
+    if (RunModal(*FBridgeDlg) == QDialog::Accepted) kept = FBridgeDlg->Lines();
+    else FBridgeDlg->SetLines(kept);
+    ckbBridgeComments->setChecked(false);
 }
 
 void TfraPreferences::updateWidgets() {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class TBridgeCommentDlg;
 class TPatientSession;
 
 class TfraPreferences : public QWidget {
@@ -28,6 +29,12 @@ public:
     void LoadFromSession(bool messagePeopleTicked);
     void MarkNewPatient();
     TPreferenceInput Input() const;
+    // The dialog the two bridging boxes open (the main window creates it after start-up).
+    void SetBridgeCommentDialog(TBridgeCommentDlg* dialog);
+    // Ticking "Eligible for LMWH Bridging" asks for the comments (Cancel leaves none); unticking
+    // drops them. "View/Edit Bridging Comments" edits the kept comments and unticks itself.
+    void ckbBridgingClick();
+    void ckbBridgeCommentsClick();
 
     QGroupBox* gbxSpIn = nullptr;
     QPlainTextEdit* memSpInE = nullptr;
@@ -71,4 +78,5 @@ private:
     void updateWidgets();
 
     TPatientSession& FSession;
+    TBridgeCommentDlg* FBridgeDlg = nullptr;
 };
