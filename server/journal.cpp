@@ -82,6 +82,7 @@ void TJournal::Write(const TJournalEntry& e) {
         {QStringLiteral("lines"), e.Lines},
         {QStringLiteral("outcome"), e.Outcome},
         {QStringLiteral("ms"), e.Milliseconds},
+        {QStringLiteral("micros"), e.Microseconds},
     };
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(FMutex);

@@ -2,7 +2,9 @@
 // The call journal (--journal FILE): one JSON object per line for every call a session
 // receives, appended and flushed as it happens:
 //   {"time":"2026-12-21T07:40:01.123Z","session":3,"user":101,"procedure":"KXPL PATIENT",
-//    "params":[{"type":"literal","value":"1001"}],"lines":1,"outcome":"ok","ms":2}
+//    "params":[{"type":"literal","value":"1001"}],"lines":1,"outcome":"ok","ms":2,"micros":2140}
+// "ms" and "micros" are the server's own time for the call on a monotonic clock, from the whole
+// request received to the answer ready for the socket (sending and the journal line excluded).
 // Secret parameter values (sign-on codes, verify-code changes, signature codes) are written as
 // "***", list values of secret parameters too. Thread-safe: sessions write concurrently.
 
@@ -23,6 +25,7 @@ struct TJournalEntry {
     int Lines = 0;
     QString Outcome; // ok, refused, error, unreadable, u411, hang, drop, answer
     qint64 Milliseconds = 0;
+    qint64 Microseconds = 0; // the same time, finer
 };
 
 class TJournal {

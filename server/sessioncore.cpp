@@ -91,13 +91,15 @@ std::optional<TSessionStep> TSessionCore::Next() {
         FScanFrom = FBuffer.size();
         return FBuffer.size() > limit ? Oversized() : std::nullopt;
     }
+    // The journal's time runs from here: the whole request has been received.
+    const auto received = Clock::now();
     Wire::TParseResult parsed = Wire::ParseRequest(FBuffer);
     switch (parsed.Status) {
     case Wire::TParseStatus::Complete:
         FBuffer.remove(0, parsed.Consumed);
         FScanFrom = 0;
         if (parsed.Consumed > limit) return TooLong();
-        return Dispatch(parsed.Request);
+        return Dispatch(parsed.Request, received);
     case Wire::TParseStatus::NeedMore:
         // The 0x04 seen lies inside a value: wait for the real end.
         FScanFrom = end + 1;
@@ -108,7 +110,7 @@ std::optional<TSessionStep> TSessionCore::Next() {
     // Resynchronise: drop everything up to and including the first 0x04.
     FBuffer.remove(0, FBuffer.indexOf(Wire::EndOfMessage) + 1);
     FScanFrom = 0;
-    return Unreadable();
+    return Unreadable(received);
 }
 
 // The request at the start of the buffer has grown past the limit: it is discarded up to the
@@ -125,17 +127,19 @@ std::optional<TSessionStep> TSessionCore::Oversized() {
     return TooLong();
 }
 
-TSessionStep TSessionCore::Unreadable() {
-    Journal(nullptr, nullptr, QStringLiteral("unreadable"), 0, Clock::now());
-    return Answer({}, kU411, {});
+TSessionStep TSessionCore::Unreadable(Clock::time_point start) {
+    return Journaled(Answer({}, kU411, {}), nullptr, nullptr, QStringLiteral("unreadable"), 0,
+                     start);
 }
 
 TSessionStep TSessionCore::TooLong() {
-    Journal(nullptr, nullptr, QStringLiteral("too long"), 0, Clock::now());
-    return Answer(
-        {}, {},
-        ErrorData(QStringLiteral("The request is longer than the %1 bytes this server reads.")
-                      .arg(FServer.Options().MaxMessageBytes)));
+    const auto start = Clock::now();
+    return Journaled(
+        Answer(
+            {}, {},
+            ErrorData(QStringLiteral("The request is longer than the %1 bytes this server reads.")
+                          .arg(FServer.Options().MaxMessageBytes))),
+        nullptr, nullptr, QStringLiteral("too long"), 0, start);
 }
 
 TSessionStep TSessionCore::Answer(const QString& security, const QString& application,
@@ -146,8 +150,8 @@ TSessionStep TSessionCore::Answer(const QString& security, const QString& applic
     return step;
 }
 
-TSessionStep TSessionCore::Dispatch(const Wire::TWireRequest& request) {
-    return request.IsCommand ? Command(request) : Call(request);
+TSessionStep TSessionCore::Dispatch(const Wire::TWireRequest& request, Clock::time_point received) {
+    return request.IsCommand ? Command(request) : Call(request, received);
 }
 
 TSessionStep TSessionCore::Command(const Wire::TWireRequest& request) {
@@ -188,55 +192,54 @@ QString TSessionCore::AccessProblem(const TProcedureDef& def, const QString& nam
     return {};
 }
 
-TSessionStep TSessionCore::Call(const Wire::TWireRequest& request) {
-    const auto start = Clock::now();
+TSessionStep TSessionCore::Call(const Wire::TWireRequest& request, Clock::time_point start) {
     const TFaultOptions& faults = FServer.Options().Faults;
     const QString& name = request.Name;
     ++FState.CallCount;
 
     if (!FConnected) {
-        Journal(&request, nullptr, QStringLiteral("refused"), 0, start);
-        return Answer(QStringLiteral("The connect command must come before any call."), {}, {});
+        return Journaled(
+            Answer(QStringLiteral("The connect command must come before any call."), {}, {}),
+            &request, nullptr, QStringLiteral("refused"), 0, start);
     }
     if (faults.DropAfter >= 0 && FState.CallCount > faults.DropAfter) {
-        Journal(&request, nullptr, QStringLiteral("drop"), 0, start);
         TSessionStep step;
         step.Kind = TSessionStep::TKind::Drop;
-        return step;
+        return Journaled(step, &request, nullptr, QStringLiteral("drop"), 0, start);
     }
     if (FState.CallCount <= faults.U411) {
-        Journal(&request, nullptr, QStringLiteral("u411"), 0, start);
-        return Answer({}, kU411, {});
+        return Journaled(Answer({}, kU411, {}), &request, nullptr, QStringLiteral("u411"), 0,
+                         start);
     }
     const TProcedureDef* def = FindProcedure(name);
     if (faults.Hang.contains(name)) {
-        Journal(&request, def, QStringLiteral("hang"), 0, start);
         TSessionStep step;
         step.Kind = TSessionStep::TKind::Hang;
-        return step;
+        return Journaled(step, &request, def, QStringLiteral("hang"), 0, start);
     }
     if (faults.Error.contains(name)) {
-        Journal(&request, def, QStringLiteral("error"), 0, start);
-        return Answer(
-            {}, {},
-            ErrorData(
-                QStringLiteral("Fault switch: \"%1\" answers with a server error.").arg(name)));
+        return Journaled(
+            Answer(
+                {}, {},
+                ErrorData(
+                    QStringLiteral("Fault switch: \"%1\" answers with a server error.").arg(name))),
+            &request, def, QStringLiteral("error"), 0, start);
     }
     if (const auto answer = faults.Answer.constFind(name); answer != faults.Answer.cend()) {
-        Journal(&request, def, QStringLiteral("answer"), int(answer->size()), start);
-        return Answer({}, {}, ResultData(*answer));
+        return Journaled(Answer({}, {}, ResultData(*answer)), &request, def,
+                         QStringLiteral("answer"), int(answer->size()), start);
     }
     if (const QString problem = LimitProblem(request); !problem.isEmpty()) {
-        Journal(&request, def, QStringLiteral("error"), 0, start);
-        return Answer({}, {}, ErrorData(problem));
+        return Journaled(Answer({}, {}, ErrorData(problem)), &request, def, QStringLiteral("error"),
+                         0, start);
     }
     if (!def) {
-        Journal(&request, def, QStringLiteral("refused"), 0, start);
-        return Answer(UnknownProcedureText(name.left(80)), {}, {});
+        return Journaled(Answer(UnknownProcedureText(name.left(80)), {}, {}), &request, def,
+                         QStringLiteral("refused"), 0, start);
     }
     if (const QString problem = AccessProblem(*def, name); !problem.isEmpty()) {
-        Journal(&request, def, QStringLiteral("refused"), 0, start);
-        return Answer(problem, {}, {});
+        return Journaled(Answer(problem, {}, {}), &request, def, QStringLiteral("refused"), 0,
+                         start);
     }
 
     const TRequest params(request.Params);
@@ -268,28 +271,32 @@ TSessionStep TSessionCore::Call(const Wire::TWireRequest& request) {
         failure = QStringLiteral("\"%1\" failed on the server.").arg(name);
     }
     if (!refusal.isEmpty()) {
-        Journal(&request, def, QStringLiteral("refused"), 0, start);
-        return Answer(refusal, {}, {});
+        return Journaled(Answer(refusal, {}, {}), &request, def, QStringLiteral("refused"), 0,
+                         start);
     }
     if (!failure.isEmpty()) {
-        Journal(&request, def, QStringLiteral("error"), 0, start);
-        return Answer({}, {}, ErrorData(failure));
+        return Journaled(Answer({}, {}, ErrorData(failure)), &request, def, QStringLiteral("error"),
+                         0, start);
     }
-    Journal(&request, def, QStringLiteral("ok"), int(lines.size()), start);
-    return Answer({}, {}, ResultData(lines));
+    return Journaled(Answer({}, {}, ResultData(lines)), &request, def, QStringLiteral("ok"),
+                     int(lines.size()), start);
 }
 
-void TSessionCore::Journal(const Wire::TWireRequest* request, const TProcedureDef* def,
-                           const QString& outcome, int lines, Clock::time_point start) const {
+// Journals the call once its answer is built. The time ends here, before the journal line is
+// written and the bytes are sent: sending belongs to the round trip, not to the server's work.
+TSessionStep TSessionCore::Journaled(TSessionStep step, const Wire::TWireRequest* request,
+                                     const TProcedureDef* def, const QString& outcome, int lines,
+                                     Clock::time_point start) const {
+    const auto spent = Clock::now() - start;
     TJournal& journal = FServer.Journal();
-    if (!journal.IsOpen()) return;
+    if (!journal.IsOpen()) return step;
     TJournalEntry e;
     e.Session = FState.SessionId;
     e.User = FState.Duz;
     e.Outcome = outcome;
     e.Lines = lines;
-    e.Milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    e.Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(spent).count();
+    e.Microseconds = std::chrono::duration_cast<std::chrono::microseconds>(spent).count();
     if (request) {
         e.Procedure = request->Name;
         e.Params = &request->Params;
@@ -299,4 +306,5 @@ void TSessionCore::Journal(const Wire::TWireRequest* request, const TProcedureDe
                 if (!e.SecretParams.contains(i)) e.SecretParams << i;
     }
     journal.Write(e);
+    return step;
 }

@@ -52,18 +52,20 @@ public:
 
 private:
     std::optional<TSessionStep> Oversized();
-    TSessionStep Unreadable();
+    TSessionStep Unreadable(std::chrono::steady_clock::time_point start);
     TSessionStep TooLong();
-    TSessionStep Dispatch(const Wire::TWireRequest& request);
+    TSessionStep Dispatch(const Wire::TWireRequest& request,
+                          std::chrono::steady_clock::time_point received);
     TSessionStep Command(const Wire::TWireRequest& request);
-    TSessionStep Call(const Wire::TWireRequest& request);
+    TSessionStep Call(const Wire::TWireRequest& request,
+                      std::chrono::steady_clock::time_point start);
     TSessionStep Answer(const QString& security, const QString& application,
                         const QString& data) const;
     QString AccessProblem(const TProcedureDef& def, const QString& name) const;
     QString LimitProblem(const Wire::TWireRequest& request) const;
-    void Journal(const Wire::TWireRequest* request, const TProcedureDef* def,
-                 const QString& outcome, int lines,
-                 std::chrono::steady_clock::time_point start) const;
+    TSessionStep Journaled(TSessionStep step, const Wire::TWireRequest* request,
+                           const TProcedureDef* def, const QString& outcome, int lines,
+                           std::chrono::steady_clock::time_point start) const;
 
     TServer& FServer;
     TStore& FStore;

@@ -114,6 +114,7 @@ TEST(ConcurrencyTest, FiftyClientsSignOnCallAndWriteWithNothingLost) {
         if (o.value(QStringLiteral("procedure")).toString() == u"KXWU HASKEY") {
             ++hasKey;
             EXPECT_EQ(o.value(QStringLiteral("outcome")).toString(), QStringLiteral("ok"));
+            EXPECT_GE(o.value(QStringLiteral("micros")).toInteger(-1), 0);
         }
         if (o.value(QStringLiteral("procedure")).toString() == u"ZKS CVC") {
             EXPECT_EQ(o.value(QStringLiteral("params"))
