@@ -135,6 +135,9 @@ void TfrmPellinor::TimeOutAction() {
     if (!FStartupCompleted || FClosed) return;
     // The timer stays stopped after a time-out; the program's end releases it.
     FClosed = true;
+    // Nobody is at the desk: the patient's record leaves the screen before any box of the
+    // closing (a lost connection's, say) can wait in front of it.
+    hide();
     try {
         CloseRun();
     } catch (const Exception&) {

@@ -4,6 +4,7 @@
 #include "frmabout.h"
 #include "frmbroker.h"
 #include "frmpellinor.h"
+#include "messagebox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,5 +187,9 @@ void TMainMenu::mnuEditPasteClick() {
 void TMainMenu::mnuHelpContentsClick() {
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder).filePath(TfrmPellinor::HelpFileName)));
+    const QString file = QDir(folder).filePath(TfrmPellinor::HelpFileName);
+    // Without a viewer for the file the user would otherwise see nothing happen.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        TopMessageBox(QStringLiteral("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(file)),
+                      QStringLiteral("Help"), MsgBox::IconError | MsgBox::Ok);
 }

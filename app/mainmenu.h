@@ -1,8 +1,9 @@
 #pragma once
 // TMainMenu (`mnuMain`): the main window's menu bar. "&Edit" decides its four items each time it
 // opens from the edit control that had the focus (EditMenuState); "&View" shows and focuses the
-// pages; "&Help" opens the help file from the program's folder, the call history ("&Last Broker
-// Call", present only for holders of the programmer key) and the about box.
+// pages; "&Help" opens the help file from the program's folder (an error box when nothing can
+// open it), the call history ("&Last Broker Call", present only for holders of the programmer
+// key) and the about box.
 // Owned by the main window; user-interface thread only.
 
 #include <QObject>

@@ -1,6 +1,6 @@
 // The real main window against a real halden-server with the demo clinic: the window for the
 // long-history patient with its record, the ending paths that never show it, activation and
-// closing, the Edit menu's rules and the record's display effects.
+// closing, the Edit menu's rules, Help's contents and the record's display effects.
 
 #include "datetext.h"
 #include "demographicspage.h"
@@ -21,6 +21,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +30,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -213,6 +218,45 @@ TEST_F(WindowTest, UserWithoutTheProgrammerKeyHasNoLastBrokerCall) {
     EXPECT_FALSE(w.mnuMain->mnuHelpLastBrokerCall->isEnabled());
 }
 
+// Stands in for the desktop's viewer: file URLs opened through QDesktopServices come here.
+class THelpViewer : public QObject {
+    Q_OBJECT
+public:
+    THelpViewer() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~THelpViewer() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
+};
+
+TEST_F(WindowTest, HelpContentsOpensTheHelpFileFromTheProgramsFolder) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(QStringLiteral("D=1001"));
+    ASSERT_TRUE(w.StartupCompleted());
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString file = folder + QStringLiteral("/Pellinor_help_file.chm");
+    {
+        THelpViewer viewer;
+        w.mnuMain->mnuHelpContents->trigger();
+        EXPECT_EQ(viewer.Opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+        EXPECT_EQ(QDir::currentPath(), folder);
+    }
+
+    // Nothing on the offscreen platform opens documents: the user is told instead of left waiting.
+    if (QGuiApplication::platformName() != u"offscreen") GTEST_SKIP() << "needs a platform without a viewer";
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    boxes.Expect(QStringLiteral("Help"), QStringLiteral("The help file ") + file + QStringLiteral(" could not be opened."),
+                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    w.mnuMain->mnuHelpContents->trigger();
+    boxes.Verify();
+    EXPECT_EQ(QDir::currentPath(), folder);
+}
+
 TEST_F(WindowTest, DischargedPatientShowsInactiveAndNoNextDraw) {
     TTestMessageBoxes boxes;
     TfrmPellinor& w = Open(QStringLiteral("D=1004"));
@@ -247,3 +291,5 @@ TEST_F(WindowTest, TemporaryBadAddressAndDrawRestrictionsShow) {
 }
 
 } // namespace
+
+#include "frmpellinor_test.moc"

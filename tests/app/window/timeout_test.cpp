@@ -1,6 +1,7 @@
 // The inactivity time-out in the real main window against the demo clinic: the timer the start-up
-// starts and sizes, a time-out inside a start-up box ending the run without the warning, and a
-// time-out after start-up warning first and then closing the window the normal way.
+// starts and sizes, a time-out inside a start-up box ending the run without the warning, a
+// time-out after start-up warning first and then closing the window the normal way, and a server
+// error in that closing ending the process.
 
 #include "formscaling.h"
 #include "frmtimeout.h"
@@ -15,6 +16,9 @@
 #include "windowfixture.h"
 
 #include <QDialog>
+#include <cstdio>
+#include <cstdlib>
+#include <gmock/gmock.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +47,21 @@ public:
         }
         return TTestMessageBoxes::Show(request);
     }
+};
+
+// A death test's child reports no failed expectation; a box it shows goes where the parent reads.
+class TBoxesToStandardError : public TMessageBoxHandler {
+public:
+    static constexpr const char* Marker = "box shown: ";
+    TBoxesToStandardError() : FPrevious(SetMessageBoxHandler(this)) {}
+    ~TBoxesToStandardError() override { SetMessageBoxHandler(FPrevious); }
+    int Show(const TMessageBoxRequest& request) override {
+        std::fprintf(stderr, "%s%s: %s\n", Marker, qPrintable(request.Caption), qPrintable(request.Text));
+        return request.Answers().first();
+    }
+
+private:
+    TMessageBoxHandler* FPrevious;
 };
 
 class WindowTimeoutTest : public WindowTest {
@@ -185,6 +204,75 @@ TEST(WindowTimeoutAfterLockTest, ATimeOutInAStartUpBoxAfterTheLockGivesTheChartB
     TOtherWorkstation other(server);
     ASSERT_TRUE(other.Ready);
     EXPECT_EQ(other.Call(u"KXPL1 LOCK"_s, u"1001^102"_s), u"1");
+}
+
+// Nobody is there to read an error from the closing after a time-out: the process ends at once
+// with a failure code. The window runs in the forked child against the parent's server, so the
+// server and its folder are the parent's to clean up; the "threadsafe" style would rerun the whole
+// test in the child and leave a server of its own running after the child's end.
+TEST(WindowTimeoutDeathTest, AServerErrorWhileClosingAfterATimeOutEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    THaldenServerProcess server;
+    ASSERT_TRUE(server.StartDemo(
+        {u"--journal"_s, server.JournalPath(), u"--fault-error"_s, u"KXPL1 UNLOCK"_s}))
+        << server.StandardError().toStdString();
+    const auto timeOutAfterStartUp = [&server] {
+        SetTerminationHandler([] {});
+        TBoxesToStandardError boxes;
+        ProvideBroker().AccessVerifyCodes = u"PLN1DEMO;PLN1DEMO!!"_s;
+        TfrmPellinor w({u"S=127.0.0.1"_s, u"P="_s + QString::number(server.Port()), u"D=1001"_s});
+        TACTimeoutTimer* timer = TimeoutTimer();
+        // Returning instead of ending fails the death test.
+        if (!w.StartupCompleted() || !timer) return;
+        timer->SetWarning([] { return true; });
+        timer->Expire();
+    };
+    EXPECT_EXIT(timeOutAfterStartUp(), ::testing::ExitedWithCode(EXIT_FAILURE),
+                ::testing::Not(::testing::HasSubstr(TBoxesToStandardError::Marker)));
+    // The end came from the closing: the failed unlock was the session's last call.
+    const QList<TJournalCall> calls = PatientSessionCalls(ReadJournal(server.JournalPath()), 0);
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last().Procedure, u"KXPL1 UNLOCK");
+    EXPECT_EQ(calls.last().Params, QStringList{u"1001"_s});
+}
+
+// A box of the closing after a time-out (here the lost connection's) waits for nobody: the
+// record is off the screen before it shows.
+TEST(WindowTimeoutLostConnectionTest, TheRecordLeavesTheScreenBeforeTheClosingsBoxes) {
+    THaldenServerProcess server;
+    ASSERT_TRUE(server.StartDemo()) << server.StandardError().toStdString();
+    SetTerminationHandler([] {});
+    TModalScript dialogs{[](const QString& m) { ADD_FAILURE() << m.toStdString(); }};
+    ProvideBroker().AccessVerifyCodes = u"PLN1DEMO;PLN1DEMO!!"_s;
+    auto w = std::make_unique<TfrmPellinor>(
+        QStringList{u"S=127.0.0.1"_s, u"P="_s + QString::number(server.Port()), u"D=1001"_s});
+    ASSERT_TRUE(w->StartupCompleted());
+    w->show();
+    server.Kill();
+
+    class TWindowSeen : public TTestMessageBoxes {
+    public:
+        QWidget* Window = nullptr;
+        bool ShownOverRecord = false;
+        int Show(const TMessageBoxRequest& request) override {
+            ShownOverRecord = ShownOverRecord || Window->isVisible();
+            return TTestMessageBoxes::Show(request);
+        }
+    } boxes;
+    boxes.Window = w.get();
+    boxes.Expect(u"Server Error"_s, u"Application must shutdown due to lost Halden Connection."_s, MsgBox::Ok,
+                 MsgBox::IdOk);
+    TACTimeoutTimer* timer = TimeoutTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->SetWarning([] { return true; });
+    timer->Expire();
+    boxes.Verify();
+    EXPECT_FALSE(boxes.ShownOverRecord);
+    EXPECT_FALSE(w->isVisible());
+    w.reset();
+    StopTimeoutTimer();
+    ShutdownCallLayer();
+    SetTerminationHandler({});
 }
 
 } // namespace
