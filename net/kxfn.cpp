@@ -50,6 +50,27 @@ QString PieceAt(const QString& text, QChar delimiter, int n) {
     return PieceView(UpToZero(text), delimiter, n).toString();
 }
 
+TPieces::TPieces(const QString& text, QChar delimiter) {
+    const QStringView line = UpToZero(text);
+    if (delimiter == QChar(u'\0')) {
+        FPieces.append(line);
+        return;
+    }
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = line.indexOf(delimiter, start);
+        if (end < 0) break;
+        FPieces.append(line.mid(start, end - start));
+        start = end + 1;
+    }
+    FPieces.append(line.mid(start));
+}
+
+QStringView TPieces::Piece(int n) const {
+    const qsizetype i = n < 1 ? 0 : n - 1;
+    return i < FPieces.size() ? FPieces[i] : QStringView();
+}
+
 QString PiecesFromTo(const QString& text, QChar delimiter, int first, int last) {
     first = Larger(first, 1);
     if (first > last) return {};

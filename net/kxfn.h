@@ -9,12 +9,25 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 // The n-th piece of `text` (pieces counted from 1, separated by `delimiter`); empty when the
 // text has fewer pieces. An n of 1 or less gives the first piece. The text is read only up to
 // its first zero character.
 QString PieceAt(const QString& text, QChar delimiter, int n);
+
+// Every piece of a line at once, for readers that take many pieces of each of many lines:
+// Piece(n) is PieceAt(text, delimiter, n) as a view into `text`, which must outlive this.
+class TPieces {
+public:
+    TPieces(const QString& text, QChar delimiter);
+    QStringView Piece(int n) const;
+
+private:
+    QVarLengthArray<QStringView, 24> FPieces;
+};
 
 // Pieces first..last joined by the delimiter. A missing piece reads as empty, so the result
 // always holds last - first delimiters ("a^b", 1 to 3 gives "a^b^"). Empty when first is greater

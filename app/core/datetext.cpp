@@ -1,37 +1,47 @@
 #include "datetext.h"
 
 #include <QLocale>
-#include <QStringList>
 #include <cmath>
 
 namespace {
 
-int ReadNumber(const QString& text, bool* ok) {
+int ReadNumber(QStringView text, bool* ok) {
     *ok = !text.isEmpty() && text.size() <= 4;
-    for (const QChar c : text)
-        if (!c.isDigit() || c.unicode() > 127) *ok = false;
-    return *ok ? text.toInt() : 0;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            *ok = false;
+            return 0;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return *ok ? value : 0;
 }
 
 } // namespace
 
-QDate ReadDateText(const QString& text) {
-    QString day = text.section(u'@', 0, 0).trimmed();
-    day = day.section(u' ', 0, 0);
-    const QStringList parts = day.split(u'/');
-    if (parts.size() == 3) {
+QDate ReadDateText(QStringView text) {
+    // The date stops at "@" (a time follows) and at the first blank after leading ones.
+    if (const qsizetype at = text.indexOf(u'@'); at >= 0) text = text.left(at);
+    QStringView day = text.trimmed();
+    if (const qsizetype blank = day.indexOf(u' '); blank >= 0) day = day.left(blank);
+    const qsizetype first = day.indexOf(u'/');
+    const qsizetype second = first < 0 ? -1 : day.indexOf(u'/', first + 1);
+    if (second >= 0 && day.indexOf(u'/', second + 1) < 0) {
+        const QStringView yearText = day.mid(second + 1);
         bool okM = false, okD = false, okY = false;
-        const int month = ReadNumber(parts[0], &okM);
-        const int dayOfMonth = ReadNumber(parts[1], &okD);
-        int year = ReadNumber(parts[2], &okY);
+        const int month = ReadNumber(day.left(first), &okM);
+        const int dayOfMonth = ReadNumber(day.mid(first + 1, second - first - 1), &okD);
+        int year = ReadNumber(yearText, &okY);
         if (okM && okD && okY) {
-            if (parts[2].size() <= 2) year += year < 50 ? 2000 : 1900;
+            if (yearText.size() <= 2) year += year < 50 ? 2000 : 1900;
             return QDate(year, month, dayOfMonth);
         }
     }
-    const QDate local = QLocale().toDate(day, QLocale::ShortFormat);
+    const QString other = day.toString();
+    const QDate local = QLocale().toDate(other, QLocale::ShortFormat);
     if (local.isValid()) return local;
-    return QDate::fromString(day, Qt::ISODate);
+    return QDate::fromString(other, Qt::ISODate);
 }
 
 int CompareDay(const QDate& x, const QDate& y) {

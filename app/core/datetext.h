@@ -6,8 +6,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringView>
 
-QDate ReadDateText(const QString& text);
+QDate ReadDateText(QStringView text);
 
 // 2 when `x` falls on a later calendar day than `y`, else 1 (also when either is invalid).
 int CompareDay(const QDate& x, const QDate& y);

@@ -17,9 +17,15 @@ QString DateOf(const QString& line) {
     return PieceAt(line, u'^', 1).section(u'|', 1, 1);
 }
 
+// The text up to the first `delimiter`, or all of it.
+QStringView Until(QStringView text, QChar delimiter) {
+    const qsizetype end = text.indexOf(delimiter);
+    return end < 0 ? text : text.left(end);
+}
+
 } // namespace
 
-bool IsOwnLab(const QString& location) {
+bool IsOwnLab(QStringView location) {
     return location == u"VOZA" || location == u"PQZMC";
 }
 
@@ -39,34 +45,40 @@ void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
         const int e = int(FEntries.size());
         FEntries << line;
 
-        const QString number = PieceAt(line, u'^', 2);
+        // Each entry line is split once: long histories have thousands.
+        const TPieces pieces(line, u'^');
+        const QStringView number = pieces.Piece(2);
         if (!number.isEmpty()) {
             const int value = IntegerOr(number, -1);
             if (value > highest) {
                 highest = value;
-                FHighestEntryNumber = number;
+                FHighestEntryNumber = number.toString();
                 FLastEntryIndex = e;
             }
         }
 
-        const QString inr = PieceAt(line, u'^', 3);
-        const QString location = PieceAt(line, u'^', 4).section(u'|', 0, 0);
-        const QDate drawn = ReadDateText(DateOf(line));
-        if (!inr.isEmpty() && !IsOwnLab(location) && drawn.isValid() &&
-            WholeMonthsApart(drawn, today) < kRecentInrMonths)
-            FRecentInrList += u'^' + inr + u'^' + DateOf(line);
+        const QStringView first = pieces.Piece(1);
+        const qsizetype bar = first.indexOf(u'|');
+        const QStringView counts = Until(first, u'|');
+        const QStringView date = bar < 0 ? QStringView() : Until(first.mid(bar + 1), u'|');
+        const QStringView inr = pieces.Piece(3);
+        if (!inr.isEmpty() && !IsOwnLab(Until(pieces.Piece(4), u'|'))) {
+            const QDate drawn = ReadDateText(date);
+            if (drawn.isValid() && WholeMonthsApart(drawn, today) < kRecentInrMonths)
+                FRecentInrList += u'^' + inr + u'^' + date;
+        }
 
-        const QString counts = CountsOf(line);
         const bool hasLists = !counts.isEmpty();
-        const int m = qMax(0, IntegerOr(PieceAt(counts, u',', 1), 0));
-        const int c = qMax(0, IntegerOr(PieceAt(counts, u',', 2), 0));
+        const qsizetype comma = counts.indexOf(u',');
+        const int m = qMax(0, IntegerOr(Until(counts, u','), 0));
+        const int c = qMax(0, IntegerOr(comma < 0 ? QStringView() : Until(counts.mid(comma + 1), u','), 0));
         const qsizetype commentEnd = qMin(k + 1 + m, lines.size());
         const qsizetype complicationEnd = qMin(commentEnd + c, lines.size());
         QStringList comments = lines.mid(k + 1, commentEnd - k - 1);
         if (hasLists && m == 0) comments = {QStringLiteral("none")};
         FComments << comments;
         FComplications << lines.mid(commentEnd, complicationEnd - commentEnd);
-        FUsers << PieceAt(line, u'^', 10);
+        FUsers << pieces.Piece(10).toString();
         FHasLists << hasLists;
         k = complicationEnd;
     }

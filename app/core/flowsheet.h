@@ -98,7 +98,7 @@ private:
 };
 
 // The clinic's own laboratory.
-bool IsOwnLab(const QString& location);
+bool IsOwnLab(QStringView location);
 
 namespace FlowsheetText {
 inline const QString Heading = QStringLiteral("Anticoagulation Activity (in order of INR entry)");

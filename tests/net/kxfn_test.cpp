@@ -49,9 +49,13 @@ TEST(PieceAt, PicksPiecesByPosition) {
         {u"1|2;3"_s, u'|', 2, u"2;3"_s},
         {u"1|2;3"_s, u';', 2, u"3"_s},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(PieceAt(c.text, QChar(c.delimiter), c.n), c.expected)
             << Std(c.text) << " piece " << c.n;
+        // The whole-line split gives the same pieces.
+        EXPECT_EQ(TPieces(c.text, QChar(c.delimiter)).Piece(c.n).toString(), c.expected)
+            << Std(c.text) << " piece " << c.n;
+    }
 }
 
 TEST(PieceAt, ReadsOnlyUpToTheFirstZeroCharacter) {
@@ -59,6 +63,9 @@ TEST(PieceAt, ReadsOnlyUpToTheFirstZeroCharacter) {
     EXPECT_EQ(PieceAt(text, u'^', 2), u"b"_s);
     EXPECT_EQ(PieceAt(text, u'^', 3), QString());
     EXPECT_EQ(PieceAt(QString(QChar(u'\0')) + u"a^b"_s, u'^', 1), QString());
+    const TPieces pieces(text, u'^');
+    EXPECT_EQ(pieces.Piece(2).toString(), u"b"_s);
+    EXPECT_TRUE(pieces.Piece(3).isEmpty());
 }
 
 TEST(PiecesFromTo, JoinsTheRangeWithTheDelimiter) {
