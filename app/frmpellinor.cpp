@@ -107,6 +107,7 @@ void TfrmPellinor::BuildPages() {
     connect(fraPreferences, &TfraPreferences::Applied, pnlTop, &TfraTopPanel::ShowPreferences);
     connect(fraDemographics, &TfraDemographics::PagePressed, this, &TfrmPellinor::ReturnToNormalStyle);
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
+    connect(pnlTop, &TfraTopPanel::GoalChanged, FPages.InrChart, &TfraInrChart::SetGoal);
 }
 
 QWidget* TfrmPellinor::AddPage(const char* name, const QString& caption, QWidget* frame) {

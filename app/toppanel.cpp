@@ -114,6 +114,9 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"), QStringLiteral("2.5-3.5"),
                           QStringLiteral("Other")});
     cbxINRGoal->setCurrentIndex(-1);
+    connect(cbxINRGoal, &QComboBox::currentTextChanged, this, [this](const QString& goal) {
+        if (!FLoading) emit GoalChanged(goal);
+    });
     lblSiteName = Caption(column, "lblSiteName", QStringLiteral("Clinic Name:"));
     cbxSite = MakeClinicCombo(column);
     cbxSite->Edit()->installEventFilter(this);

@@ -71,6 +71,8 @@ public:
 signals:
     // `item` is the clinic's line: name ^ key.
     void ClinicChosen(const QString& item);
+    // The user changed the goal range (the chart's title and figures follow it).
+    void GoalChanged(const QString& goal);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
-// Choosing another clinic in the real main window against the demo clinic: the new clinic's
-// configuration and the encounter date-time are loaded and shown, a new patient's schedule
-// follows the clinic's strength, and a clinic without a configuration ends the run.
+// Changing the top panel's choices in the real main window against the demo clinic: another
+// clinic's configuration and the encounter date-time are loaded and shown, a new patient's
+// schedule follows the clinic's strength, a clinic without a configuration ends the run, and a
+// new goal range retitles the chart and recomputes its figures.
 
 #include "exitpage.h"
 #include "journalcalls.h"
@@ -13,6 +14,7 @@
 #include "windowfixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeEdit>
@@ -24,7 +26,7 @@ namespace {
 const QString kNorthfield = u"NORTHFIELD CBOC ANTICOAG"_s;
 const QString kNorthfieldKey = u"613;NORTHFIELD ANTICOAG"_s;
 
-class ClinicChangeTest : public WindowTest {
+class TopPanelChoicesTest : public WindowTest {
 protected:
     // Picks the clinic named `name` in the top panel as the user does from its list.
     void Choose(TfrmPellinor& w, const QString& name) {
@@ -47,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(ClinicChangeTest, LoadsAndShowsTheNewClinic) {
+TEST_F(TopPanelChoicesTest, LoadsAndShowsTheNewClinic) {
     TTestMessageBoxes boxes;
     TfrmPellinor& w = Open(u"D=1001"_s);
     ASSERT_TRUE(w.StartupCompleted());
@@ -83,7 +85,7 @@ TEST_F(ClinicChangeTest, LoadsAndShowsTheNewClinic) {
     EXPECT_EQ(CallsSince(after), QStringList());
 }
 
-TEST_F(ClinicChangeTest, NewPatientsScheduleFollowsTheClinicsStrength) {
+TEST_F(TopPanelChoicesTest, NewPatientsScheduleFollowsTheClinicsStrength) {
     TTestMessageBoxes boxes;
     boxes.Expect(u"New Anticoagulation Patient"_s,
                  u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
@@ -102,7 +104,7 @@ TEST_F(ClinicChangeTest, NewPatientsScheduleFollowsTheClinicsStrength) {
     EXPECT_EQ(Child<QLineEdit>(w, "edtTotT")->text(), u"14"_s);
 }
 
-TEST_F(ClinicChangeTest, AClinicWithoutConfigurationEndsTheRunAndUnlocks) {
+TEST_F(TopPanelChoicesTest, AClinicWithoutConfigurationEndsTheRunAndUnlocks) {
     TTestMessageBoxes boxes;
     TfrmPellinor& w = Open(u"D=1001"_s);
     ASSERT_TRUE(w.StartupCompleted());
@@ -123,6 +125,21 @@ TEST_F(ClinicChangeTest, AClinicWithoutConfigurationEndsTheRunAndUnlocks) {
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(OurProcedures().last(), u"KXPL1 UNLOCK"_s);
+}
+
+// The goal choice of the top panel drives the chart's title and the goal figures.
+TEST_F(TopPanelChoicesTest, ChangingTheGoalRetitlesTheChartAndRecomputesTheFigures) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(u"D=1001"_s);
+    ASSERT_TRUE(w.StartupCompleted());
+    auto* inRange = Child<QLabel>(w, "lblTTRin");
+    auto* percent = Child<QLabel>(w, "lblPCgoal");
+    const QString before = inRange->text();
+    EXPECT_TRUE(percent->isEnabled());
+    w.pnlTop->cbxINRGoal->setCurrentText(u"2.5-3.5"_s);
+    EXPECT_EQ(w.Session().Chart.Title(), u"INR  (Goal: 2.5-3.5)"_s);
+    EXPECT_NE(inRange->text(), before);
+    EXPECT_FALSE(percent->isEnabled());
 }
 
 } // namespace
