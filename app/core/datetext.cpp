@@ -7,6 +7,7 @@ namespace {
 
 int ReadNumber(QStringView text, bool* ok) {
     *ok = !text.isEmpty() && text.size() <= 4;
+    if (!*ok) return 0;
     int value = 0;
     for (const QChar c : text) {
         if (c < u'0' || c > u'9') {
@@ -15,7 +16,7 @@ int ReadNumber(QStringView text, bool* ok) {
         }
         value = value * 10 + (c.unicode() - u'0');
     }
-    return *ok ? value : 0;
+    return value;
 }
 
 } // namespace
