@@ -183,8 +183,6 @@ void TfraTopPanel::LoadFromSession(const TStartupView& view) {
     cbxIndic->SetText(s.Record.IndicationName);
     if (!s.Record.Goal.isEmpty()) cbxINRGoal->setCurrentText(s.Record.Goal);
     cbxSite->Items().Assign(s.Clinics.Items());
-    if (s.Clinic && cbxSite->SelectByID(s.Clinic->ClinicName) < 0 && view.SelectedClinicIndex >= 0)
-        cbxSite->SetItemIndex(view.SelectedClinicIndex);
     ShowClinicConfiguration();
     // Record.
     if (s.RecordRead) {
@@ -227,7 +225,8 @@ void TfraTopPanel::ShowClinicConfiguration() {
     if (const int i = s.Indications.IndexOfName(indication); i >= 0) cbxIndic->SetItemIndex(i);
     else cbxIndic->SetText(indication);
     if (s.Clinic) {
-        if (cbxSite->Text() != s.Clinic->ClinicName) cbxSite->SelectByID(s.Clinic->ClinicName);
+        // By name: the clinic chosen, or the one kept when a change failed.
+        cbxSite->SelectByID(s.Clinic->ClinicName);
         lblIndication->setText(s.Clinic->IndicationCaption(s.NewPatient));
         lblAutoPrimIndic->setText(s.Clinic->AutoPrimaryText);
         lblAutoSecIndic->setText(s.Clinic->AutoSecondaryText);
