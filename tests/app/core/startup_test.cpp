@@ -3,9 +3,8 @@
 // allows, and the record as the session holds it afterwards.
 
 #include "addtoplist.h"
-#include "haldenserverprocess.h"
+#include "demoserversuite.h"
 #include "otherworkstation.h"
-#include "journalcalls.h"
 #include "kxfn.h"
 #include "kxnet.h"
 #include "messagebox.h"
@@ -34,19 +33,10 @@ const QStringList kStartupCalls{
     QStringLiteral("KXPL2 SHOWRATE"),
 };
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public TDemoServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        FServer = new THaldenServerProcess();
-        FReady = FServer->StartDemo({QStringLiteral("--journal"), FServer->JournalPath()});
-    }
-    static void TearDownTestSuite() {
-        delete FServer;
-        FServer = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(FReady) << FServer->StandardError().toStdString();
-        FJournalStart = ReadJournal(FServer->JournalPath()).size();
+        TDemoServerSuite::SetUp();
         FHooks.StartTimeoutTimer = [this] { ++FTimerStarts; };
         FHooks.SetTimeoutInterval = [this](int ms) { FIntervalMs = ms; };
     }
@@ -62,34 +52,12 @@ protected:
         FStartup = std::make_unique<TStartup>(FSession, FHooks);
         return FStartup->Run(Arguments(patientSwitch));
     }
-    // The calls of the session that asked for the patient, from this test's part of the journal,
-    // without the broker's own sign-on and context calls.
-    QList<TJournalCall> OurCalls() const {
-        QList<TJournalCall> ours;
-        for (const auto& c :
-             PatientSessionCalls(ReadJournal(FServer->JournalPath()), FJournalStart))
-            if (!c.Procedure.startsWith(u"ZKS ") && !c.Procedure.startsWith(u"QJN ")) ours << c;
-        return ours;
-    }
-    QStringList OurProcedures() const {
-        QStringList names;
-        for (const auto& c : OurCalls())
-            names << c.Procedure;
-        return names;
-    }
-
-    static THaldenServerProcess* FServer;
-    static bool FReady;
-    qsizetype FJournalStart = 0;
     TPatientSession FSession;
     TStartupHooks FHooks;
     std::unique_ptr<TStartup> FStartup;
     int FTimerStarts = 0;
     int FIntervalMs = 0;
 };
-
-THaldenServerProcess* StartupTest::FServer = nullptr;
-bool StartupTest::FReady = false;
 
 TEST_F(StartupTest, LongHistoryPatientLoadsInTheFixedOrderAndIsLocked) {
     TTestMessageBoxes boxes;

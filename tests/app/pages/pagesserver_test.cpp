@@ -5,11 +5,10 @@
 
 #include "enterinfopage.h"
 #include "flowsheetpage.h"
-#include "haldenserverprocess.h"
+#include "demoserversuite.h"
 #include "otherworkstation.h"
 #include "inrchartframe.h"
 #include "inrchartview.h"
-#include "journalcalls.h"
 #include "kxcombobox.h"
 #include "kxnet.h"
 #include "recordunlock.h"
@@ -33,18 +32,11 @@
 
 namespace {
 
-class PagesServerTest : public ::testing::Test {
+class PagesServerTest : public TDemoServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        FServer = new THaldenServerProcess();
-        FReady = FServer->StartDemo({QStringLiteral("--journal"), FServer->JournalPath()});
-    }
-    static void TearDownTestSuite() {
-        delete FServer;
-        FServer = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(FReady) << FServer->StandardError().toStdString();
+        TDemoServerSuite::SetUp();
+        if (HasFatalFailure()) return;
         ProvideBroker().AccessVerifyCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
         // The start-up's own boxes (a bad address, say) are not what these tests look at.
         TMessageBoxScript anyBox([](const QString&) {});
@@ -73,13 +65,8 @@ protected:
         return w;
     }
 
-    static THaldenServerProcess* FServer;
-    static bool FReady;
     TPatientSession FSession;
 };
-
-THaldenServerProcess* PagesServerTest::FServer = nullptr;
-bool PagesServerTest::FReady = false;
 
 TEST_F(PagesServerTest, SwitchAsksForAllVisitsAndBack) {
     TfraInrChart frame(FSession);
