@@ -15,9 +15,11 @@
 #include "messagebox.h"
 #include "preferencespage.h"
 #include "recordloader.h"
+#include "rpcbroker.h"
 #include "rpcnames.h"
 #include "screenreader.h"
 #include "sessionclosing.h"
+#include "terminationsignals.h"
 #include "toppanel.h"
 #include "enterinfopage.h"
 #include "flowsheetpage.h"
@@ -47,6 +49,15 @@ TStartupHooks WindowHooks(TfrmPellinor* window) {
     return hooks;
 }
 
+// Closes the program's windows, boxes first: a modal dialog is rejected so its caller resumes.
+void CloseOpenWindows(bool modalOnly) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || (modalOnly && !w->isModal())) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+        else w->close();
+    }
+}
+
 } // namespace
 
 TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks, QWidget* parent)
@@ -67,10 +78,11 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     // Dialogs scale to the font of this window.
     SetScalingMainForm(this);
 
+    TTerminationSignals::SetReceiver([this] { CloseOnSignal(); });
     FStartup = std::make_unique<TStartup>(FSession, hooks ? *hooks : WindowHooks(this));
     FStartupCompleted = FStartup->Run(arguments);
     FConstructing = false;
-    if (FTimedOutInStartup) EndTimedOutStartup();
+    if (FEndedInStartup) AbandonStartup();
     if (FStartupCompleted) {
         RenderStartup();
         // The dialogs that outlive one use come after the window, as the program creates them.
@@ -83,7 +95,8 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
 }
 
 TfrmPellinor::~TfrmPellinor() {
-    // The timer's action and condition point at this window.
+    // The timer's action and condition and the signals' receiver point at this window.
+    TTerminationSignals::SetReceiver({});
     StopTimeoutTimer();
     SetScalingMainForm(nullptr);
 }
@@ -123,14 +136,8 @@ bool TfrmPellinor::GetTimedOut() const { return TimedOut(); }
 
 void TfrmPellinor::TimeOutAction() {
     if (FConstructing) {
-        // Nobody answered a start-up box: end the run as the steps end it.
-        FTimedOutInStartup = true;
-        RequestTermination();
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !w->isModal()) continue;
-            if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
-            else w->close();
-        }
+        // Nobody answered a start-up box.
+        EndStartupFromOutside();
         return;
     }
     if (!FStartupCompleted || FClosed) return;
@@ -144,20 +151,37 @@ void TfrmPellinor::TimeOutAction() {
     } catch (const Exception&) {
         std::_Exit(EXIT_FAILURE); // nobody is there to read an error: end at once
     }
+    // Whatever box was open closes with the window; the broker says goodbye so nothing can be
+    // called (or signed on again) behind an empty desk, and the program's loop ends.
+    CloseOpenWindows(false);
+    close();
+    if (TRPCBroker* broker = SharedBroker()) broker->SetConnected(false);
+    RequestTermination();
+}
+
+void TfrmPellinor::CloseOnSignal() {
+    if (FConstructing) {
+        EndStartupFromOutside();
+        return;
+    }
+    // Boxes first: the handler that opened one resumes, then the window closes as the user's
+    // close does (unlock, the progress-note question), and the program ends with its last window.
+    CloseOpenWindows(true);
     close();
 }
 
-void TfrmPellinor::EndTimedOutStartup() {
-    // A box after the lock: the chart is given back (a new patient is never locked).
-    const TPatientSession& s = FSession;
-    const bool locked = !s.NewPatient && s.RecordRead && !s.Record.Locked && s.Record.LockedBy.isEmpty();
+void TfrmPellinor::EndStartupFromOutside() {
+    // The steps end as after a lost connection: the open box closes, the remaining steps are
+    // skipped, and the start-up gives back a chart it locked.
+    FEndedInStartup = true;
+    RequestTermination();
+    CloseOpenWindows(true);
+}
+
+void TfrmPellinor::AbandonStartup() {
+    // Ended from outside after the steps: the window is never shown and the chart is given back.
     FStartupCompleted = false;
-    if (!locked) return;
-    try {
-        CallRemote(Rpc::Kxpl1Unlock, {s.PatientId});
-    } catch (const Exception&) {
-        // The run ends anyway; there is nobody to tell.
-    }
+    FStartup->ReleaseLock();
 }
 
 void TfrmPellinor::changeEvent(QEvent* event) {

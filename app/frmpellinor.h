@@ -49,6 +49,10 @@ public:
     void TimeOutAction();
     bool GetTimedOut() const;
 
+    // SIGTERM, SIGINT or SIGHUP: during start-up the run ends as after a time-out in a box;
+    // afterwards open boxes close and the window closes as the user's close does.
+    void CloseOnSignal();
+
     // Activation and closing as the window's events run them (tests call them directly too).
     void FormActivate();
     // True when closing ran without a server error.
@@ -90,7 +94,8 @@ private:
     void RenderStartup();
     void RenderNewPatientForm();
     void ShowClinicConfiguration();
-    void EndTimedOutStartup();
+    void AbandonStartup();
+    void EndStartupFromOutside();
     // The closing's server work; broker errors propagate.
     void CloseRun();
     void updateWidgets();
@@ -104,7 +109,7 @@ private:
     bool FActivating = false;
     bool FClosed = false;
     bool FConstructing = true;
-    bool FTimedOutInStartup = false;
+    bool FEndedInStartup = false;
     bool FLoading = true;
     bool FChangingPage = false;
 };

@@ -15,12 +15,15 @@
 #include "rpcconfig.h"
 #include "pellinorapplication.h"
 #include "screenshots.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <memory>
 
 int main(int argc, char** argv) {
     TPellinorApplication app(argc, argv);
+    // A logout or kill closes the window in order: chart unlocked, goodbye said.
+    TTerminationSignals terminationSignals;
     ShowSplash();
     QApplication::setApplicationName(TfrmPellinor::Title);
     QApplication::setApplicationDisplayName(TfrmPellinor::Title);

@@ -1,5 +1,6 @@
 #include "preferencespage.h"
 
+#include "addtoplist.h"
 #include "bridgecommentdlg.h"
 #include "modalrunner.h"
 #include "named.h"
@@ -270,6 +271,14 @@ void TfraPreferences::ckbPmsgClick() {
 
 void TfraPreferences::SetBridgeCommentDialog(TBridgeCommentDlg* dialog) {
     FBridgeDlg = dialog;
+    // The memo is what the write-back sends: it holds the record's comments from the start, or
+    // a write-back without the dialog ever opened would erase them.
+    if (FBridgeDlg) FBridgeDlg->SetLines(FSession.Record.BridgingComments);
+}
+
+void TfraPreferences::FillBridging(TAddTopInput& input) const {
+    input.Bridging = ckbBridging->isChecked();
+    input.BridgingComments = FBridgeDlg ? FBridgeDlg->Lines() : FSession.Record.BridgingComments;
 }
 
 void TfraPreferences::ckbBridgingClick() {

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TBridgeCommentDlg;
+struct TAddTopInput;
 class TPatientSession;
 
 class TfraPreferences : public QWidget {
@@ -30,7 +31,10 @@ public:
     void MarkNewPatient();
     TPreferenceInput Input() const;
     // The dialog the two bridging boxes open (the main window creates it after start-up).
+    // The dialog is loaded with the record's comments when it is set.
     void SetBridgeCommentDialog(TBridgeCommentDlg* dialog);
+    // The bridging flag and comments the record write-back sends: the comments are the dialog's.
+    void FillBridging(TAddTopInput& input) const;
     // Ticking "Eligible for LMWH Bridging" asks for the comments (Cancel leaves none); unticking
     // drops them. "View/Edit Bridging Comments" edits the kept comments and unticks itself.
     void ckbBridgingClick();

@@ -19,6 +19,8 @@ constexpr char EndOfMessage = '\x04';
 constexpr char ServerErrorMark = '\x18';
 constexpr char EmptyListValue = '\x01';
 constexpr int CountWidth = 3;
+// The longest value a CountWidth-digit count can carry (a literal parameter, say).
+constexpr qsizetype MaxLPackLength = 999;
 
 // Length as exactly `width` decimal digits, then the bytes.
 QByteArray LPack(const QByteArray& value, int width = CountWidth);

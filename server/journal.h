@@ -6,7 +6,8 @@
 // "ms" and "micros" are the server's own time for the call on a monotonic clock, from the whole
 // request received to the answer ready for the socket (sending and the journal line excluded).
 // Secret parameter values (sign-on codes, verify-code changes, signature codes) are written as
-// "***", list values of secret parameters too. Thread-safe: sessions write concurrently.
+// "***", list values of secret parameters too. The goodbye command is journaled too, as procedure
+// "#BYE#" with the outcome "goodbye". Thread-safe: sessions write concurrently.
 
 #include "wirecodec.h"
 
@@ -23,7 +24,7 @@ struct TJournalEntry {
     const std::vector<Wire::TWireParam>* Params = nullptr;
     QList<int> SecretParams; // indexes masked
     int Lines = 0;
-    QString Outcome; // ok, refused, error, unreadable, u411, hang, drop, answer
+    QString Outcome; // ok, refused, error, unreadable, u411, hang, drop, answer, goodbye
     qint64 Milliseconds = 0;
     qint64 Microseconds = 0; // the same time, finer
 };

@@ -151,10 +151,10 @@ TSessionStep TSessionCore::Answer(const QString& security, const QString& applic
 }
 
 TSessionStep TSessionCore::Dispatch(const Wire::TWireRequest& request, Clock::time_point received) {
-    return request.IsCommand ? Command(request) : Call(request, received);
+    return request.IsCommand ? Command(request, received) : Call(request, received);
 }
 
-TSessionStep TSessionCore::Command(const Wire::TWireRequest& request) {
+TSessionStep TSessionCore::Command(const Wire::TWireRequest& request, Clock::time_point start) {
     if (request.Name == u"TCPConnect") {
         FConnected = true;
         return Answer({}, {}, QStringLiteral("accept"));
@@ -162,7 +162,8 @@ TSessionStep TSessionCore::Command(const Wire::TWireRequest& request) {
     if (request.Name == u"#BYE#") {
         TSessionStep step = Answer({}, {}, QStringLiteral("#BYE#"));
         step.Kind = TSessionStep::TKind::SendAndClose;
-        return step;
+        // Journaled so that a client's orderly ending can be told from a dropped connection.
+        return Journaled(step, &request, nullptr, QStringLiteral("goodbye"), 0, start);
     }
     return Answer(QStringLiteral("Unknown command \"%1\".").arg(request.Name.left(64)), {}, {});
 }

@@ -56,7 +56,8 @@ private:
     TSessionStep TooLong();
     TSessionStep Dispatch(const Wire::TWireRequest& request,
                           std::chrono::steady_clock::time_point received);
-    TSessionStep Command(const Wire::TWireRequest& request);
+    TSessionStep Command(const Wire::TWireRequest& request,
+                         std::chrono::steady_clock::time_point start);
     TSessionStep Call(const Wire::TWireRequest& request,
                       std::chrono::steady_clock::time_point start);
     TSessionStep Answer(const QString& security, const QString& application,

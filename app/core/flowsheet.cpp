@@ -3,6 +3,9 @@
 #include "datetext.h"
 #include "integertext.h"
 #include "kxfn.h"
+#include "wirecodec.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -10,11 +13,39 @@ constexpr int kRecentInrMonths = 6;
 constexpr int kVisibleEntriesBelowTop = 7;
 constexpr int kScrollFromEntries = 10;
 
-QString CountsOf(const QString& line) {
-    return PieceAt(line, u'^', 1).section(u'|', 0, 0);
-}
 QString DateOf(const QString& line) {
     return PieceAt(line, u'^', 1).section(u'|', 1, 1);
+}
+
+struct TRecentInr {
+    QString Piece; // "^" + INR + "^" + date
+    QDate Drawn;
+};
+
+// "^" and the pieces in flowsheet order. The list goes out as one literal, which carries at most
+// Wire::MaxLPackLength characters: when they do not all fit, the most recent whole ones are sent.
+QString PackRecentInrs(const QList<TRecentInr>& recent) {
+    qsizetype length = 1;
+    for (const TRecentInr& r : recent)
+        length += r.Piece.size();
+    QList<bool> kept(recent.size(), true);
+    if (length > Wire::MaxLPackLength) {
+        QList<qsizetype> byAge(recent.size());
+        for (qsizetype i = 0; i < byAge.size(); ++i)
+            byAge[i] = i;
+        std::stable_sort(byAge.begin(), byAge.end(),
+                         [&](qsizetype a, qsizetype b) { return recent[a].Drawn < recent[b].Drawn; });
+        for (qsizetype i = 0; i < byAge.size() && length > Wire::MaxLPackLength; ++i) {
+            kept[byAge[i]] = false;
+            length -= recent[byAge[i]].Piece.size();
+        }
+    }
+    QString list;
+    list.reserve(length);
+    list += u'^';
+    for (qsizetype i = 0; i < recent.size(); ++i)
+        if (kept[i]) list += recent[i].Piece;
+    return list;
 }
 
 // The text up to the first `delimiter`, or all of it.
@@ -40,6 +71,7 @@ void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
     FHasLists.reserve(lines.size());
     qsizetype k = 0;
     int highest = 0;
+    QList<TRecentInr> recent;
     while (k < lines.size()) {
         const QString& line = lines[k];
         const int e = int(FEntries.size());
@@ -65,7 +97,7 @@ void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
         if (!inr.isEmpty() && !IsOwnLab(Until(pieces.Piece(4), u'|'))) {
             const QDate drawn = ReadDateText(date);
             if (drawn.isValid() && WholeMonthsApart(drawn, today) < kRecentInrMonths)
-                FRecentInrList += u'^' + inr + u'^' + date;
+                recent.append({u'^' + inr + u'^' + date, drawn});
         }
 
         const bool hasLists = !counts.isEmpty();
@@ -82,6 +114,7 @@ void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
         FHasLists << hasLists;
         k = complicationEnd;
     }
+    FRecentInrList = PackRecentInrs(recent);
     // The grid keeps a row for every result line, and at least one below the header.
     FRowCount = int(qMax<qsizetype>(qMax<qsizetype>(lines.size(), FEntries.size() + 1), 2));
 }

@@ -65,7 +65,8 @@ public:
     // The top row to scroll to so the last entry shows at the bottom; -1 to leave it.
     int TopRow() const;
 
-    // "^" followed by "^INR^date" for each recent outside result, for "KXPL1 OUTINR".
+    // "^" followed by "^INR^date" for each recent outside result, for "KXPL1 OUTINR"; the most
+    // recent whole ones when they all would not fit in one literal.
     QString RecentInrList() const { return FRecentInrList; }
 
     TCellSelection SelectCell(int row, int column) const;

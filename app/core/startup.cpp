@@ -42,7 +42,21 @@ bool TStartup::Run(const QStringList& arguments) {
 
 bool TStartup::Finish(TStartupEnd end) {
     FEnd = end;
+    if (end != TStartupEnd::None) ReleaseLock();
     return end == TStartupEnd::None;
+}
+
+void TStartup::ReleaseLock() {
+    if (!FLockHeld) return;
+    FLockHeld = false;
+    // After a lost connection the server's session end frees the chart.
+    const TRPCBroker* broker = SharedBroker();
+    if (!broker || !broker->Connected()) return;
+    try {
+        CallRemote(Rpc::Kxpl1Unlock, {FSession.PatientId});
+    } catch (const Exception&) {
+        // The run ends either way and the server frees the chart when the session ends.
+    }
 }
 
 bool TStartup::Ended(TStartupEnd end, const QString& text, const QString& caption) {
@@ -161,7 +175,8 @@ bool TStartup::Steps(const QStringList& arguments) {
             CallRemoteLine(Rpc::Kxpl1Lock, {QString(s.PatientId + u'^' + s.UserId)});
         if (LostConnection()) return Finish(TStartupEnd::LostConnection);
         // Another user may have opened the chart since the record was read.
-        if (PieceAt(lock, u'^', 1) == u"0") {
+        FLockHeld = PieceAt(lock, u'^', 1) != u"0";
+        if (!FLockHeld) {
             s.Record.LockedBy = PieceAt(lock, u'^', 2);
             return Ended(TStartupEnd::ChartInUse, s.Record.ChartInUseText(s.PatientName),
                          RecordText::ChartUnavailable);

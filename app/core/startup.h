@@ -3,7 +3,7 @@
 // patient is new, loads the user, the clinics and their configuration, the labs and contact
 // data, the record, the chart lock, the flowsheet and the chart figures, in that order. Each
 // ending path shows its message through TopMessageBox and ends the run before the window is
-// shown; a run ended that way leaves no chart lock behind.
+// shown; every ending after the chart lock gives it back while the connection still works.
 //
 // The window owns the TStartup, runs it once from its creation and renders TStartupView; the
 // effects that only the window can carry out (the splash, the stay-on-top style, the pages,
@@ -75,6 +75,11 @@ public:
     TStartupEnd End() const { return FEnd; }
     const TStartupView& View() const { return FView; }
 
+    // Gives back the chart lock this start-up took, if it holds one and the connection still
+    // works; a failure to do so is swallowed (the run is ending). Start-up calls it on every
+    // ending; the window calls it when a time-out ends the run after a completed start-up.
+    void ReleaseLock();
+
 private:
     bool Steps(const QStringList& arguments);
     bool Finish(TStartupEnd end);
@@ -86,4 +91,5 @@ private:
     TStartupHooks FHooks;
     TStartupView FView;
     TStartupEnd FEnd = TStartupEnd::None;
+    bool FLockHeld = false;
 };

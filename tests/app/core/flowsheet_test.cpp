@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QDate kToday(2026, 3, 20);
@@ -112,6 +114,30 @@ TEST(FlowsheetTest, RecentInrListHasOutsideResultsOfTheLastSixMonths) {
                 .replace(QStringLiteral("01/05/2026"), QStringLiteral("09/18/2025"))},
            kToday);
     EXPECT_EQ(f.RecentInrList(), u"^");
+}
+
+TEST(FlowsheetTest, RecentInrListKeepsTheMostRecentWholeResultsThatFitOneLiteral) {
+    // 90 outside results, two a day from 10/01/2025 on, listed newest first: 15 characters
+    // each, 1,351 in all.
+    QStringList lines;
+    for (int i = 89; i >= 0; --i) {
+        const QDate drawn = QDate(2025, 10, 1).addDays(i / 2);
+        lines << Entry(i + 1, QStringLiteral("0,0"), QStringLiteral("LAB"))
+                     .replace(QStringLiteral("01/05/2026"), drawn.toString(QStringLiteral("MM/dd/yyyy")))
+                     .replace(QStringLiteral("^2.1^"), i % 2 ? QStringLiteral("^2.4^") : QStringLiteral("^2.1^"));
+    }
+    TFlowsheet f;
+    f.Load(lines, kToday);
+    const QString list = f.RecentInrList();
+    EXPECT_LE(list.size(), 999);
+    EXPECT_GT(list.size(), 999 - 15);
+    const QStringList pieces = list.mid(2).split(u'^');
+    ASSERT_EQ(pieces.size() % 2, 0);
+    EXPECT_EQ(pieces.size() / 2, (999 - 1) / 15);
+    // Whole pairs, in flowsheet order, the newest first as listed; the oldest are left out.
+    EXPECT_EQ(pieces.value(0), u"2.4");
+    EXPECT_EQ(pieces.value(1), u"11/14/2025");
+    EXPECT_EQ(pieces.mid(pieces.size() - 2), (QStringList{u"2.1"_s, u"10/13/2025"_s}));
 }
 
 TEST(FlowsheetTest, SelectingACellShowsCommentsOrComplications) {

@@ -9,6 +9,7 @@
 #include "kxnet.h"
 #include "messagebox.h"
 #include "recordloader.h"
+#include "recordwriteback.h"
 #include "recordunlock.h"
 #include "rpcbroker.h"
 #include "sessionclosing.h"
@@ -353,30 +354,10 @@ TEST_F(StartupTest, WriteBackStoresTheChangedRecord) {
     TTestMessageBoxes boxes;
     ASSERT_TRUE(Start(QStringLiteral("D=1001")));
     const TPatientRecord& r = FSession.Record;
-    TAddTopInput in;
-    in.PatientId = FSession.PatientId;
+    TAddTopInput in = RecordWriteBack(FSession);
     in.Goal = QStringLiteral("2.5-3.5");
-    in.IndicationText = r.IndicationName;
-    in.IcdField = r.IndicationCode;
-    in.NextDrawText = r.NextAppointment;
-    in.StartDate = r.StartDate;
-    in.StopDate = r.StopDate;
-    in.Duration = r.Duration;
-    in.SignedAgreement = r.SignedAgreementTicked();
-    in.OrientationDate = r.OrientationDate;
-    in.Complexity = r.Complexity.value_or(0);
-    in.MessagePermission = r.MessagePermission.value_or(0);
-    in.MorningMeds = r.MorningMeds.value_or(0);
-    in.FeeBasis = r.FeeBasis;
-    in.UserId = FSession.UserId;
-    in.ReminderState = FSession.ReminderState;
-    in.ReminderDate = r.ReminderDate;
-    in.ReminderLines = r.ReminderText;
     in.SpecialInstructions = {QStringLiteral("Takes warfarin at 6 PM.")};
     in.InstructionsChanged = true;
-    in.Bridging = r.Bridging;
-    in.BridgingComments = r.BridgingComments;
-    in.ClinicId = FSession.ClinicId;
     SendAddTop(TAddTopList(in));
 
     TPatientSession again;

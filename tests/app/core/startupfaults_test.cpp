@@ -1,12 +1,14 @@
 // Start-up against a halden-server with a fault switched on: broker errors while reading INR
 // values are reported and start-up goes on; any other server error ends it with the server's
-// message; a lost connection ends it after the call layer's one "Server Error" box; missing
-// clinic parameters end it with "Configuration Required" before any lock is taken.
+// message and gives back a chart lock it took; a lost connection ends it after the call layer's
+// one "Server Error" box; missing clinic parameters end it with "Configuration Required" before
+// any lock is taken; a long outside history still fits its one literal.
 
 #include "haldenserverprocess.h"
 #include "journalcalls.h"
 #include "kxnet.h"
 #include "messagebox.h"
+#include "otherworkstation.h"
 #include "rpcbroker.h"
 #include "startup.h"
 #include "testboxes.h"
@@ -81,6 +83,55 @@ TEST_F(StartupFaultTest, AnyOtherServerErrorEndsWithItsMessage) {
     const auto calls = PatientSessionCalls(ReadJournal(FServer.JournalPath()));
     for (const auto& c : calls)
         EXPECT_NE(c.Procedure, u"KXPL1 LOCK");
+}
+
+// A server error at each step after the chart lock.
+class StartupErrorAfterLockTest : public StartupFaultTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartupErrorAfterLockTest, EndsWithTheMessageAndGivesTheChartBack) {
+    const QString failing = QString::fromLatin1(GetParam());
+    StartServer({QStringLiteral("--fault-error"), failing});
+    TTestMessageBoxes boxes;
+    boxes.ExpectContaining(QStringLiteral("Error"), failing, MsgBox::IconError | MsgBox::Ok,
+                           MsgBox::IdOk);
+    EXPECT_FALSE(RunStartup());
+    EXPECT_EQ(FStartup.End(), TStartupEnd::ServerError);
+    const QStringList called = CalledProcedures();
+    ASSERT_GE(called.size(), 2);
+    EXPECT_EQ(called[called.size() - 2], failing);
+    EXPECT_EQ(called.last(), u"KXPL1 UNLOCK");
+    // Given back at once, not when the session ends.
+    TOtherWorkstation other(FServer);
+    ASSERT_TRUE(other.Ready);
+    EXPECT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1001^102")), u"1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StartupErrorAfterLockTest,
+                         ::testing::Values("KXPL1 FLOWTT", "KXPL1 PCGOAL", "KXPL2 SHOWRATE"));
+
+TEST_F(StartupFaultTest, APatientWithManyRecentOutsideResultsStillOpens) {
+    // 80 outside results in the last 80 days: more than one literal carries.
+    QStringList lines;
+    const QDate today = QDate::currentDate();
+    for (int i = 80; i >= 1; --i)
+        lines << QStringLiteral("0,0|%1^%2^2.%3^LAB^5^35^5|5|5|5|5|5|5^Phone^^PRAXIS,ANNA^^^0")
+                     .arg(today.addDays(-i).toString(QStringLiteral("MM/dd/yyyy")))
+                     .arg(81 - i)
+                     .arg(i % 10);
+    StartServer({QStringLiteral("--fault-answer"),
+                 QStringLiteral("KXPL1 FLOWTT=") + lines.join(QStringLiteral("\\n"))});
+    TTestMessageBoxes boxes;
+    ASSERT_TRUE(RunStartup());
+    EXPECT_EQ(FSession.Flowsheet.EntryCount(), 80);
+    QString sent;
+    for (const auto& c : PatientSessionCalls(ReadJournal(FServer.JournalPath())))
+        if (c.Procedure == u"KXPL1 OUTINR") sent = c.Params.value(0);
+    EXPECT_LE(sent.size(), 999);
+    // The newest result is among those sent.
+    EXPECT_TRUE(sent.endsWith(QStringLiteral("^2.1^") +
+                              today.addDays(-1).toString(QStringLiteral("MM/dd/yyyy"))))
+        << sent.right(40).toStdString();
 }
 
 TEST_F(StartupFaultTest, LostConnectionEndsAfterTheServerErrorBoxAlone) {

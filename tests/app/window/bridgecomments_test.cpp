@@ -1,7 +1,8 @@
 // The two bridging boxes of the Pt Preferences page with the bridging comments dialog: what the
-// dialog's memo (the source of the comments the record sends) and the kept copy hold after OK
-// and Cancel.
+// dialog's memo (the source of the comments the record sends) and the kept copy hold from the
+// record's load on and after OK and Cancel.
 
+#include "addtoplist.h"
 #include "bridgecommentdlg.h"
 #include "modalrunner.h"
 #include "patientsession.h"
@@ -43,6 +44,14 @@ protected:
     TBridgeCommentDlg FDialog;
     std::unique_ptr<TfraPreferences> FPage;
 };
+
+TEST_F(BridgeCommentsTest, TheRecordsCommentsAreInTheMemoTheWriteBackSendsBeforeItIsOpened) {
+    EXPECT_EQ(FDialog.Lines(), kKept);
+    TAddTopInput in;
+    FPage->FillBridging(in);
+    EXPECT_TRUE(in.Bridging);
+    EXPECT_EQ(in.BridgingComments, kKept);
+}
 
 TEST_F(BridgeCommentsTest, EligibilityAsksForCommentsAndCancelLeavesNone) {
     FPage->ckbBridging->setChecked(false);

@@ -7,9 +7,11 @@
 #include "exitpage.h"
 #include "journalcalls.h"
 #include "kxcombobox.h"
+#include "kxnet.h"
 #include "mainmenu.h"
 #include "otherworkstation.h"
 #include "preferencespage.h"
+#include "recordwriteback.h"
 #include "rpcbroker.h"
 #include "testboxes.h"
 #include "testenv.h"
@@ -268,6 +270,24 @@ TEST_F(WindowTest, DischargedPatientShowsInactiveAndNoNextDraw) {
     EXPECT_FALSE(Child<QRadioButton>(w, "rbComp")->isChecked());
     EXPECT_TRUE(Child<QGroupBox>(w, "gbxReturnForINR")->isHidden());
     EXPECT_FALSE(Child<QPushButton>(w, "btnMAppt")->isEnabled());
+}
+
+TEST_F(WindowTest, AWriteBackWithoutTheBridgingDialogOpenedKeepsTheStoredComments) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(QStringLiteral("D=1001"));
+    ASSERT_TRUE(w.StartupCompleted());
+    const QStringList stored = w.Session().Record.BridgingComments;
+    ASSERT_FALSE(stored.isEmpty());
+    TAddTopInput in = RecordWriteBack(w.Session());
+    in.BridgingComments.clear();
+    w.fraPreferences->FillBridging(in);
+    EXPECT_EQ(in.BridgingComments, stored);
+    SendAddTop(TAddTopList(in));
+
+    CallRemote(QStringLiteral("KXPL1 ACDATA"), {w.Session().PatientId, w.Session().EncounterDateTime});
+    TPatientSession again;
+    again.ReadRecord(ProvideBroker().Results, QDate::currentDate());
+    EXPECT_EQ(again.Record.BridgingComments, stored);
 }
 
 TEST_F(WindowTest, TemporaryBadAddressAndDrawRestrictionsShow) {

@@ -8,6 +8,7 @@
 #include "inactivitytimer.h"
 #include "journalcalls.h"
 #include "kxnet.h"
+#include "mainmenu.h"
 #include "modalrunner.h"
 #include "otherworkstation.h"
 #include "rpcbroker.h"
@@ -15,7 +16,10 @@
 #include "testenv.h"
 #include "windowfixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <gmock/gmock.h>
@@ -157,12 +161,72 @@ TEST_F(WindowTimeoutTest, ATimeOutAfterStartUpWarnsFirstThenClosesTheWindow) {
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(TimeoutTimer(), timer);
     EXPECT_FALSE(timer->IsRunning());
-    EXPECT_EQ(OurProcedures().last(), u"KXPL1 UNLOCK");
-    EXPECT_EQ(OurCalls().last().Params, QStringList{u"1001"_s});
+    // The chart is given back, the broker says goodbye and the program is asked to end.
+    const QStringList calls = OurProcedures();
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{u"KXPL1 UNLOCK"_s, u"#BYE#"_s}));
+    EXPECT_EQ(OurCalls()[calls.size() - 2].Params, QStringList{u"1001"_s});
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_FALSE(ProvideBroker().Connected());
     // Closing again (the program's end) sends nothing more.
     const qsizetype sent = OurProcedures().size();
     w.close();
     EXPECT_EQ(OurProcedures().size(), sent);
+}
+
+TEST_F(WindowTimeoutTest, ATimeOutClosesWhateverBoxIsOpen) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(u"D=1001"_s);
+    ASSERT_TRUE(w.StartupCompleted());
+    w.show();
+    TACTimeoutTimer* timer = TimeoutTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->SetWarning([] { return true; });
+    bool closed = false;
+    FDialogs.Expect(u"TfrmAboutPLN"_s, [&](QDialog& about) {
+        about.show();
+        timer->Expire();
+        closed = !about.isVisible();
+    });
+    w.mnuMain->mnuHelpAbout->trigger();
+    FDialogs.Verify();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(OurProcedures().mid(OurProcedures().size() - 2), (QStringList{u"KXPL1 UNLOCK"_s, u"#BYE#"_s}));
+}
+
+// The whole program as main runs it: the time-out with the about box open ends the message loop
+// with every window closed, after the chart was given back and the goodbye said. A program that
+// outlives its time-out is killed by the guard and fails.
+TEST(WindowTimeoutDeathTest, ATimeOutWithTheAboutBoxOpenEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    THaldenServerProcess server;
+    ASSERT_TRUE(server.StartDemo({u"--journal"_s, server.JournalPath()}))
+        << server.StandardError().toStdString();
+    const auto runUntilTheTimeOut = [&server] {
+        SetTerminationHandler({});
+        TBoxesToStandardError boxes;
+        ProvideBroker().AccessVerifyCodes = u"PLN1DEMO;PLN1DEMO!!"_s;
+        TfrmPellinor w({u"S=127.0.0.1"_s, u"P="_s + QString::number(server.Port()), u"D=1001"_s});
+        TACTimeoutTimer* timer = TimeoutTimer();
+        if (!w.StartupCompleted() || !timer) std::_Exit(2);
+        w.show();
+        timer->SetWarning([] { return true; });
+        QTimer::singleShot(0, &w, [&w, timer] {
+            timer->SetInterval(100);
+            w.mnuMain->mnuHelpAbout->trigger();
+        });
+        QTimer::singleShot(30000, [] { std::_Exit(4); });
+        QApplication::exec();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) std::_Exit(3);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(runUntilTheTimeOut(), ::testing::ExitedWithCode(0), "");
+    const QList<TJournalCall> calls = PatientSessionCalls(ReadJournal(server.JournalPath()), 0);
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls[calls.size() - 2].Procedure, u"KXPL1 UNLOCK");
+    EXPECT_EQ(calls.last().Procedure, u"#BYE#");
 }
 
 // A server that fails "KXPL1 OUTINR", so start-up shows its "Connection Error" box after the
