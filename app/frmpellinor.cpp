@@ -3,6 +3,7 @@
 #include "activation.h"
 #include "bridgecommentdlg.h"
 #include "demographicspage.h"
+#include "cliniclist.h"
 #include "exceptions.h"
 #include "exitpage.h"
 #include "formscaling.h"
@@ -269,8 +270,7 @@ void TfrmPellinor::pcMainChange() {
         }
     }
     if (pnlTop->cbxSite->ItemIndex() < 0 && pcMain->currentWidget() != tsDem) {
-        TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
-                      MsgBox::IconWarning | MsgBox::Ok);
+        WarnClinicRequired();
         pcMain->setCurrentWidget(tsDem);
         FPrevPage = tsDem;
         pnlTop->cbxSite->Edit()->setFocus();

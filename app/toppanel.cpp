@@ -282,8 +282,7 @@ void TfraTopPanel::cbxSiteExit() {
         cbxSiteSelect();
         return;
     }
-    TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
-                  MsgBox::IconWarning | MsgBox::Ok);
+    WarnClinicRequired();
     // Queued: the focus is still moving away when the edit is told it lost it.
     QTimer::singleShot(0, cbxSite, [this] { cbxSite->Edit()->setFocus(); });
 }

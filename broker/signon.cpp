@@ -76,6 +76,18 @@ bool SignOnWithToken(TRPCBroker& b) {
     return false;
 }
 
+bool ReadSignonSetup(TRPCBroker& b, const QStringList& answer) {
+    b.LogIn.IsProductionAccount = false;
+    b.LogIn.DomainName.clear();
+    if (answer.size() > 7) {
+        b.LogIn.DomainName = Line(answer, 7);
+        b.LogIn.IsProductionAccount = Line(answer, 8) == u"1";
+    }
+    if (Line(answer, 6) != u"1") return false;
+    FetchUserInfo(b);
+    return true;
+}
+
 void FetchUserInfo(TRPCBroker& b) {
     const QStringList a = Run(b, "ZKS GET USER INFO");
     THaldenUser& u = b.User;
@@ -165,17 +177,7 @@ bool SelectDivision(TRPCBroker& b) {
 bool ValidateSignOn(TRPCBroker& b) {
     bool result = false;
     try {
-        const QStringList setup = Run(b, "ZKS SIGNON SETUP", {QString(), QStringLiteral("1")});
-        b.LogIn.IsProductionAccount = false;
-        b.LogIn.DomainName.clear();
-        if (setup.size() > 7) {
-            b.LogIn.DomainName = Line(setup, 7);
-            b.LogIn.IsProductionAccount = Line(setup, 8) == u"1";
-        }
-        if (Line(setup, 6) == u"1") {
-            FetchUserInfo(b);
-            return true;
-        }
+        if (ReadSignonSetup(b, Run(b, "ZKS SIGNON SETUP", {QString(), QStringLiteral("1")}))) return true;
         switch (b.LogIn.Mode) {
         case TLoginMode::lmSSOi: result = SignOnWithToken(b); break;
         case TLoginMode::lmAVCodes: result = SignOnWithCodes(b); break;

@@ -19,6 +19,10 @@ bool SignOnWithHandle(TRPCBroker& broker);
 bool SignOnWithToken(TRPCBroker& broker);
 void CompleteSignOn(TRPCBroker& broker);
 void FetchUserInfo(TRPCBroker& broker);
+// Reads the answer of "ZKS SIGNON SETUP" (every route asks it first): the domain and production
+// flag go to LogIn; true when the server has the workstation's user signed on already, whose
+// details are then fetched.
+bool ReadSignonSetup(TRPCBroker& broker, const QStringList& answer);
 
 // "ZKS DIVISION GET": keeps the answer in LogIn.DivList; returns the number of divisions.
 int LoadDivisions(TRPCBroker& broker);

@@ -81,16 +81,8 @@ TSignonSetup PrepareSignonDialog(TRPCBroker& b) {
     setup.Volume = Line(a, 2);
     setup.Uci = Line(a, 3);
     setup.Port = QString::number(b.ListenerPort());
-    b.LogIn.IsProductionAccount = false;
-    b.LogIn.DomainName.clear();
-    if (a.size() > 7) {
-        b.LogIn.DomainName = Line(a, 7);
-        b.LogIn.IsProductionAccount = Line(a, 8) == u"1";
-    }
-    if (Line(a, 6) == u"1") {
-        // The server knows this workstation's user: signed on without asking, as the other
-        // routes do.
-        FetchUserInfo(b);
+    if (ReadSignonSetup(b, a)) {
+        // Signed on without asking, as the other routes are.
         setup.ShowDialog = false;
         setup.SignedOnAlready = true;
     }

@@ -6,6 +6,7 @@
 #include "kxnet.h"
 #include "params.h"
 #include "rpcbroker.h"
+#include "rpcnames.h"
 #include "brokersettings.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ int Usage(const QString& problem) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString server, port, context = QStringLiteral("KXPL ANTICOAGULATION CONTEXT"), procedure;
+    QString server, port, context = Rpc::AnticoagulationContext, procedure;
     bool history = false;
     QStringList params;
     for (qsizetype i = 0; i < args.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "cliniclist.h"
 
 #include "kxfn.h"
+#include "messagebox.h"
 
 void TClinicList::Read(const QStringList& lines) {
     FMissing = !lines.isEmpty() && lines.first() == u"0";
@@ -26,4 +27,9 @@ QString TClinicList::NameOf(const QString& item) {
 }
 QString TClinicList::KeyOf(const QString& item) {
     return PieceAt(item, u'^', 2);
+}
+
+void WarnClinicRequired() {
+    TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
+                  MsgBox::IconWarning | MsgBox::Ok);
 }

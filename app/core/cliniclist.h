@@ -26,3 +26,6 @@ private:
     bool FMissing = false;
     QStringList FItems;
 };
+
+// Moving on without a clinic chosen: the one warning box, wherever the user tries it.
+void WarnClinicRequired();

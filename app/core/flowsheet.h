@@ -113,7 +113,5 @@ inline const QString NoEntries = QStringLiteral(
 inline const QString AcceptChangesCaption = QStringLiteral("Accept Changes");
 inline const QString AcceptChanges =
     QStringLiteral("Please ACCEPT or CANCEL changes to daily dosing");
-inline const QString ClinicRequiredCaption = QStringLiteral("Clinic Required");
-inline const QString ClinicRequired = QStringLiteral("Must have a Clinic selected to proceed.");
 inline const QString EditModeHeading = QStringLiteral("EDIT MODE");
 } // namespace FlowsheetText

@@ -84,7 +84,7 @@ bool TStartup::Steps(const QStringList& arguments) {
     SetProgress(30);
 
     // Connection and sign-on.
-    if (!ConnectBroker(Context, arguments)) {
+    if (!ConnectBroker(Rpc::AnticoagulationContext, arguments)) {
         if (TRPCBroker* broker = SharedBroker(); broker && !broker->RPCBError.isEmpty())
             TopMessageBox(broker->RPCBError, QStringLiteral("Error"),
                           MsgBox::IconError | MsgBox::Ok);

@@ -63,7 +63,6 @@ struct TStartupView {
 
 class TStartup {
 public:
-    inline static const QString Context = QStringLiteral("KXPL ANTICOAGULATION CONTEXT");
     static constexpr int CallHistoryCapacity = 50;
 
     TStartup(TPatientSession& session, TStartupHooks hooks = {});

@@ -17,6 +17,7 @@
 
 #include "kxnet.h"
 #include "rpcbroker.h"
+#include "rpcnames.h"
 #include "startup.h"
 #include "wirecodec.h"
 
@@ -77,7 +78,7 @@ BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond);
 void BM_SignOn(benchmark::State& state) {
     for (auto _ : state) {
         ProvideBroker().AccessVerifyCodes = kCodes;
-        if (!ConnectBroker(TStartup::Context, Arguments(gPort))) Fail(state, "no connection");
+        if (!ConnectBroker(Rpc::AnticoagulationContext, Arguments(gPort))) Fail(state, "no connection");
         ShutdownCallLayer();
     }
 }
@@ -125,7 +126,7 @@ bool SignOnBare(TRPCBroker& broker, int port) {
     broker.SetServer(QStringLiteral("127.0.0.1"));
     broker.SetListenerPort(port);
     broker.SetConnected(true);
-    return broker.CreateContext(TStartup::Context);
+    return broker.CreateContext(Rpc::AnticoagulationContext);
 }
 
 // Runs `calls` on a signed-on bare broker; with `sizes`, notes each call's message sizes.

@@ -14,6 +14,104 @@ namespace {
 using ServerDate::DateText;
 using ServerDate::FromDate;
 
+// One clinic and its configuration, by column.
+struct TDemoClinic {
+    qint64 Id;
+    const char *Name, *Location, *ClinicKey;
+    const char *IntakeNoteTitle, *InterimNoteTitle, *DischargeNoteTitle;
+    const char *PhoneSimpleCode, *SubsequentOfficeCode, *PhoneComplexCode, *OrientationClassCode, *InitialOfficeCode;
+    int ConsultEnabled, EncounterEnabled;
+    const char* LetterSentCode;
+    const char *LetterSiteAddress1, *LetterSiteAddress2, *LetterSiteAddress3;
+    const char *LetterSignerName, *LetterSignerTitle, *LetterClinicName, *LetterPhone, *LetterFax, *LetterHeading;
+    const char* DefaultPillStrength;
+    int AppointmentTimeEnabled;
+    const char *LetterTollFree, *FaceToFaceLocation, *PhoneLocation, *NoFileLocation;
+    const char *InrOrderItem, *CbcOrderItem, *EncounterExtra, *ConsultService, *ReportFolder;
+    const char *AutoPrimaryCode, *AutoPrimaryText, *AutoSecondaryCode, *AutoSecondaryText;
+};
+
+const TDemoClinic kClinics[] = {
+    {.Id = 1,
+     .Name = "HALDEN ANTICOAGULATION CLINIC",
+     .Location = "512",
+     .ClinicKey = "512;HALDEN ANTICOAG",
+     .IntakeNoteTitle = "ANTICOAGULATION INTAKE NOTE",
+     .InterimNoteTitle = "ANTICOAGULATION INTERIM NOTE",
+     .DischargeNoteTitle = "ANTICOAGULATION DISCHARGE NOTE",
+     .PhoneSimpleCode = "99441",
+     .SubsequentOfficeCode = "99212",
+     .PhoneComplexCode = "99442",
+     .OrientationClassCode = "99078",
+     .InitialOfficeCode = "99202",
+     .ConsultEnabled = 1,
+     .EncounterEnabled = 1,
+     .LetterSentCode = "99080",
+     .LetterSiteAddress1 = "Halden Medical Center",
+     .LetterSiteAddress2 = "1200 Harbour Road",
+     .LetterSiteAddress3 = "Halden, ME 04101",
+     .LetterSignerName = "Anna Lindqvist, PharmD",
+     .LetterSignerTitle = "Clinical Pharmacist Practitioner",
+     .LetterClinicName = "Anticoagulation Clinic",
+     .LetterPhone = "207-555-0100",
+     .LetterFax = "207-555-0101",
+     .LetterHeading = "HALDEN MEDICAL CENTER",
+     .DefaultPillStrength = "5",
+     .AppointmentTimeEnabled = 1,
+     .LetterTollFree = "1-800-555-0199",
+     .FaceToFaceLocation = "ANTICOAG CLINIC",
+     .PhoneLocation = "ANTICOAG PHONE",
+     .NoFileLocation = "ANTICOAG NO COUNT",
+     .InrOrderItem = "PROTIME/INR",
+     .CbcOrderItem = "CBC",
+     .EncounterExtra = "1",
+     .ConsultService = "ANTICOAGULATION CONSULT",
+     .ReportFolder = "reports/",
+     .AutoPrimaryCode = "Z79.01",
+     .AutoPrimaryText = "Long term (current) use of anticoagulants",
+     .AutoSecondaryCode = "",
+     .AutoSecondaryText = ""},
+    {.Id = 2,
+     .Name = "NORTHFIELD CBOC ANTICOAG",
+     .Location = "613",
+     .ClinicKey = "613;NORTHFIELD ANTICOAG",
+     .IntakeNoteTitle = "ANTICOAGULATION INTAKE NOTE",
+     .InterimNoteTitle = "ANTICOAGULATION TELEPHONE NOTE",
+     .DischargeNoteTitle = "ANTICOAGULATION DISCHARGE NOTE",
+     .PhoneSimpleCode = "99441",
+     .SubsequentOfficeCode = "99212",
+     .PhoneComplexCode = "99442",
+     .OrientationClassCode = "99078",
+     .InitialOfficeCode = "99202",
+     .ConsultEnabled = 0,
+     .EncounterEnabled = 1,
+     .LetterSentCode = "99080",
+     .LetterSiteAddress1 = "Northfield Outpatient Clinic",
+     .LetterSiteAddress2 = "45 Mill Street",
+     .LetterSiteAddress3 = "Northfield, ME 04062",
+     .LetterSignerName = "Tom Arneson, RN",
+     .LetterSignerTitle = "Anticoagulation Nurse",
+     .LetterClinicName = "Northfield Anticoagulation",
+     .LetterPhone = "207-555-0200",
+     .LetterFax = "207-555-0201",
+     .LetterHeading = "NORTHFIELD OUTPATIENT CLINIC",
+     .DefaultPillStrength = "2.5",
+     .AppointmentTimeEnabled = 0,
+     .LetterTollFree = "",
+     .FaceToFaceLocation = "NF ANTICOAG",
+     .PhoneLocation = "NF ANTICOAG PHONE",
+     .NoFileLocation = "NF ANTICOAG NO COUNT",
+     .InrOrderItem = "PROTIME/INR",
+     .CbcOrderItem = "",
+     .EncounterExtra = "",
+     .ConsultService = "",
+     .ReportFolder = "reports/",
+     .AutoPrimaryCode = "",
+     .AutoPrimaryText = "",
+     .AutoSecondaryCode = "",
+     .AutoSecondaryText = ""},
+};
+
 void SeedClinics(TStore& s) {
     const char* sql =
         "INSERT INTO clinics (id, name, location, clinic_key, intake_note_title, interim_note_title, "
@@ -24,31 +122,18 @@ void SeedClinics(TStore& s) {
         "face_to_face_location, phone_location, no_file_location, inr_order_item, cbc_order_item, encounter_extra, "
         "consult_service, report_folder, auto_primary_code, auto_primary_text, auto_secondary_code, auto_secondary_text) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    s.Exec(sql, {1, QStringLiteral("HALDEN ANTICOAGULATION CLINIC"), QStringLiteral("512"),
-                 QStringLiteral("512;HALDEN ANTICOAG"), QStringLiteral("ANTICOAGULATION INTAKE NOTE"),
-                 QStringLiteral("ANTICOAGULATION INTERIM NOTE"), QStringLiteral("ANTICOAGULATION DISCHARGE NOTE"),
-                 QStringLiteral("99441"), QStringLiteral("99212"), QStringLiteral("99442"), QStringLiteral("99078"),
-                 QStringLiteral("99202"), 1, 1, QStringLiteral("99080"), QStringLiteral("Halden Medical Center"),
-                 QStringLiteral("1200 Harbour Road"), QStringLiteral("Halden, ME 04101"),
-                 QStringLiteral("Anna Lindqvist, PharmD"), QStringLiteral("Clinical Pharmacist Practitioner"),
-                 QStringLiteral("Anticoagulation Clinic"), QStringLiteral("207-555-0100"), QStringLiteral("207-555-0101"),
-                 QStringLiteral("HALDEN MEDICAL CENTER"), QStringLiteral("5"), 1, QStringLiteral("1-800-555-0199"),
-                 QStringLiteral("ANTICOAG CLINIC"), QStringLiteral("ANTICOAG PHONE"), QStringLiteral("ANTICOAG NO COUNT"),
-                 QStringLiteral("PROTIME/INR"), QStringLiteral("CBC"), QStringLiteral("1"),
-                 QStringLiteral("ANTICOAGULATION CONSULT"), QStringLiteral("reports/"), QStringLiteral("Z79.01"),
-                 QStringLiteral("Long term (current) use of anticoagulants"), QString(), QString()});
-    s.Exec(sql, {2, QStringLiteral("NORTHFIELD CBOC ANTICOAG"), QStringLiteral("613"),
-                 QStringLiteral("613;NORTHFIELD ANTICOAG"), QStringLiteral("ANTICOAGULATION INTAKE NOTE"),
-                 QStringLiteral("ANTICOAGULATION TELEPHONE NOTE"), QStringLiteral("ANTICOAGULATION DISCHARGE NOTE"),
-                 QStringLiteral("99441"), QStringLiteral("99212"), QStringLiteral("99442"), QStringLiteral("99078"),
-                 QStringLiteral("99202"), 0, 1, QStringLiteral("99080"), QStringLiteral("Northfield Outpatient Clinic"),
-                 QStringLiteral("45 Mill Street"), QStringLiteral("Northfield, ME 04062"),
-                 QStringLiteral("Tom Arneson, RN"), QStringLiteral("Anticoagulation Nurse"),
-                 QStringLiteral("Northfield Anticoagulation"), QStringLiteral("207-555-0200"), QStringLiteral("207-555-0201"),
-                 QStringLiteral("NORTHFIELD OUTPATIENT CLINIC"), QStringLiteral("2.5"), 0, QString(),
-                 QStringLiteral("NF ANTICOAG"), QStringLiteral("NF ANTICOAG PHONE"), QStringLiteral("NF ANTICOAG NO COUNT"),
-                 QStringLiteral("PROTIME/INR"), QString(), QString(), QString(), QStringLiteral("reports/"), QString(),
-                 QString(), QString(), QString()});
+    const auto t = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
+    for (const TDemoClinic& c : kClinics)
+        s.Exec(sql, {c.Id, t(c.Name), t(c.Location), t(c.ClinicKey), t(c.IntakeNoteTitle), t(c.InterimNoteTitle),
+                     t(c.DischargeNoteTitle), t(c.PhoneSimpleCode), t(c.SubsequentOfficeCode), t(c.PhoneComplexCode),
+                     t(c.OrientationClassCode), t(c.InitialOfficeCode), c.ConsultEnabled, c.EncounterEnabled,
+                     t(c.LetterSentCode), t(c.LetterSiteAddress1), t(c.LetterSiteAddress2), t(c.LetterSiteAddress3),
+                     t(c.LetterSignerName), t(c.LetterSignerTitle), t(c.LetterClinicName), t(c.LetterPhone),
+                     t(c.LetterFax), t(c.LetterHeading), t(c.DefaultPillStrength), c.AppointmentTimeEnabled,
+                     t(c.LetterTollFree), t(c.FaceToFaceLocation), t(c.PhoneLocation), t(c.NoFileLocation),
+                     t(c.InrOrderItem), t(c.CbcOrderItem), t(c.EncounterExtra), t(c.ConsultService),
+                     t(c.ReportFolder), t(c.AutoPrimaryCode), t(c.AutoPrimaryText), t(c.AutoSecondaryCode),
+                     t(c.AutoSecondaryText)});
 }
 
 void SeedIndications(TStore& s) {
