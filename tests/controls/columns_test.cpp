@@ -2,6 +2,7 @@
 #include "kxlisterror.h"
 #include "tabbedtext.h"
 #include "testenv.h"
+#include "thrown.h"
 
 #include <QApplication>
 #include <QFont>
@@ -30,11 +31,9 @@ TEST(KXColumns, TabPositionsMustAscendByAbsoluteValue) {
     TKXColumns c;
     c.SetTabPositions(QStringLiteral("5,-10,0,abc,45"));
     EXPECT_EQ(c.TabList(), (QList<int>{5, -10, 45}));
-    try {
-        c.SetTabPositions(QStringLiteral("10,5"));
-        FAIL() << "no error";
-    } catch (const EKXListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Tab positions must be in ascending order"));
+    if (const auto e =
+            Thrown<EKXListError>([&] { c.SetTabPositions(QStringLiteral("10,5")); }, "no error")) {
+        EXPECT_EQ(e->Message(), QStringLiteral("Tab positions must be in ascending order"));
     }
     EXPECT_EQ(c.TabList(), (QList<int>{5, -10, 45})); // the old positions stay
 }

@@ -2,6 +2,7 @@
 #include "kxlistmodel.h"
 #include "kxstrings.h"
 #include "testenv.h"
+#include "thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +58,12 @@ TEST(KXStrings, SortingLaterPermutesTheFullTexts) {
 }
 
 TEST(KXStrings, ConstructionNeedsBothLists) {
-    try {
-        TKXStrings s(nullptr, SecondField);
-        FAIL();
-    } catch (const EKXListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("KXStrings is missing PlainText property."));
+    if (const auto e = Thrown<EKXListError>([&] { TKXStrings s(nullptr, SecondField); })) {
+        EXPECT_EQ(e->Message(), QStringLiteral("KXStrings is missing PlainText property."));
     }
     TKXListModel plain;
-    try {
-        TKXStrings s(&plain, nullptr);
-        FAIL();
-    } catch (const EKXListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("KXStrings is missing Translator property."));
+    if (const auto e = Thrown<EKXListError>([&] { TKXStrings s(&plain, nullptr); })) {
+        EXPECT_EQ(e->Message(), QStringLiteral("KXStrings is missing Translator property."));
     }
 }
 
@@ -81,11 +76,8 @@ TEST(KXStrings, VerificationFixesCaseAndReportsOtherDifferences) {
     EXPECT_EQ(l.plain.Display(0), QStringLiteral("Alpha"));
     l.plain.Put(1, QStringLiteral("Gamma"));
     l.plain.Insert(2, QStringLiteral("Extra"));
-    try {
-        l.full.Get(0);
-        FAIL();
-    } catch (const EKXListError& e) {
-        EXPECT_EQ(e.Message(),
+    if (const auto e = Thrown<EKXListError>([&] { l.full.Get(0); })) {
+        EXPECT_EQ(e->Message(),
                   QStringLiteral("KX strings are out of sync with plain text strings :\r\n"
                                  "M string count:2\r\nPlain string count:3\r\n"
                                  "PlainText[1]: Gamma\r\nKXStrings[1]: 2^Beta\r\n"

@@ -2,6 +2,7 @@
 #include "kxlisterror.h"
 #include "syntheticsource.h"
 #include "testenv.h"
+#include "thrown.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -50,11 +51,8 @@ TEST_F(ListFixture, RebuildingDisplayKeepsReferencesAndChecks) {
     EXPECT_TRUE(list->Checked(0));
     EXPECT_EQ(list->IndexOfReference(QStringLiteral("ref-a")), 0);
     EXPECT_EQ(list->IndexOfReference(QStringLiteral("none")), -1);
-    try {
-        list->References(1);
-        FAIL();
-    } catch (const EKXListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("List Index Out of Bounds"));
+    if (const auto e = Thrown<EKXListError>([&] { list->References(1); })) {
+        EXPECT_EQ(e->Message(), QStringLiteral("List Index Out of Bounds"));
     }
 }
 
@@ -150,11 +148,8 @@ TEST_F(ListFixture, SortedListAddsInOrderInBothLists) {
 }
 
 TEST_F(ListFixture, HideSynonymsNeedsALongList) {
-    try {
-        list->SetHideSynonyms(true);
-        FAIL();
-    } catch (const EKXListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Hide Synonyms only allowed on Long Lists"));
+    if (const auto e = Thrown<EKXListError>([&] { list->SetHideSynonyms(true); })) {
+        EXPECT_EQ(e->Message(), QStringLiteral("Hide Synonyms only allowed on Long Lists"));
     }
     list->SetLongList(true);
     list->Items().Assign(

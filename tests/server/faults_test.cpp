@@ -2,6 +2,7 @@
 
 #include "qjnwinsock.h"
 #include "servertestutil.h"
+#include "thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,13 @@ TEST(FaultTest, TheConnectionIsDroppedAfterNCalls) {
     auto broker = SignedOnBroker(*server);
     ASSERT_TRUE(broker);
     int answered = 0;
-    try {
-        for (; answered < 50; ++answered)
-            ASSERT_EQ(HasKey(*broker), QStringList{QStringLiteral("1")});
-        FAIL() << "never dropped";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Action, QStringLiteral("connection lost"));
+    if (const auto e = Thrown<EBrokerError>(
+            [&] {
+                for (; answered < 50; ++answered)
+                    ASSERT_EQ(HasKey(*broker), QStringList{QStringLiteral("1")});
+            },
+            "never dropped")) {
+        EXPECT_EQ(e->Action, QStringLiteral("connection lost"));
     }
     EXPECT_GT(answered, 0);
     EXPECT_LT(answered, 20);
@@ -57,12 +59,13 @@ TEST(FaultTest, TheConnectionIsDroppedAfterNCalls) {
         EXPECT_EQ(wire.tCall(socket, QStringLiteral("QJN IM HERE"), QStringLiteral("0"), none, 30,
                              &app, &sec),
                   QStringLiteral("1\r\n"));
-    try {
-        wire.tCall(socket, QStringLiteral("QJN IM HERE"), QStringLiteral("0"), none, 30, &app,
-                   &sec);
-        FAIL() << "call 21 was answered";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Action, QStringLiteral("connection lost"));
+    if (const auto e = Thrown<EBrokerError>(
+            [&] {
+                wire.tCall(socket, QStringLiteral("QJN IM HERE"), QStringLiteral("0"), none, 30,
+                           &app, &sec);
+            },
+            "call 21 was answered")) {
+        EXPECT_EQ(e->Action, QStringLiteral("connection lost"));
     }
     SocketIo::Close(socket);
 }
@@ -82,13 +85,14 @@ TEST(FaultTest, FourU411AnswersFailWith20008) {
     const auto socket = wire.NetworkConnect(false, QStringLiteral("127.0.0.1"), 30, server->Port());
     TParams none;
     QString app, sec;
-    try {
-        wire.tCall(socket, QStringLiteral("QJN IM HERE"), QStringLiteral("0"), none, 30, &app,
-                   &sec);
-        FAIL() << "answered";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 20008);
-        EXPECT_EQ(e.Action, QStringLiteral("Repeated Incomplete Reads on the server"));
+    if (const auto e = Thrown<EBrokerError>(
+            [&] {
+                wire.tCall(socket, QStringLiteral("QJN IM HERE"), QStringLiteral("0"), none, 30,
+                           &app, &sec);
+            },
+            "answered")) {
+        EXPECT_EQ(e->Code, 20008);
+        EXPECT_EQ(e->Action, QStringLiteral("Repeated Incomplete Reads on the server"));
     }
     // The fifth call of the session is answered.
     EXPECT_EQ(wire.tCall(socket, QStringLiteral("QJN IM HERE"), QStringLiteral("0"), none, 30, &app,
@@ -98,11 +102,8 @@ TEST(FaultTest, FourU411AnswersFailWith20008) {
     // Through the broker the sign-on itself fails.
     TRPCBroker broker;
     server->Prepare(broker);
-    try {
-        broker.SetConnected(true);
-        FAIL() << "signed on";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 20004);
+    if (const auto e = Thrown<EBrokerError>([&] { broker.SetConnected(true); }, "signed on")) {
+        EXPECT_EQ(e->Code, 20004);
     }
 }
 
@@ -116,12 +117,13 @@ TEST(FaultTest, AHungProcedureTimesOutTheCallAndOtherSessionsGoOn) {
     params[0].Value = QStringLiteral("PROVIDER");
     QString app, sec;
     const auto start = SocketIo::Clock::now();
-    try {
-        broker->Connection().tCall(broker->Socket(), QStringLiteral("KXWU HASKEY"),
-                                   QStringLiteral("0"), params, 2, &app, &sec);
-        FAIL() << "answered";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 10060);
+    if (const auto e = Thrown<EBrokerError>(
+            [&] {
+                broker->Connection().tCall(broker->Socket(), QStringLiteral("KXWU HASKEY"),
+                                           QStringLiteral("0"), params, 2, &app, &sec);
+            },
+            "answered")) {
+        EXPECT_EQ(e->Code, 10060);
     }
     EXPECT_GE(SocketIo::Clock::now() - start, std::chrono::milliseconds(1900));
     auto other = SignedOnBroker(*server, QStringLiteral("PLN2DEMO;PLN2DEMO!!"));
@@ -134,12 +136,9 @@ TEST(FaultTest, AnErrorSwitchAnswersWithAServerError) {
     ASSERT_TRUE(server);
     auto broker = SignedOnBroker(*server);
     ASSERT_TRUE(broker);
-    try {
-        HasKey(*broker);
-        FAIL() << "answered";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 20002);
-        EXPECT_EQ(e.Action,
+    if (const auto e = Thrown<EBrokerError>([&] { HasKey(*broker); }, "answered")) {
+        EXPECT_EQ(e->Code, 20002);
+        EXPECT_EQ(e->Action,
                   QStringLiteral("Fault switch: \"KXWU HASKEY\" answers with a server error."));
     }
     EXPECT_TRUE(broker->Connected());

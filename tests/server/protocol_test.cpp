@@ -4,6 +4,7 @@
 #include "coreprocedures.h"
 #include "scrambler.h"
 #include "servertestutil.h"
+#include "thrown.h"
 #include "wirecodec.h"
 
 #include <QRandomGenerator>
@@ -97,13 +98,10 @@ TEST_F(ProtocolTest, TheBrokerReportsAnOversizedCallAsAServerError) {
     broker->Param[0].PType = TParamType::list;
     for (int i = 0; i < 10; ++i)
         broker->Param[0].Mult[QString::number(i)] = QString(900, u'v');
-    try {
-        broker->Call();
-        FAIL() << "the call was answered";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 20002);
-        EXPECT_TRUE(e.Action.startsWith(QStringLiteral("The request is longer than")))
-            << e.Action.toStdString();
+    if (const auto e = Thrown<EBrokerError>([&] { broker->Call(); }, "the call was answered")) {
+        EXPECT_EQ(e->Code, 20002);
+        EXPECT_TRUE(e->Action.startsWith(QStringLiteral("The request is longer than")))
+            << e->Action.toStdString();
     }
     EXPECT_EQ(CallLines(*broker, QStringLiteral("KXWU HASKEY"), {QStringLiteral("PROVIDER")}),
               QStringList{QStringLiteral("1")});
@@ -141,13 +139,13 @@ TEST_F(ProtocolTest, GoodbyeIsAnsweredAndTheServerCloses) {
 TEST_F(ProtocolTest, AnUnknownProcedureIsRefusedWithAClearText) {
     auto broker = SignedOnBroker(*FServer);
     ASSERT_TRUE(broker);
-    try {
-        CallLines(*broker, QStringLiteral("ZZZ NOT THERE"));
-        FAIL() << "the call was answered";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 0);
-        EXPECT_EQ(e.Action, QStringLiteral("Error Returned"));
-        EXPECT_EQ(e.Message(), TSessionCore::UnknownProcedureText(QStringLiteral("ZZZ NOT THERE")));
+    if (const auto e =
+            Thrown<EBrokerError>([&] { CallLines(*broker, QStringLiteral("ZZZ NOT THERE")); },
+                                 "the call was answered")) {
+        EXPECT_EQ(e->Code, 0);
+        EXPECT_EQ(e->Action, QStringLiteral("Error Returned"));
+        EXPECT_EQ(e->Message(),
+                  TSessionCore::UnknownProcedureText(QStringLiteral("ZZZ NOT THERE")));
     }
     // The session goes on.
     EXPECT_EQ(CallLines(*broker, QStringLiteral("QJN IM HERE")), QStringList{QStringLiteral("1")});
@@ -157,12 +155,13 @@ TEST_F(ProtocolTest, AProcedureOutsideTheSessionsContextIsRefused) {
     auto broker =
         SignedOnBroker(*FServer, QStringLiteral("PLN1DEMO;PLN1DEMO!!"), /*context*/ false);
     ASSERT_TRUE(broker);
-    try {
-        CallLines(*broker, QStringLiteral("KXWU HASKEY"), {QStringLiteral("PROVIDER")});
-        FAIL() << "the call was answered";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 0);
-        EXPECT_EQ(e.Message(),
+    if (const auto e = Thrown<EBrokerError>(
+            [&] {
+                CallLines(*broker, QStringLiteral("KXWU HASKEY"), {QStringLiteral("PROVIDER")});
+            },
+            "the call was answered")) {
+        EXPECT_EQ(e->Code, 0);
+        EXPECT_EQ(e->Message(),
                   TSessionCore::NotInContextText(QStringLiteral("KXWU HASKEY"), QString()));
     }
     ASSERT_TRUE(broker->CreateContext(AnticoagulationContext));
@@ -248,13 +247,11 @@ TEST(ProtocolLimitsTest, ConnectionsBeyondTheLimitAreRefusedWithAServerError) {
     ASSERT_TRUE(first);
     TRPCBroker second;
     server.Prepare(second);
-    try {
-        second.SetConnected(true);
-        FAIL() << "a second session was served";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 20002);
-        EXPECT_TRUE(e.Action.contains(QStringLiteral("most sessions it allows (1)")))
-            << e.Action.toStdString();
+    if (const auto e = Thrown<EBrokerError>([&] { second.SetConnected(true); },
+                                            "a second session was served")) {
+        EXPECT_EQ(e->Code, 20002);
+        EXPECT_TRUE(e->Action.contains(QStringLiteral("most sessions it allows (1)")))
+            << e->Action.toStdString();
     }
     first->SetConnected(false);
     // The first session's thread ends on its own time; the slot is free once it has.

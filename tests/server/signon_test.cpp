@@ -5,6 +5,7 @@
 #include "qjnwinsock.h"
 #include "scrambler.h"
 #include "servertestutil.h"
+#include "thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,9 @@ TEST_F(SignOnTest, ValidCodesSignOnWithoutADialogAndFillTheUser) {
 TEST_F(SignOnTest, InvalidCodesDoNotSignOn) {
     TRPCBroker broker;
     FServer->Prepare(broker, QStringLiteral("PLN1DEMO;WRONG1!!"));
-    try {
-        broker.SetConnected(true);
-        FAIL() << "signed on with a wrong verify code";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Code, 20004);
+    if (const auto e = Thrown<EBrokerError>([&] { broker.SetConnected(true); },
+                                            "signed on with a wrong verify code")) {
+        EXPECT_EQ(e->Code, 20004);
     }
     EXPECT_FALSE(broker.Connected());
     EXPECT_TRUE(broker.RPCBError.contains(QStringLiteral("Invalid Access/Verify Codes")))
