@@ -103,7 +103,7 @@ void TfraFlowsheet::BuildWidgets() {
     btnEditOK = Named(new QPushButton(QStringLiteral("&OK"), gbxEdit), "btnEditOK");
     btnEditCan = Named(new QPushButton(QStringLiteral("&Cancel"), gbxEdit), "btnEditCan");
     connect(btnEditCan, &QPushButton::clicked, this, &TfraFlowsheet::btnEditCanClick);
-    // Filing an edit comes with the edit itself; until then these do nothing and say so.
+    // The page files no edit.
     ckbEditDel->setEnabled(false);
     btnEditOK->setEnabled(false);
 

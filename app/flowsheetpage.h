@@ -3,8 +3,7 @@
 // header row, five columns, scrolled so the last entries show), the comment area shows the
 // comments or complications of the selected entry, and in edit mode ("&Edit") choosing a row
 // prepares that entry in the group `gbxEdit`, its disposition line held aside until the edit is
-// cancelled. Filing the edit ("&OK", "&Delete Entire Entry") is not part of this page yet: those
-// controls stay disabled.
+// cancelled. The page files no edit: "&OK" and "&Delete Entire Entry" stay disabled.
 //
 // The rules live in TFlowsheet (the session's); the page renders it. Messages go through
 // TopMessageBox. User-interface thread only; the session outlives the page.

@@ -234,7 +234,7 @@ bool TfrmPellinor::FormClose() {
 }
 
 void TfrmPellinor::CloseRun() {
-    // Filing a pending note belongs to the note workflow, which is not part of this window yet.
+    // No note workflow runs in this window: "Yes" to the note question leaves the note as it is.
     CloseSession(FSession, nullptr);
 }
 

@@ -3,7 +3,7 @@
 // shows its explanatory panel (TUtilityPanels decides which); the record unlock utility
 // ("Unlock Record:", "U&nlock") opens the lookup panel with the clinic's patients from
 // "KXPL1 GETPT", and its "&Unlock" sends "KXPL1 UNLOCK" for the chosen patient.
-// The clinic queries behind the labels are not part of this page yet.
+// The labels explain the clinic queries; the page itself runs none of them.
 //
 // Broker errors propagate to the application's error display. User-interface thread only; the
 // session outlives the page.

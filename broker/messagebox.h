@@ -3,7 +3,7 @@
 // caption, an icon and a set of buttons, and returns the button pressed.
 //
 // The box itself is drawn by an installed `TMessageBoxHandler` (the widget handler of
-// net/ui/messageboxui.h in the windowed program). Without one, as in headless programs, the box
+// broker/ui/messageboxui.h in the windowed program). Without one, as in headless programs, the box
 // is written as "caption: text" to standard error and answered with its first button. Handlers
 // are not owned; install and show from the user-interface thread only.
 //

@@ -106,6 +106,7 @@ void CompleteSignOn(TRPCBroker& b) {
     try {
         FetchUserInfo(b);
     } catch (const Exception&) {
+        // The sign-on stands; the user's details stay as the server left them.
     }
     b.IPprotocol = b.Connection().IPprotocol;
     try {
@@ -197,6 +198,7 @@ bool ValidateSignOn(TRPCBroker& b) {
             }
         }
     } catch (const Exception&) {
+        // A failed step means not signed on: the caller reports LogIn.ErrorText or RPCBError.
     }
     return result;
 }
