@@ -7,7 +7,8 @@ bool Clear(const QRectF& mark, const QList<QRectF>& points, const QList<TMarkSpo
     if (mark.top() < bounds.top() || mark.bottom() > bounds.bottom()) return false;
     for (const QRectF& point : points)
         if (point.intersects(mark)) return false;
-    const QRectF padded = mark.adjusted(-gap, -gap, gap, gap);
+    // Side by side marks keep the gap; one over the other may come as close as a pixel.
+    const QRectF padded = mark.adjusted(-gap, -1, gap, 1);
     for (const TMarkSpot& spot : placed)
         if (spot.Place != TMarkPlace::Dropped && padded.intersects(spot.Rect)) return false;
     return true;

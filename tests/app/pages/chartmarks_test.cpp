@@ -61,7 +61,7 @@ TEST(ChartMarksTest, MarksGoAboveThenBelowThenAreLeftOut) {
                 EXPECT_FALSE(point.intersects(r));
             for (qsizetype j = 0; j < i; ++j) {
                 if (spots[j].Place == P::Dropped) continue;
-                EXPECT_FALSE(r.adjusted(-kGap, -kGap, kGap, kGap).intersects(spots[j].Rect));
+                EXPECT_FALSE(r.adjusted(-kGap, -1, kGap, 1).intersects(spots[j].Rect));
             }
         }
     }
