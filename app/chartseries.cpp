@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kYearOffset = 1700;
 constexpr int kPadDays = 3;
+constexpr double kFirstServerDate = 1000101;
+constexpr int kDaySeconds = 86400;
 
 double ReadGoalNumber(const QString& text, bool* ok) {
     double value = QLocale().toDouble(text.trimmed(), ok);
@@ -26,7 +28,8 @@ QDateTime TChartSeries::ServerDateTime(const QString& dateNumber) {
 }
 
 QDateTime TChartSeries::ServerDateTime(double dateNumber) {
-    if (!std::isfinite(dateNumber) || dateNumber < 1000101 || dateNumber >= 10000000) return {};
+    if (!std::isfinite(dateNumber) || dateNumber < kFirstServerDate || dateNumber >= 10000000)
+        return {};
     const qint64 whole = qint64(std::floor(dateNumber));
     const QDate day(int(whole / 10000) + kYearOffset, int(whole / 100 % 100), int(whole % 100));
     if (!day.isValid()) return {};
@@ -36,6 +39,20 @@ QDateTime TChartSeries::ServerDateTime(double dateNumber) {
               second = digits.mid(4, 2).toInt();
     const QTime time(hour, minute, second);
     return QDateTime(day, time.isValid() ? time : QTime(0, 0));
+}
+
+QDateTime TChartSeries::DaySerialDateTime(double serial) {
+    if (!std::isfinite(serial) || serial < 1 || serial >= kFirstServerDate) return {};
+    const double whole = std::floor(serial);
+    const QDate day = QDate(1899, 12, 30).addDays(qint64(whole));
+    // Six decimals are a tenth of a second: round to the second, never into the next day.
+    const int seconds = qMin(int(std::lround((serial - whole) * kDaySeconds)), kDaySeconds - 1);
+    return QDateTime(day, QTime(0, 0).addSecs(seconds));
+}
+
+QDateTime TChartSeries::ChartDateTime(double x) {
+    const QDateTime when = ServerDateTime(x);
+    return when.isValid() ? when : DaySerialDateTime(x);
 }
 
 TGoalRange TChartSeries::ReadGoal(const QString& goal) {
@@ -53,7 +70,7 @@ QList<TChartDrawPoint> TChartSeries::DrawPoints(const TInrChart& chart) {
     const auto& source = chart.Points();
     points.reserve(source.size());
     for (int i = 0; i < source.size(); ++i) {
-        QDateTime when = ServerDateTime(source[i].X);
+        QDateTime when = ChartDateTime(source[i].X);
         if (!when.isValid()) {
             const QDate day = ReadDateText(source[i].Label);
             if (!day.isValid()) continue;
@@ -69,6 +86,7 @@ TBottomAxis TChartSeries::BottomAxis(const QList<TChartDrawPoint>& points, const
     if (points.isEmpty()) {
         axis.From = QDateTime(today.addDays(-kPadDays), QTime(0, 0));
         axis.To = QDateTime(today.addDays(kPadDays), QTime(0, 0));
+        axis.Anchor = today;
     } else {
         QDateTime first = points.first().When, last = points.first().When;
         for (const auto& p : points) {
@@ -77,8 +95,7 @@ TBottomAxis TChartSeries::BottomAxis(const QList<TChartDrawPoint>& points, const
         }
         axis.From = QDateTime(first.date().addDays(-kPadDays), QTime(0, 0));
         axis.To = QDateTime(last.date().addDays(kPadDays), QTime(0, 0));
+        axis.Anchor = first.date();
     }
-    const qint64 days = axis.From.daysTo(axis.To);
-    axis.TickCount = int(qBound(qint64(2), days / TickDays + 1, qint64(MaxTicks)));
     return axis;
 }

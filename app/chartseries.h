@@ -1,9 +1,11 @@
 #pragma once
-// What the INR chart frame draws, derived from TInrChart: each point at the moment its server
-// date number names (year - 1700, month, day, then the time as hours, minutes, seconds), its
-// value and mark text; the goal band from a goal text "low-high"; the bottom axis range and
-// its tick count (ticks at least a week apart). Plain values; a point whose date number cannot
-// be read falls back to the date of its label and is left out when that is not a date either.
+// What the INR chart frame draws, derived from TInrChart: each point at the moment its horizontal
+// value names, time of day included, with its value and mark text; the goal range from a goal
+// text "low-high"; the bottom axis range. A horizontal value is a day serial number (days since
+// 30 Dec 1899, the time as the fraction, as the server sends it) or a server date number
+// (year - 1700, month, day, then the time as hours, minutes, seconds); the two never overlap.
+// Plain values; a point whose horizontal value names no moment falls back to the date of its
+// label and is left out when that is not a date either.
 
 #include <QDateTime>
 #include <QList>
@@ -25,17 +27,18 @@ struct TGoalRange {
 
 struct TBottomAxis {
     QDateTime From, To;
-    int TickCount = 2;
+    QDate Anchor; // the first point's day (today without points): weekly ticks fall on it
 };
 
 class TChartSeries {
 public:
-    static constexpr int TickDays = 7;
-    static constexpr int MaxTicks = 8;
-
     // 3260105.143 is 2026-01-05 14:30; invalid for anything else.
     static QDateTime ServerDateTime(const QString& dateNumber);
     static QDateTime ServerDateTime(double dateNumber);
+    // 46027.604167 is 2026-01-05 14:30; invalid below 1 and from 1000101 on.
+    static QDateTime DaySerialDateTime(double serial);
+    // The moment of a horizontal value in either form.
+    static QDateTime ChartDateTime(double x);
     static TGoalRange ReadGoal(const QString& goal);
 
     static QList<TChartDrawPoint> DrawPoints(const TInrChart& chart);

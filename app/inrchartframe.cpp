@@ -10,8 +10,8 @@
 #include "spokentext.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
-#include <QDateTimeAxis>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,7 +41,6 @@ TfraInrChart::TfraInrChart(TPatientSession& session, QWidget* parent)
 void TfraInrChart::BuildWidgets() {
     FChart = new QChart;
     FChart->legend()->hide();
-    FChart->setTitle(QStringLiteral("INR"));
     FChart->setBackgroundRoundness(0);
     FChart->setMargins(QMargins(4, 4, 4, 4));
 
@@ -55,8 +54,9 @@ void TfraInrChart::BuildWidgets() {
     FLeftAxis->setTickAnchor(TInrChart::AxisMinimum);
     FLeftAxis->setTickInterval(TInrChart::AxisIncrement);
     FLeftAxis->setLabelFormat(QStringLiteral("%.0f"));
-    FBottomAxis = new QDateTimeAxis;
-    FBottomAxis->setFormat(TInrChart::BottomDateFormat);
+    // Dated labels at ticks the chart view chooses for its width.
+    FBottomAxis = new QCategoryAxis;
+    FBottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     FBottomAxis->setTruncateLabels(false);
     FChart->addAxis(FLeftAxis, Qt::AlignLeft);
     FChart->addAxis(FBottomAxis, Qt::AlignBottom);
@@ -135,9 +135,7 @@ void TfraInrChart::DrawSeries() {
     serINR->replace(xy);
     QDate today = ReadDateText(FSession.NoteDate);
     if (!today.isValid()) today = QDate::currentDate();
-    const TBottomAxis bottom = TChartSeries::BottomAxis(points, today);
-    FBottomAxis->setRange(bottom.From, bottom.To);
-    FBottomAxis->setTickCount(bottom.TickCount);
+    chrtINR->SetBottomAxis(FBottomAxis, TChartSeries::BottomAxis(points, today));
     FLeftAxis->setRange(TInrChart::AxisMinimum, FSession.Chart.AxisMaximum());
     chrtINR->SetPoints(serINR, points);
 }
@@ -154,7 +152,7 @@ void TfraInrChart::chrtINREnter() {
 }
 
 void TfraInrChart::updateWidgets() {
-    FChart->setTitle(FSession.Chart.Title());
+    chrtINR->SetTitle(FSession.Chart.Title());
     const TGoalFigures& goal = FSession.GoalFigures;
     gbxPCgoal->setTitle(goal.Caption());
     gbxPCgoal->setToolTip(goal.Hint());

@@ -2,10 +2,11 @@
 // TfraInrChart: the INR chart `chrtINR` of the Demographics page with its figures. The chart
 // draws the session's merged series `serINR` (black line, small square points, a mark with the
 // value texts at each point, points outside the axis range still drawn), the left axis 0 to 7
-// (raised by outside results above 7), the bottom axis as dates, and the goal in the title
-// (no goal band). Beside it: percent in goal with "&Switch" (stable visits or all),
-// the show rate, and the time in therapeutic range over the last 12 months, recomputed when the
-// goal changes.
+// (raised by outside results above 7), the bottom axis with dated ticks as many as its width
+// holds, and the goal in the title (no goal band); TInrChartView keeps the marks legible and
+// every value reachable. Beside it: percent in goal with "&Switch" (stable visits or all), the
+// show rate, and the time in therapeutic range over the last 12 months, recomputed when the goal
+// changes.
 //
 // The data and rules live in the session (TInrChart, TGoalFigures, TShowRate) and in
 // TTimeInRange; "&Switch" asks the server again through the call layer (broker errors
@@ -18,7 +19,7 @@
 
 class QChart;
 class QChartView;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QGroupBox;
 class QLabel;
 class QLineSeries;
@@ -58,7 +59,7 @@ private:
     TInrChartView* chrtINR;
     QLineSeries* serINR;
     QValueAxis* FLeftAxis;
-    QDateTimeAxis* FBottomAxis;
+    QCategoryAxis* FBottomAxis;
 
     QGroupBox* gbxPCgoal;
     QLabel* lblPCcount;

@@ -1,4 +1,4 @@
-// What the chart draws: server date numbers as moments, the goal range, the bottom axis.
+// What the chart draws: horizontal values as moments, the goal range, the bottom axis.
 
 #include "chartseries.h"
 #include "inrchart.h"
@@ -24,6 +24,27 @@ TEST(ChartSeriesTest, ServerDateNumbersReadAsMoments) {
         EXPECT_EQ(TChartSeries::ServerDateTime(c.Number), c.When) << c.Number.toStdString();
 }
 
+TEST(ChartSeriesTest, HorizontalValuesReadAsMomentsInEitherForm) {
+    struct Case {
+        double X;
+        QDateTime When;
+    } cases[] = {
+        // Day serials, as the server sends them.
+        {46027, QDateTime(QDate(2026, 1, 5), QTime(0, 0))},
+        {46027.604167, QDateTime(QDate(2026, 1, 5), QTime(14, 30))},
+        {46027.999999, QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59))}, // never the next day
+        {1, QDateTime(QDate(1899, 12, 31), QTime(0, 0))},
+        {0.5, QDateTime()},
+        {-46027, QDateTime()},
+        // Server date numbers.
+        {3260105.143, QDateTime(QDate(2026, 1, 5), QTime(14, 30))},
+        {3261305, QDateTime()}, // no 13th month, and too large for a day serial
+        {99999999999, QDateTime()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TChartSeries::ChartDateTime(c.X), c.When) << c.X;
+}
+
 TEST(ChartSeriesTest, GoalRangesReadFromTheirText) {
     EXPECT_TRUE(TChartSeries::ReadGoal(QStringLiteral("2.0-3.0")).Valid);
     EXPECT_EQ(TChartSeries::ReadGoal(QStringLiteral("2.5-3.5")).High, 3.5);
@@ -46,7 +67,7 @@ TEST(ChartSeriesTest, PointsWithoutADateNumberFallBackToTheirLabel) {
     const TBottomAxis axis = TChartSeries::BottomAxis(points, QDate(2026, 3, 2));
     EXPECT_EQ(axis.From.date(), QDate(2026, 1, 2));
     EXPECT_EQ(axis.To.date(), QDate(2026, 1, 15));
-    EXPECT_EQ(axis.TickCount, 2);
+    EXPECT_EQ(axis.Anchor, QDate(2026, 1, 5));
 }
 
 } // namespace
