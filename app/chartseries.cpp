@@ -13,12 +13,6 @@ constexpr int kPadDays = 3;
 constexpr double kFirstServerDate = 1000101;
 constexpr int kDaySeconds = 86400;
 
-double ReadGoalNumber(const QString& text, bool* ok) {
-    double value = QLocale().toDouble(text.trimmed(), ok);
-    if (!*ok) value = text.trimmed().toDouble(ok);
-    return value;
-}
-
 } // namespace
 
 QDateTime TChartSeries::ServerDateTime(const QString& dateNumber) {
@@ -53,16 +47,6 @@ QDateTime TChartSeries::DaySerialDateTime(double serial) {
 QDateTime TChartSeries::ChartDateTime(double x) {
     const QDateTime when = ServerDateTime(x);
     return when.isValid() ? when : DaySerialDateTime(x);
-}
-
-TGoalRange TChartSeries::ReadGoal(const QString& goal) {
-    TGoalRange r;
-    if (goal.count(u'-') != 1) return r;
-    bool okLow = false, okHigh = false;
-    r.Low = ReadGoalNumber(goal.section(u'-', 0, 0), &okLow);
-    r.High = ReadGoalNumber(goal.section(u'-', 1, 1), &okHigh);
-    r.Valid = okLow && okHigh && r.Low <= r.High && r.Low >= 0;
-    return r;
 }
 
 QList<TChartDrawPoint> TChartSeries::DrawPoints(const TInrChart& chart) {

@@ -1,7 +1,6 @@
 #pragma once
 // What the INR chart frame draws, derived from TInrChart: each point at the moment its horizontal
-// value names, time of day included, with its value and mark text; the goal range from a goal
-// text "low-high"; the bottom axis range. A horizontal value is a day serial number (days since
+// value names, time of day included, with its value and mark text; the bottom axis range. A horizontal value is a day serial number (days since
 // 30 Dec 1899, the time as the fraction, as the server sends it) or a server date number
 // (year - 1700, month, day, then the time as hours, minutes, seconds); the two never overlap.
 // Plain values; a point whose horizontal value names no moment falls back to the date of its
@@ -20,11 +19,6 @@ struct TChartDrawPoint {
     QString Label;
 };
 
-struct TGoalRange {
-    bool Valid = false;
-    double Low = 0, High = 0;
-};
-
 struct TBottomAxis {
     QDateTime From, To;
     QDate Anchor; // the first point's day (today without points): weekly ticks fall on it
@@ -39,7 +33,6 @@ public:
     static QDateTime DaySerialDateTime(double serial);
     // The moment of a horizontal value in either form.
     static QDateTime ChartDateTime(double x);
-    static TGoalRange ReadGoal(const QString& goal);
 
     static QList<TChartDrawPoint> DrawPoints(const TInrChart& chart);
     // The span of the points with a few days either side; a week around today with no points.

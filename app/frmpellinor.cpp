@@ -121,7 +121,10 @@ void TfrmPellinor::BuildPages() {
     connect(fraPreferences, &TfraPreferences::Applied, pnlTop, &TfraTopPanel::ShowPreferences);
     connect(fraDemographics, &TfraDemographics::PagePressed, this, &TfrmPellinor::ReturnToNormalStyle);
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
-    connect(pnlTop, &TfraTopPanel::GoalChanged, FPages.InrChart, &TfraInrChart::SetGoal);
+    connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
+        FSession.SetGoal(goal);
+        FPages.InrChart->GoalChanged();
+    });
 }
 
 QWidget* TfrmPellinor::AddPage(const char* name, const QString& caption, QWidget* frame) {

@@ -3,6 +3,7 @@
 
 #include "chartseries.h"
 #include "datetext.h"
+#include "goalrange.h"
 #include "inrchartview.h"
 #include "patientsession.h"
 #include "recordloader.h"
@@ -108,21 +109,11 @@ void TfraInrChart::BuildWidgets() {
 }
 
 void TfraInrChart::LoadFromSession() {
-    FGoal = FSession.Record.Goal;
-    FSession.Chart.SetGoal(FGoal);
     DrawSeries();
-    QDate today = ReadDateText(FSession.NoteDate);
-    if (!today.isValid()) today = QDate::currentDate();
-    FTimeInRange.SetResults(TTimeInRange::FromChart(FSession.Chart), today);
-    FTimeInRange.SetGoal(FGoal);
     updateWidgets();
 }
 
-void TfraInrChart::SetGoal(const QString& goal) {
-    FGoal = goal;
-    FSession.Chart.SetGoal(goal);
-    FSession.GoalFigures.MarkStale();
-    FTimeInRange.SetGoal(goal);
+void TfraInrChart::GoalChanged() {
     updateWidgets();
 }
 
@@ -152,7 +143,7 @@ void TfraInrChart::chrtINREnter() {
 }
 
 void TfraInrChart::updateWidgets() {
-    chrtINR->SetTitle(FSession.Chart.Title());
+    chrtINR->SetTitle(FSession.Record.ChartTitle());
     const TGoalFigures& goal = FSession.GoalFigures;
     gbxPCgoal->setTitle(goal.Caption());
     gbxPCgoal->setToolTip(goal.Hint());
@@ -165,14 +156,15 @@ void TfraInrChart::updateWidgets() {
     lblSRcount->setText(FSession.ShowRate.CountText);
     lblShowRate->setText(FSession.ShowRate.PercentText);
 
-    const bool noGoal = !TChartSeries::ReadGoal(FGoal).Valid && FTimeInRange.ValuesUsed() >= 2;
-    if (FTimeInRange.HasResult()) {
-        lblTTRin->setText(QStringLiteral("In range: ") + Percent(FTimeInRange.PercentIn()));
-        lblTTRbelow->setText(QStringLiteral("Below: ") + Percent(FTimeInRange.PercentBelow()));
-        lblTTRabove->setText(QStringLiteral("Above: ") + Percent(FTimeInRange.PercentAbove()));
+    const TTimeInRange& ttr = FSession.TimeInRange;
+    const bool noGoal = !ReadGoalRange(FSession.Record.Goal).Valid && ttr.ValuesUsed() >= 2;
+    if (ttr.HasResult()) {
+        lblTTRin->setText(QStringLiteral("In range: ") + Percent(ttr.PercentIn()));
+        lblTTRbelow->setText(QStringLiteral("Below: ") + Percent(ttr.PercentBelow()));
+        lblTTRabove->setText(QStringLiteral("Above: ") + Percent(ttr.PercentAbove()));
         lblTTRused->setText(QStringLiteral("%1 INR values, %2 days")
-                                .arg(FTimeInRange.ValuesUsed())
-                                .arg(qRound(FTimeInRange.DaysUsed())));
+                                .arg(ttr.ValuesUsed())
+                                .arg(qRound(ttr.DaysUsed())));
     } else {
         lblTTRin->setText(noGoal ? QStringLiteral("No goal range") : TimeInRangeText::NotEnough);
         lblTTRbelow->clear();
@@ -180,5 +172,5 @@ void TfraInrChart::updateWidgets() {
         lblTTRused->clear();
     }
     for (QLabel* l : {lblTTRbelow, lblTTRabove, lblTTRused})
-        l->setVisible(FTimeInRange.HasResult());
+        l->setVisible(ttr.HasResult());
 }

@@ -8,12 +8,9 @@
 // show rate, and the time in therapeutic range over the last 12 months, recomputed when the goal
 // changes.
 //
-// The data and rules live in the session (TInrChart, TGoalFigures, TShowRate) and in
-// TTimeInRange; "&Switch" asks the server again through the call layer (broker errors
+// The data and rules live in the session (TInrChart, TGoalFigures, TShowRate, TTimeInRange); "&Switch" asks the server again through the call layer (broker errors
 // propagate). When a screen reader runs, the chart's focus and "&Switch" speak their texts.
 // User-interface thread only; the session outlives the frame.
-
-#include "timeinrange.h"
 
 #include <QWidget>
 
@@ -36,11 +33,9 @@ public:
 
     // Draws the session's chart and figures (once, after start-up).
     void LoadFromSession();
-    // The goal changed on the window: title and time in range follow, and the percent in
-    // goal, computed for the old goal, is greyed out.
-    void SetGoal(const QString& goal);
-
-    const TTimeInRange& TimeInRange() const { return FTimeInRange; }
+    // The session's goal changed (TPatientSession::SetGoal): the title and the time in range
+    // show the new goal, and the percent in goal, computed for the old one, is greyed out.
+    void GoalChanged();
 
     // Handlers.
     void btnSwitchClick();
@@ -52,8 +47,6 @@ private:
     void updateWidgets();
 
     TPatientSession& FSession;
-    QString FGoal;
-    TTimeInRange FTimeInRange;
 
     QChart* FChart;
     TInrChartView* chrtINR;

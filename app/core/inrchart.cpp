@@ -83,10 +83,6 @@ QString TInrChart::MarkText(int pointIndex) const {
                                                           : QString();
 }
 
-QString TInrChart::Title() const {
-    return FGoal.isEmpty() ? QStringLiteral("INR") : QStringLiteral("INR  (Goal: ") + FGoal + u')';
-}
-
 QStringList TInrChart::ScreenReaderTexts() const {
     QStringList texts{QStringLiteral("This chart plots INR as a function of time.")};
     if (FPoints.isEmpty()) texts << QStringLiteral("There are no INR values to report.");

@@ -3,7 +3,8 @@
 // ("KXPL1 OUTINR") merged into one series kept in ascending order of the horizontal value (the
 // server's date number), with the mark texts of `SeriesValues` (equal date and value merge into
 // one point whose mark joins the texts with " / "), the left axis (0 to 7, raised by outside
-// results above 7), the title and the screen-reader texts. The window draws what this holds.
+// results above 7) and the screen-reader texts. The window draws what this holds; the title
+// belongs to the record's goal (TPatientRecord::ChartTitle).
 // Values that are not numbers are not plotted; nothing here throws on a server answer.
 
 #include <QList>
@@ -44,9 +45,6 @@ public:
     double AxisMaximum() const { return FAxisMaximum; }
     QString MarkText(int pointIndex) const;
 
-    void SetGoal(const QString& goal) { FGoal = goal; }
-    QString Title() const;
-
     // What a screen reader says when the chart takes the focus.
     QStringList ScreenReaderTexts() const;
 
@@ -57,7 +55,6 @@ private:
     QList<TChartPoint> FPoints;
     QList<tSeriesValues> FSeriesValues;
     double FAxisMaximum = DefaultAxisMaximum;
-    QString FGoal;
 };
 
 // The outside result that replaces the shown last INR: the last "KXPL1 OUTINR" line, when its

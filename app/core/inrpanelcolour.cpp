@@ -1,5 +1,6 @@
 #include "inrpanelcolour.h"
 
+#include "goalrange.h"
 #include "kxfn.h"
 
 TInrPanelColour InrPanelColour(const QString& shownInr, const QString& goal) {
@@ -9,7 +10,7 @@ TInrPanelColour InrPanelColour(const QString& shownInr, const QString& goal) {
     const double inr = TextToNumberOr(shownInr, kNotANumber);
     if (shownInr.isEmpty() || goal.isEmpty() || inr == kNotANumber)
         return TInrPanelColour::Unchanged;
-    const double low = TextToNumberOr(PieceAt(goal, u'-', 1), 0);
-    const double high = TextToNumberOr(PieceAt(goal, u'-', 2), 0);
-    return inr > high || inr < low ? TInrPanelColour::OutOfGoal : TInrPanelColour::InGoal;
+    const TGoalRange range = ReadGoalRange(goal);
+    if (!range.Valid) return TInrPanelColour::Unchanged;
+    return range.Contains(inr) ? TInrPanelColour::InGoal : TInrPanelColour::OutOfGoal;
 }

@@ -34,7 +34,17 @@ void TPatientSession::ReadRecord(const QStringList& lines, const QDate& today) {
                           Record.ReminderAnnouncement();
         ReminderState = 2;
     }
-    Chart.SetGoal(Record.Goal);
+}
+
+void TPatientSession::LoadTimeInRange(const QDate& today) {
+    TimeInRange.SetResults(TTimeInRange::FromChart(Chart), today);
+    TimeInRange.SetGoal(Record.Goal);
+}
+
+void TPatientSession::SetGoal(const QString& goal) {
+    Record.Goal = goal;
+    TimeInRange.SetGoal(goal);
+    GoalFigures.MarkStale();
 }
 
 QString TPatientSession::ReminderHeading() const {

@@ -15,6 +15,7 @@
 #include "inrchart.h"
 #include "labsummary.h"
 #include "patientrecord.h"
+#include "timeinrange.h"
 
 #include <QDate>
 #include <QString>
@@ -57,6 +58,7 @@ public:
     TInrChart Chart;
     TGoalFigures GoalFigures;
     TShowRate ShowRate;
+    TTimeInRange TimeInRange;
 
     // The "KXPL PATIENT" line: number ^ name ^ sex ^ ... ^ SSN ^ today ^ clinic ^ time-out ^
     // encounter date-time.
@@ -66,6 +68,11 @@ public:
     // Takes the record and sets the reminder state and message for `today`.
     void ReadRecord(const QStringList& lines, const QDate& today);
     void BuildLetterName() { LetterName = LetterNameFor(PatientName, PatientSex); }
+    // The time in range over the chart's points as they stand, for the record's goal.
+    void LoadTimeInRange(const QDate& today);
+    // The goal changed: the record (and so the write-back and the chart's title) and the time in
+    // range follow it, and the percent in goal, computed for the old goal, is stale.
+    void SetGoal(const QString& goal);
 
     // The reminder heading shown above the reminder memo.
     QString ReminderHeading() const;

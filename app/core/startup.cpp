@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "datetext.h"
 #include "exceptions.h"
 #include "integertext.h"
 #include "kxfn.h"
@@ -204,7 +205,9 @@ bool TStartup::Steps(const QStringList& arguments) {
     FView.OutsideLastInrShown = loader.LoadOutsideInrs();
     if (LostConnection()) return Finish(TStartupEnd::LostConnection);
 
-    // Figures.
+    // Figures: the time in range over the chart's points, the server's percent in goal.
+    const QDate noteDay = ReadDateText(s.NoteDate);
+    s.LoadTimeInRange(noteDay.isValid() ? noteDay : FHooks.Today);
     loader.ShowGoalFigures();
     FView.RunUpdateCommand = true;
     loader.ShowShowRate();

@@ -1,5 +1,7 @@
 #include "timeinrange.h"
 
+#include "goalrange.h"
+
 #include "datetext.h"
 #include "inrchart.h"
 #include "kxfn.h"
@@ -39,13 +41,10 @@ void TTimeInRange::SetResults(const QList<TInrResult>& results, const QDate& tod
 }
 
 void TTimeInRange::SetGoal(const QString& goal) {
-    bool okLow = false, okHigh = false;
-    const QString low = PieceAt(goal, u'-', 1), high = PieceAt(goal, u'-', 2);
-    FLow = QLocale().toDouble(low, &okLow);
-    if (!okLow) FLow = low.toDouble(&okLow);
-    FHigh = QLocale().toDouble(high, &okHigh);
-    if (!okHigh) FHigh = high.toDouble(&okHigh);
-    FGoalRead = okLow && okHigh && FLow <= FHigh;
+    const TGoalRange range = ReadGoalRange(goal);
+    FLow = range.Low;
+    FHigh = range.High;
+    FGoalRead = range.Valid;
     Compute();
 }
 

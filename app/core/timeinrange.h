@@ -5,7 +5,8 @@
 // 56 days between two results is not interpolated (its days are not counted). Results on the same
 // day count once each but add no days. Recompute with SetGoal when the goal changes.
 //
-// Plain value; a goal text that is not "low-high" leaves the figure without a result.
+// Plain value; a goal text that reads as no range (ReadGoalRange) leaves the figure without a
+// result.
 
 #include <QDate>
 #include <QList>

@@ -76,14 +76,11 @@ TEST(InrChartTest, NegativeClinicValuesAndNonNumbersAreNotPlotted) {
     EXPECT_DOUBLE_EQ(chart.Points()[0].Y, -1.0);
 }
 
-TEST(InrChartTest, TitleAndScreenReaderTexts) {
+TEST(InrChartTest, ScreenReaderTexts) {
     TInrChart chart;
-    EXPECT_EQ(chart.Title(), u"INR");
     EXPECT_EQ(chart.ScreenReaderTexts(),
               (QStringList{QStringLiteral("This chart plots INR as a function of time."),
                            QStringLiteral("There are no INR values to report.")}));
-    chart.SetGoal(QStringLiteral("2.5-3.5"));
-    EXPECT_EQ(chart.Title(), u"INR  (Goal: 2.5-3.5)");
     chart.AddInrPoints({QStringLiteral("2.5^INR^10/19/2026^46314.5")});
     EXPECT_EQ(
         chart.ScreenReaderTexts(),
@@ -149,6 +146,10 @@ TEST(InrPanelColourTest, SignsAndLimits) {
         {u"", u"2.0-3.0", TInrPanelColour::Unchanged},
         {u"2.5", u"", TInrPanelColour::Unchanged},
         {u"high", u"2.0-3.0", TInrPanelColour::Unchanged},
+        // The goal's one reader: limits put in order, no range leaves the panel.
+        {u"2.5", u"3.0-2.0", TInrPanelColour::InGoal},
+        {u"2.5", u"2.0-", TInrPanelColour::Unchanged},
+        {u"3.5", u"2.0-3.0-4.0", TInrPanelColour::OutOfGoal},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InrPanelColour(QString::fromUtf16(c.Inr), QString::fromUtf16(c.Goal)), c.Colour)

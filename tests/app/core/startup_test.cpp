@@ -101,7 +101,8 @@ TEST_F(StartupTest, LongHistoryPatientLoadsInTheFixedOrderAndIsLocked) {
     EXPECT_GT(FSession.Flowsheet.EntryCount(), 100);
     EXPECT_EQ(FSession.Flowsheet.TopRow(), FSession.Flowsheet.EntryCount() - 7);
     EXPECT_FALSE(FSession.Chart.Points().isEmpty());
-    EXPECT_EQ(FSession.Chart.Title(), QStringLiteral("INR  (Goal: ") + FSession.Record.Goal + u')');
+    EXPECT_EQ(FSession.Record.ChartTitle(), QStringLiteral("INR  (Goal: ") + FSession.Record.Goal + u')');
+    EXPECT_TRUE(FSession.TimeInRange.HasResult());
     EXPECT_TRUE(FSession.GoalFigures.PercentText().endsWith(u'%'));
     EXPECT_TRUE(FStartup->View().RunUpdateCommand);
     EXPECT_TRUE(FStartup->View().ColourInrPanel);

@@ -45,14 +45,6 @@ TEST(ChartSeriesTest, HorizontalValuesReadAsMomentsInEitherForm) {
         EXPECT_EQ(TChartSeries::ChartDateTime(c.X), c.When) << c.X;
 }
 
-TEST(ChartSeriesTest, GoalRangesReadFromTheirText) {
-    EXPECT_TRUE(TChartSeries::ReadGoal(QStringLiteral("2.0-3.0")).Valid);
-    EXPECT_EQ(TChartSeries::ReadGoal(QStringLiteral("2.5-3.5")).High, 3.5);
-    for (const QString& bad : {QString(), QStringLiteral("Other"), QStringLiteral("3-2"),
-                               QStringLiteral("2-"), QStringLiteral("1-2-3")})
-        EXPECT_FALSE(TChartSeries::ReadGoal(bad).Valid) << bad.toStdString();
-}
-
 TEST(ChartSeriesTest, PointsWithoutADateNumberFallBackToTheirLabel) {
     TInrChart chart;
     chart.AddPoint(QStringLiteral("2.4"), QStringLiteral("3260105.1"), QStringLiteral("01/05/2026"),

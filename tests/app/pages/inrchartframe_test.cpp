@@ -85,11 +85,18 @@ protected:
         FSession.ShowRate.Read(QStringLiteral("88^40"));
     }
     void Show() {
+        // As start-up leaves it: the time in range over the points loaded.
+        FSession.LoadTimeInRange(QDate(2026, 3, 2));
         FFrame = std::make_unique<TfraInrChart>(FSession);
         FFrame->resize(820, 360);
         FFrame->LoadFromSession();
         FFrame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FFrame.get()));
+    }
+    // The goal choice of the window: the session takes it, the frame shows it.
+    void SetGoal(const QString& goal) {
+        FSession.SetGoal(goal);
+        FFrame->GoalChanged();
     }
     template <typename T> T* Find(const char* name) const {
         T* w = FFrame->findChild<T*>(QString::fromLatin1(name));
@@ -172,9 +179,9 @@ TEST_F(InrChartFrameTest, TheGoalIsInTheTitleAndNoBandIsDrawn) {
     Show();
     EXPECT_EQ(View()->Title(), u"INR  (Goal: 2.0-3.0)");
     EXPECT_EQ(View()->chart()->series().size(), 1); // the INR line only
-    FFrame->SetGoal(QStringLiteral("2.5-3.5"));
+    SetGoal(QStringLiteral("2.5-3.5"));
     EXPECT_EQ(View()->Title(), u"INR  (Goal: 2.5-3.5)");
-    FFrame->SetGoal(QString());
+    SetGoal(QString());
     EXPECT_EQ(View()->Title(), u"INR");
 }
 
@@ -188,7 +195,7 @@ TEST_F(InrChartFrameTest, FiguresShowBesideTheChartAndGreyWhenTheGoalChanges) {
     EXPECT_EQ(Find<QLabel>("lblShowRate")->text(), u"88%");
     EXPECT_EQ(Find<QLabel>("lblSRcount")->text(), u"of 40 visits:");
     EXPECT_TRUE(Find<QLabel>("lblPCgoal")->isEnabled());
-    FFrame->SetGoal(QStringLiteral("2.5-3.5"));
+    SetGoal(QStringLiteral("2.5-3.5"));
     EXPECT_FALSE(Find<QLabel>("lblPCgoal")->isEnabled());
 
     FSession.ShowRate.Read(QStringLiteral("^0"));
@@ -208,7 +215,7 @@ TEST_F(InrChartFrameTest, TimeInRangeFollowsTheGoal) {
     EXPECT_EQ(Find<QLabel>("lblTTRabove")->text(), u"Above: 25.0%");
     EXPECT_EQ(Find<QLabel>("lblTTRused")->text(), u"3 INR values, 40 days");
     // 2.5-3.5: 15 days below, 5 above.
-    FFrame->SetGoal(QStringLiteral("2.5-3.5"));
+    SetGoal(QStringLiteral("2.5-3.5"));
     EXPECT_EQ(Find<QLabel>("lblTTRin")->text(), u"In range: 50.0%");
     EXPECT_EQ(Find<QLabel>("lblTTRbelow")->text(), u"Below: 37.5%");
     EXPECT_EQ(Find<QLabel>("lblTTRabove")->text(), u"Above: 12.5%");

@@ -187,7 +187,7 @@ TEST_F(PagesServerTest, TheLongHistoryPatientShowsItsLastEntriesAndChart) {
     ASSERT_EQ(series.size(), 1);
     EXPECT_EQ(series[0]->objectName(), u"serINR");
     EXPECT_EQ(qobject_cast<QLineSeries*>(series[0])->count(), FSession.Chart.Points().size());
-    EXPECT_TRUE(chart.TimeInRange().HasResult());
+    EXPECT_TRUE(FSession.TimeInRange.HasResult());
 }
 
 } // namespace

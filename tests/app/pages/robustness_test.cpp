@@ -31,6 +31,7 @@ TEST(PagesRobustnessTest, MalformedAnswersAreDrawnAndSelectable) {
         session.GoalFigures.Read(lines.value(0));
         session.ShowRate.Read(lines.value(0));
         session.Record.Goal = lines.value(0).left(7);
+        session.LoadTimeInRange(QDate(2026, 1, 5));
 
         TfraFlowsheet flowsheet(session);
         flowsheet.LoadFromSession();
@@ -38,7 +39,8 @@ TEST(PagesRobustnessTest, MalformedAnswersAreDrawnAndSelectable) {
         info.LoadFromSession();
         TfraInrChart chart(session);
         chart.LoadFromSession();
-        chart.SetGoal(lines.value(0));
+        session.SetGoal(lines.value(0));
+        chart.GoalChanged();
         chart.grab();
 
         TMessageBoxScript anyBox([](const QString&) {});

@@ -137,7 +137,8 @@ TEST_F(TopPanelChoicesTest, ChangingTheGoalRetitlesTheChartAndRecomputesTheFigur
     const QString before = inRange->text();
     EXPECT_TRUE(percent->isEnabled());
     w.pnlTop->cbxINRGoal->setCurrentText(u"2.5-3.5"_s);
-    EXPECT_EQ(w.Session().Chart.Title(), u"INR  (Goal: 2.5-3.5)"_s);
+    EXPECT_EQ(w.Session().Record.ChartTitle(), u"INR  (Goal: 2.5-3.5)"_s);
+    EXPECT_EQ(w.Session().Record.Goal, u"2.5-3.5"_s); // what the write-back files
     EXPECT_NE(inRange->text(), before);
     EXPECT_FALSE(percent->isEnabled());
 }
