@@ -8,6 +8,7 @@
 #include "codehash.h"
 #include "coreprocedures.h"
 #include "coreschema.h"
+#include "clinical/clinical.h"
 #include "demo.h"
 #include "options.h"
 #include "procedure.h"
@@ -16,10 +17,6 @@
 #include "store.h"
 #include "users.h"
 
-#if defined(HALDEN_HAS_CLINICAL) && __has_include("clinical/clinical.h")
-#include "clinical/clinical.h"
-#define HALDEN_CLINICAL 1
-#endif
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -60,9 +57,7 @@ QStringList PrepareDemo(TStore& store) {
     if (DatabaseIsEmpty(store)) {
         store.Write([&] {
             SeedDemoUsers(store);
-#ifdef HALDEN_CLINICAL
             clinic = SeedDemoClinic(store);
-#endif
             SetServerSetting(store, kDemoLinesSetting, clinic.join(u'\n'));
         });
     } else if (!store.QueryOne("SELECT 1 FROM server_settings WHERE name = ?",
@@ -121,9 +116,7 @@ int main(int argc, char** argv) {
 
     RegisterCoreSchema();
     RegisterCoreProcedures();
-#ifdef HALDEN_CLINICAL
     RegisterClinicalProcedures();
-#endif
 
     std::unique_ptr<TStore> store;
     QStringList demoLines;

@@ -1,7 +1,6 @@
 // server_bench: calls per second and latency percentiles of halden-server with 1, 10 and 50
 // concurrent clients. Each client is a real TRPCBroker on its own thread, signed on before the
-// clock starts; each makes 1,000 calls of "KXPL PATIENT" (when the clinical part is built in,
-// else "KXWU HASKEY"), every answer checked. The server is the built program beside this one,
+// clock starts; each makes 1,000 calls of "KXPL PATIENT", every answer checked. The server is the built program beside this one,
 // started once on a free port with the demo clinic on a fresh database.
 //
 // The figure that matters is a ratio within one run: p99 at 50 clients against p50 at one
@@ -33,15 +32,9 @@ struct TLoad {
     bool (*AnswerOk)(const QStringList&);
 };
 
-#ifdef HALDEN_HAS_CLINICAL
 const TLoad kMain{QStringLiteral("KXPL PATIENT"), QStringLiteral("1001"), [](const QStringList& r) {
                       return r.size() == 1 && r[0].startsWith(QStringLiteral("1001^"));
                   }};
-#else
-const TLoad kMain{QStringLiteral("KXWU HASKEY"), QStringLiteral("KXES"), [](const QStringList& r) {
-                      return r.size() == 1 && (r[0] == u"1" || r[0] == u"0");
-                  }};
-#endif
 // The protocol and session cost alone, for comparison within the run.
 const TLoad kKeepAlive{QStringLiteral("QJN IM HERE"), QString(),
                        [](const QStringList& r) { return r == QStringList{QStringLiteral("1")}; }};

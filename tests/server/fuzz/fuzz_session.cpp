@@ -7,6 +7,7 @@
 #include "codehash.h"
 #include "coreprocedures.h"
 #include "coreschema.h"
+#include "clinical/clinical.h"
 #include "demo.h"
 #include "procedure.h"
 #include "scrambler.h"
@@ -15,10 +16,6 @@
 #include "store.h"
 #include "users.h"
 
-#if defined(HALDEN_HAS_CLINICAL) && __has_include("clinical/clinical.h")
-#include "clinical/clinical.h"
-#define HALDEN_CLINICAL 1
-#endif
 
 #include <QTemporaryDir>
 #include <cstdint>
@@ -46,9 +43,7 @@ struct THarness {
         CodeHash::SetIterations(1);
         RegisterCoreSchema();
         RegisterCoreProcedures();
-#ifdef HALDEN_CLINICAL
         RegisterClinicalProcedures();
-#endif
         TServerOptions o;
         o.DbPath = Dir.path() + QStringLiteral("/fuzz.db");
         o.MaxMessageBytes = kLimit;
@@ -59,9 +54,7 @@ struct THarness {
         RunStartupHooks(*Store);
         Store->Write([&] {
             SeedDemoUsers(*Store);
-#ifdef HALDEN_CLINICAL
             SeedDemoClinic(*Store);
-#endif
         });
     }
 };
