@@ -2,9 +2,6 @@
 # includes this file and compiles PELLINOR_PAGE_SOURCES into its library, linking
 # PELLINOR_PAGE_LIBS.
 set(PELLINOR_PAGE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/chartmarks.cpp ${CMAKE_CURRENT_LIST_DIR}/chartmarks.h
-  ${CMAKE_CURRENT_LIST_DIR}/chartseries.cpp ${CMAKE_CURRENT_LIST_DIR}/chartseries.h
-  ${CMAKE_CURRENT_LIST_DIR}/chartticks.cpp ${CMAKE_CURRENT_LIST_DIR}/chartticks.h
   ${CMAKE_CURRENT_LIST_DIR}/enterinfopage.cpp ${CMAKE_CURRENT_LIST_DIR}/enterinfopage.h
   ${CMAKE_CURRENT_LIST_DIR}/flowsheetpage.cpp ${CMAKE_CURRENT_LIST_DIR}/flowsheetpage.h
   ${CMAKE_CURRENT_LIST_DIR}/inrchartframe.cpp ${CMAKE_CURRENT_LIST_DIR}/inrchartframe.h

@@ -9,7 +9,6 @@ set(PELLINOR_WINDOW_SOURCES
   frmpellinor.cpp frmpellinor.h
   mainmenu.cpp mainmenu.h
   named.h
-  preferenceapply.cpp preferenceapply.h
   preferencespage.cpp preferencespage.h
   requiredfield.cpp requiredfield.h
   screenshots.cpp screenshots.h
