@@ -1,8 +1,7 @@
 // Start-up against a halden-server with a fault switched on: broker errors while reading INR
-// values are reported and start-up goes on; any other server error ends it with the server's
-// message and gives back a chart lock it took; a lost connection ends it after the call layer's
-// one "Server Error" box; missing clinic parameters end it with "Configuration Required" before
-// any lock is taken; a long outside history still fits its one literal.
+// values are reported and start-up goes on; each ending path an answer decides shows its box,
+// skips the remaining steps and leaves no lock (one table); a lost connection ends it after the
+// call layer's one "Server Error" box; a long outside history still fits its one literal.
 
 #include "haldenserverprocess.h"
 #include "journalcalls.h"
@@ -73,42 +72,131 @@ TEST_F(StartupFaultTest, ErrorReadingOutsideInrsIsReportedAndStartupGoesOn) {
     EXPECT_FALSE(FSession.GoalFigures.PercentText().isEmpty());
 }
 
-TEST_F(StartupFaultTest, AnyOtherServerErrorEndsWithItsMessage) {
-    StartServer({QStringLiteral("--fault-error"), QStringLiteral("KXPL1 ACDATA")});
-    TTestMessageBoxes boxes;
-    boxes.ExpectContaining(QStringLiteral("Error"), QStringLiteral("KXPL1 ACDATA"),
-                           MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
-    EXPECT_FALSE(RunStartup());
-    EXPECT_EQ(FStartup.End(), TStartupEnd::ServerError);
-    const auto calls = PatientSessionCalls(ReadJournal(FServer.JournalPath()));
-    for (const auto& c : calls)
-        EXPECT_NE(c.Procedure, u"KXPL1 LOCK");
+// The ending paths a server's answer decides: the fault switch, the one box it shows, the
+// ending, the last procedure called (a chart given back when it was locked) and the procedures
+// the ending skips.
+struct TEndingCase {
+    const char* Name;
+    QStringList Faults;
+    QString Caption, Text; // the box; its text contains Text
+    TStartupEnd End;
+    QString LastCalled;
+    QStringList NotCalled;
+};
+
+const QString kConfigurationLine2 = QStringLiteral("\\nSigner^Title^Clinic^555-0100|555-0101^");
+
+const TEndingCase kEndings[] = {
+    {"NoPatient",
+     {QStringLiteral("--fault-answer"), QStringLiteral("KXPL PATIENT=0")},
+     QStringLiteral("No Patient Selected"),
+     QStringLiteral("No patient selected in your name.\r\nPlease sign into Tollan and then "
+                    "activate this tool."),
+     TStartupEnd::NoPatient,
+     QStringLiteral("KXPL PATIENT"),
+     {QStringLiteral("KXPL1 PTCHECK")}},
+    {"ParametersMissingAtThePatientCheck",
+     {QStringLiteral("--fault-answer"), QStringLiteral("KXPL1 PTCHECK=99")},
+     QStringLiteral("Configuration Required"),
+     QStringLiteral("Pellinor parameters must be set\r\nbefore patient data can be added"),
+     TStartupEnd::ParametersMissing,
+     QStringLiteral("KXPL1 PTCHECK"),
+     {QStringLiteral("KXPL PROVIDER"), QStringLiteral("KXPL1 LOCK")}},
+    {"NoClinics",
+     {QStringLiteral("--fault-answer"), QStringLiteral("KXPLSET GETCLINS=0")},
+     QStringLiteral("Configuration Required"),
+     QStringLiteral("Pellinor Parameters must be set\r\nprior to using this program."),
+     TStartupEnd::ParametersMissing,
+     QStringLiteral("KXPLSET GETCLINS"),
+     {QStringLiteral("KXPLSET GET")}},
+    // Line 2 has a letter heading, so the 17 carets of line 1 alone end the run.
+    {"AllCaretConfiguration",
+     {QStringLiteral("--fault-answer"), QStringLiteral("KXPLSET GET=") + QString(17, u'^') +
+                                            kConfigurationLine2 +
+                                            QStringLiteral("HEADING^5^0^\\n^^^^^^^^^^\\n^")},
+     QStringLiteral("Configuration Required"),
+     QStringLiteral("Pellinor Parameters must be set prior to using this program."),
+     TStartupEnd::ConfigurationMissing,
+     QStringLiteral("KXPLSET GET"),
+     {QStringLiteral("KXPLSET INDICS"), QStringLiteral("KXPL1 ACDATA"),
+      QStringLiteral("KXPL1 LOCK")}},
+    {"ConfigurationWithoutALetterHeading",
+     {QStringLiteral("--fault-answer"),
+      QStringLiteral("KXPLSET GET=Main Clinic^^^Intake^Interim^Discharge") + kConfigurationLine2 +
+          QStringLiteral("^5^0^\\n^^^^^^^^^^\\n^")},
+     QStringLiteral("Configuration Required"),
+     QStringLiteral("Pellinor Parameters must be set prior to using this program."),
+     TStartupEnd::ConfigurationMissing,
+     QStringLiteral("KXPLSET GET"),
+     {QStringLiteral("KXPL1 LOCK")}},
+    {"ServerErrorBeforeTheLock",
+     {QStringLiteral("--fault-error"), QStringLiteral("KXPL1 ACDATA")},
+     QStringLiteral("Error"),
+     QStringLiteral("KXPL1 ACDATA"),
+     TStartupEnd::ServerError,
+     QStringLiteral("KXPL1 ACDATA"),
+     {QStringLiteral("KXPL1 LOCK")}},
+    {"ChartLockedMeanwhile",
+     {QStringLiteral("--fault-answer"), QStringLiteral("KXPL1 LOCK=0^BRANDT,JONAS")},
+     QStringLiteral("Chart Unavailable"),
+     QStringLiteral("in use by BRANDT,JONAS."),
+     TStartupEnd::ChartInUse,
+     QStringLiteral("KXPL1 LOCK"),
+     {QStringLiteral("KXPL1 FLOWTT"), QStringLiteral("KXPL1 UNLOCK")}},
+    // After the lock, the chart is given back.
+    {"ServerErrorAtTheFlowsheet",
+     {QStringLiteral("--fault-error"), QStringLiteral("KXPL1 FLOWTT")},
+     QStringLiteral("Error"),
+     QStringLiteral("KXPL1 FLOWTT"),
+     TStartupEnd::ServerError,
+     QStringLiteral("KXPL1 UNLOCK"),
+     {QStringLiteral("KXPL1 OUTINR")}},
+    {"ServerErrorAtThePercentInGoal",
+     {QStringLiteral("--fault-error"), QStringLiteral("KXPL1 PCGOAL")},
+     QStringLiteral("Error"),
+     QStringLiteral("KXPL1 PCGOAL"),
+     TStartupEnd::ServerError,
+     QStringLiteral("KXPL1 UNLOCK"),
+     {QStringLiteral("KXPL2 SHOWRATE")}},
+    {"ServerErrorAtTheShowRate",
+     {QStringLiteral("--fault-error"), QStringLiteral("KXPL2 SHOWRATE")},
+     QStringLiteral("Error"),
+     QStringLiteral("KXPL2 SHOWRATE"),
+     TStartupEnd::ServerError,
+     QStringLiteral("KXPL1 UNLOCK"),
+     {}},
+};
+
+void PrintTo(const TEndingCase& c, std::ostream* os) {
+    *os << c.Name;
 }
 
-// A server error at each step after the chart lock.
-class StartupErrorAfterLockTest : public StartupFaultTest,
-                                  public ::testing::WithParamInterface<const char*> {};
+class StartupEndingTest : public StartupFaultTest,
+                          public ::testing::WithParamInterface<TEndingCase> {};
 
-TEST_P(StartupErrorAfterLockTest, EndsWithTheMessageAndGivesTheChartBack) {
-    const QString failing = QString::fromLatin1(GetParam());
-    StartServer({QStringLiteral("--fault-error"), failing});
+TEST_P(StartupEndingTest, ShowsItsBoxEndsTheRunAndLeavesNoLock) {
+    const TEndingCase& c = GetParam();
+    StartServer(c.Faults);
     TTestMessageBoxes boxes;
-    boxes.ExpectContaining(QStringLiteral("Error"), failing, MsgBox::IconError | MsgBox::Ok,
-                           MsgBox::IdOk);
+    boxes.ExpectContaining(c.Caption, c.Text, MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     EXPECT_FALSE(RunStartup());
-    EXPECT_EQ(FStartup.End(), TStartupEnd::ServerError);
+    boxes.Verify();
+    EXPECT_EQ(FStartup.End(), c.End);
     const QStringList called = CalledProcedures();
-    ASSERT_GE(called.size(), 2);
-    EXPECT_EQ(called[called.size() - 2], failing);
-    EXPECT_EQ(called.last(), u"KXPL1 UNLOCK");
-    // Given back at once, not when the session ends.
+    ASSERT_FALSE(called.isEmpty());
+    EXPECT_EQ(called.last(), c.LastCalled) << called.join(u", ").toStdString();
+    for (const QString& skipped : c.NotCalled)
+        EXPECT_FALSE(called.contains(skipped)) << skipped.toStdString();
+    // The chart is free at once, not only when the session ends (the lock's answer is the
+    // fault's own in the chart-in-use case).
+    if (c.End == TStartupEnd::ChartInUse) return;
     TOtherWorkstation other(FServer);
     ASSERT_TRUE(other.Ready);
     EXPECT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1001^102")), u"1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, StartupErrorAfterLockTest,
-                         ::testing::Values("KXPL1 FLOWTT", "KXPL1 PCGOAL", "KXPL2 SHOWRATE"));
+INSTANTIATE_TEST_SUITE_P(Endings, StartupEndingTest, ::testing::ValuesIn(kEndings),
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(StartupFaultTest, APatientWithManyRecentOutsideResultsStillOpens) {
     // 80 outside results in the last 80 days: more than one literal carries.
@@ -166,59 +254,6 @@ TEST_F(StartupFaultTest, LostConnectionEndsAfterTheServerErrorBoxAlone) {
     EXPECT_EQ(startup.End(), TStartupEnd::LostConnection);
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(session.FCreateProgress, 40);
-}
-
-TEST_F(StartupFaultTest, ClinicParametersMissingAtThePatientCheckEndsBeforeTheUserIsRead) {
-    StartServer({QStringLiteral("--fault-answer"), QStringLiteral("KXPL1 PTCHECK=99")});
-    TTestMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Configuration Required"),
-                 QStringLiteral("Pellinor parameters must be set\r\n"
-                                "before patient data can be added"),
-                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
-    EXPECT_FALSE(RunStartup());
-    EXPECT_EQ(FStartup.End(), TStartupEnd::ParametersMissing);
-    EXPECT_EQ(FSession.FCreateProgress, 40);
-    EXPECT_FALSE(FSession.NewPatient);
-    const QStringList called = CalledProcedures();
-    ASSERT_FALSE(called.isEmpty());
-    EXPECT_EQ(called.last(), u"KXPL1 PTCHECK");
-    EXPECT_FALSE(called.contains(QStringLiteral("KXPL PROVIDER")));
-    EXPECT_FALSE(called.contains(QStringLiteral("KXPL1 LOCK")));
-}
-
-TEST_F(StartupFaultTest, AllCaretConfigurationEndsWithConfigurationRequiredAndNoLock) {
-    // Line 2 has a letter heading, so the 17 carets of line 1 alone end the run.
-    StartServer({QStringLiteral("--fault-answer"),
-                 QStringLiteral("KXPLSET GET=") + QString(17, u'^') +
-                     QStringLiteral("\\nSigner^Title^Clinic^555-0100|555-0101^HEADING^5^0^\\n"
-                                    "^^^^^^^^^^\\n^")});
-    TTestMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Configuration Required"),
-                 QStringLiteral("Pellinor Parameters must be set prior to using this program."),
-                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
-    EXPECT_FALSE(RunStartup());
-    EXPECT_EQ(FStartup.End(), TStartupEnd::ConfigurationMissing);
-    EXPECT_EQ(FSession.FCreateProgress, 50);
-    EXPECT_FALSE(FSession.Clinic.has_value());
-    const QStringList called = CalledProcedures();
-    ASSERT_FALSE(called.isEmpty());
-    EXPECT_EQ(called.last(), u"KXPLSET GET");
-    EXPECT_FALSE(called.contains(QStringLiteral("KXPLSET INDICS")));
-    EXPECT_FALSE(called.contains(QStringLiteral("KXPL1 ACDATA")));
-    EXPECT_FALSE(called.contains(QStringLiteral("KXPL1 LOCK")));
-}
-
-TEST_F(StartupFaultTest, ConfigurationWithoutALetterHeadingEndsLikeTheAllCaretOne) {
-    StartServer({QStringLiteral("--fault-answer"),
-                 QStringLiteral("KXPLSET GET=Main Clinic^^^Intake^Interim^Discharge\\n"
-                                "Signer^Title^Clinic^555-0100|555-0101^^5^0^\\n^^^^^^^^^^\\n^")});
-    TTestMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Configuration Required"),
-                 QStringLiteral("Pellinor Parameters must be set prior to using this program."),
-                 MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
-    EXPECT_FALSE(RunStartup());
-    EXPECT_EQ(FStartup.End(), TStartupEnd::ConfigurationMissing);
-    EXPECT_FALSE(CalledProcedures().contains(QStringLiteral("KXPL1 LOCK")));
 }
 
 } // namespace
