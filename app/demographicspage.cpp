@@ -1,6 +1,7 @@
 #include "demographicspage.h"
 #include "named.h"
 
+#include "datepicker.h"
 #include "datetext.h"
 #include "newpatientform.h"
 #include "patientsession.h"
@@ -58,6 +59,7 @@ QWidget* TfraDemographics::BuildReminderPanel() {
     lblRemindHeading->setWordWrap(true);
     dtpRemind = Named<QDateEdit>("dtpRemind", pnlRemind);
     dtpRemind->setCalendarPopup(true);
+    UseWindowDateFormat(*dtpRemind);
     memRemind = Named<QPlainTextEdit>("memRemind", pnlRemind);
     memRemind->setMinimumHeight(fontMetrics().height() * 5);
     btnRemClear = Named<QPushButton>("btnRemClear", QStringLiteral("C&lear Reminder"), pnlRemind);

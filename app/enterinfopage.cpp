@@ -1,6 +1,7 @@
 #include "enterinfopage.h"
 #include "named.h"
 
+#include "datepicker.h"
 #include "datetext.h"
 #include "kxcombobox.h"
 #include "patientsession.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -30,6 +32,15 @@ const QString kEntryComplete =
     QStringLiteral("Flow Sheet Entry Complete!\n\nProceed to the Exit tab to complete your visit, "
                    "the Complications tab to "
                    "document a bleed \nor clot, or return to any tab to modify your entry.");
+
+// The schedule's figures are disabled while it is only viewed; they keep the text colour of an
+// enabled field so they read as clearly as the rest of the page, on the disabled background.
+void ReadableWhenDisabled(QLineEdit* field) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     palette.color(QPalette::Active, QPalette::Text));
+    field->setPalette(palette);
+}
 
 } // namespace
 
@@ -71,6 +82,7 @@ QWidget* TfraEnterInfo::BuildOutsideLabPage() {
     edtNewHCT->setMaxLength(kLabValueLength);
     dtpINR = Named(new QDateEdit(ts), "dtpINR");
     dtpINR->setCalendarPopup(true);
+    UseWindowDateFormat(*dtpINR);
     edtLoc = Named(new QLineEdit(ts), "edtLoc");
     edtLoc->setMaxLength(kLocationLength);
     edtLPhone = Named(new QLineEdit(ts), "edtLPhone");
@@ -107,6 +119,7 @@ QWidget* TfraEnterInfo::BuildFeeBasisGroup(QWidget* parent) {
     lblExp = Named(new QLabel(QStringLiteral("E&xpiration Date:"), group), "lblExp");
     dtpExp = Named(new QDateEdit(group), "dtpExp");
     dtpExp->setCalendarPopup(true);
+    UseWindowDateFormat(*dtpExp);
     dtpExp->setDate(QDate::currentDate());
     lblExp->setBuddy(dtpExp);
     auto* row = new QHBoxLayout(group);
@@ -154,6 +167,12 @@ QWidget* TfraEnterInfo::BuildNewEntryPage() {
         e->setReadOnly(true);
         e->setFixedWidth(fieldWidth + fieldWidth / 3);
     }
+    for (QLineEdit* e : edtCT)
+        ReadableWhenDisabled(e);
+    for (QLineEdit* e : edtCM)
+        ReadableWhenDisabled(e);
+    ReadableWhenDisabled(edtTotT);
+    ReadableWhenDisabled(edtTotM);
     grid->setColumnStretch(9, 1);
 
     lblPS = Named(new QLabel(kStrengthLabel, ts), "lblPS");

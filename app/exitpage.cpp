@@ -1,6 +1,7 @@
 #include "exitpage.h"
 #include "named.h"
 
+#include "datepicker.h"
 #include "datetext.h"
 #include "patientsession.h"
 #include "requiredfield.h"
@@ -62,6 +63,7 @@ QWidget* TfraExit::BuildDrawGroup() {
     h->setSpacing(v->spacing());
     dtpNextApp = Named<QDateEdit>("dtpNextApp", gbxReturnForINR);
     dtpNextApp->setCalendarPopup(true);
+    UseWindowDateFormat(*dtpNextApp);
     dtpAppTime = Named<QTimeEdit>("dtpAppTime", gbxReturnForINR);
     dtpAppTime->setDisplayFormat(QStringLiteral("HH:mm "));
     ckbPlusDay = Named<QCheckBox>("ckbPlusDay", QStringLiteral("next day callback"), gbxReturnForINR);

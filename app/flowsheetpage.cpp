@@ -1,6 +1,7 @@
 #include "flowsheetpage.h"
 #include "named.h"
 
+#include "datepicker.h"
 #include "datetext.h"
 #include "messagebox.h"
 #include "patientsession.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kCommentsColumn = 4;
-constexpr int kVisibleRows = 8;
 constexpr int kCellPadding = 12;
 
 const QString kEditCaption = QStringLiteral("&Edit");
@@ -70,6 +70,15 @@ void TfraFlowsheet::BuildWidgets() {
     stgAC->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     stgAC->horizontalHeader()->setHighlightSections(false);
     stgAC->viewport()->installEventFilter(this);
+    QScrollBar* scroll = stgAC->verticalScrollBar();
+    // The scroll range follows the grid's height; while the last entry is followed it stays on
+    // the bottom row of the view, whatever the height.
+    connect(scroll, &QScrollBar::rangeChanged, this, [this] {
+        if (FFollowLast) FollowLastEntry();
+    });
+    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (!FScrolling) FFollowLast = value >= scroll->maximum();
+    });
     connect(stgAC, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int previousRow, int) {
                 // The mouse path runs from cellPressed; the first current cell set on focus is no
@@ -90,6 +99,7 @@ void TfraFlowsheet::BuildWidgets() {
     gbxEdit = Named(new QGroupBox(FlowsheetText::EditModeHeading, this), "gbxEdit");
     dtpEdit = Named(new QDateEdit(gbxEdit), "dtpEdit");
     dtpEdit->setCalendarPopup(true);
+    UseWindowDateFormat(*dtpEdit);
     edtEditINR = Named(new QLineEdit(gbxEdit), "edtEditINR");
     edtPN = Named(new QLineEdit(gbxEdit), "edtPN");
     edtTWD = Named(new QLineEdit(gbxEdit), "edtTWD");
@@ -180,12 +190,38 @@ void TfraFlowsheet::FillGrid() {
     const int frame = 2 * stgAC->frameWidth();
     stgAC->setFixedWidth(total + frame + stgAC->verticalScrollBar()->sizeHint().width());
     stgAC->setMinimumHeight(stgAC->horizontalHeader()->sizeHint().height() + frame +
-                            kVisibleRows * stgAC->verticalHeader()->defaultSectionSize());
-    // The grid lays itself out later; a range set now keeps the value when that range comes.
-    const int top = flowsheet.TopRow();
+                            TFlowsheet::DesignedRowsInView *
+                                stgAC->verticalHeader()->defaultSectionSize());
+    FFollowLast = true;
+    ShowRowsInView();
+    FollowLastEntry();
+}
+
+int TfraFlowsheet::RowsInView() const {
+    // Whole rows, counted up from the last entry, as the user may have resized some.
+    int room = stgAC->viewport()->height();
+    int rows = 0;
+    for (int r = FSession.Flowsheet.EntryCount() - 1; r >= 0 && stgAC->rowHeight(r) <= room; --r) {
+        room -= stgAC->rowHeight(r);
+        ++rows;
+    }
+    // Below the entries, rows of the default height.
+    return rows + qMax(0, room) / stgAC->verticalHeader()->defaultSectionSize();
+}
+
+void TfraFlowsheet::ShowRowsInView() {
+    // Every result line keeps its row; the empty ones past the entries show only to fill the view.
+    const int shown = FSession.Flowsheet.ShownRows(RowsInView());
+    for (int r = 0; r < stgAC->rowCount(); ++r)
+        if (stgAC->isRowHidden(r) != (r >= shown)) stgAC->setRowHidden(r, r >= shown);
+}
+
+void TfraFlowsheet::FollowLastEntry() {
+    const int top = FSession.Flowsheet.TopRow(RowsInView());
     QScrollBar* scroll = stgAC->verticalScrollBar();
-    scroll->setRange(0, stgAC->rowCount() - 1);
-    scroll->setValue(top >= 1 ? top - 1 : 0);
+    FScrolling = true;
+    scroll->setValue(qMin(top >= 1 ? top - 1 : 0, scroll->maximum()));
+    FScrolling = false;
 }
 
 void TfraFlowsheet::stgACSelectCell(int row, int column) {
@@ -294,6 +330,8 @@ bool TfraFlowsheet::eventFilter(QObject* watched, QEvent* event) {
             FMousePress = true;
         else if (event->type() == QEvent::MouseButtonRelease)
             FMousePress = false;
+        else if (event->type() == QEvent::Resize)
+            ShowRowsInView(); // before the grid recomputes its scroll range for the new height
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // TfraFlowsheet: the "Flowsheet" page. The grid `stgAC` shows the session's flowsheet (one
-// header row, five columns, scrolled so the last entries show), the comment area shows the
-// comments or complications of the selected entry, and in edit mode ("&Edit") choosing a row
-// prepares that entry in the group `gbxEdit`, its disposition line held aside until the edit is
-// cancelled. The page files no edit: "&OK" and "&Delete Entire Entry" stay disabled.
+// header row, five columns, a row per result line; the last entry on the bottom row of the view
+// whatever its height, the empty rows past it shown only as far as they fill the view), the
+// comment area shows the comments or complications of the selected entry, and in edit mode
+// ("&Edit") choosing a row prepares that entry in the group `gbxEdit`, its disposition line held
+// aside until the edit is cancelled. The page files no edit: "&OK" and "&Delete Entire Entry"
+// stay disabled.
 //
 // The rules live in TFlowsheet (the session's); the page renders it. Messages go through
 // TopMessageBox. User-interface thread only; the session outlives the page.
@@ -47,6 +49,11 @@ signals:
 private:
     void BuildWidgets();
     void FillGrid();
+    // Whole rows the grid's view holds.
+    int RowsInView() const;
+    void ShowRowsInView();
+    // Scrolls so the last entry sits on the bottom row of the view.
+    void FollowLastEntry();
     void EndEditMode();
     void ClearEditGroup();
     void updateWidgets();
@@ -56,6 +63,9 @@ private:
     bool FEditMode = false;
     bool FRowChosen = false;
     bool FMousePress = false;
+    // The view keeps the last entry on its bottom row until the user scrolls away from it.
+    bool FFollowLast = true;
+    bool FScrolling = false;
 
     QLabel* lblACAct;
     QPushButton* btnEdit;

@@ -27,4 +27,6 @@ target_link_libraries(pellinor_app_window
 
 add_executable(pellinor ${PELLINOR_WINDOW_DIR}/main.cpp)
 target_link_libraries(pellinor PRIVATE pellinor_app_window pellinor_common)
+# "Compiled" in the about box is the time this program was linked.
+pellinor_stamp_link_time(pellinor)
 install(TARGETS pellinor RUNTIME DESTINATION bin)

@@ -280,7 +280,9 @@ void TKXComboBox::SetDroppedDown(bool value) {
         if (OnDropDown) OnDropDown(this);
         const int count = FListBox->Count();
         const int rows = LongList() ? std::max(FDropDownCount, 3) : std::min(FDropDownCount, count);
-        const int listHeight = rows * FListBox->RowHeight() + 5;
+        // Whole rows only: the list's frame is all the height beyond them, so no sliver of a
+        // further row shows below the last one.
+        const int listHeight = FListBox->HeightForRows(rows);
         const int buttons =
             CheckBoxes() ? std::max(CheckButtonsHeight, FDropPanel->OkButton()->sizeHint().height())
                          : 0;

@@ -149,6 +149,14 @@ int TKXListBox::RowHeight() const {
     return std::max(FItemHeight, fontMetrics().height());
 }
 
+int TKXListBox::HeightForRows(int rows) const {
+    ensurePolished(); // the style sets the frame's width when it polishes the list
+    // The frame is held as contents margins; the view may keep margins of its own.
+    const QMargins contents = contentsMargins();
+    const QMargins view = viewportMargins();
+    return rows * RowHeight() + contents.top() + contents.bottom() + view.top() + view.bottom();
+}
+
 void TKXListBox::UpdateRowHeights() {
     scheduleDelayedItemsLayout();
     if (FLong) FLong->SetPageSize(VisibleRows());

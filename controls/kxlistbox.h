@@ -87,6 +87,8 @@ public:
     void SetItemHeight(int value);
     // The height a row takes: ItemHeight, or the font's line height when that is taller.
     int RowHeight() const;
+    // The list's height that shows exactly `rows` whole rows inside its frame.
+    int HeightForRows(int rows) const;
 
     // Selection and identifiers
     int ItemIndex() const;

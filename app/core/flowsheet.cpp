@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kRecentInrMonths = 6;
-constexpr int kVisibleEntriesBelowTop = 7;
-constexpr int kScrollFromEntries = 10;
 
 QString DateOf(const QString& line) {
     return PieceAt(line, u'^', 1).section(u'|', 1, 1);
@@ -141,8 +139,13 @@ QStringList TFlowsheet::RowCells(int row) const {
             FComplications[e].isEmpty() ? QString() : QStringLiteral(" *")};
 }
 
-int TFlowsheet::TopRow() const {
-    return EntryCount() >= kScrollFromEntries ? EntryCount() - kVisibleEntriesBelowTop : -1;
+int TFlowsheet::TopRow(int rowsInView) const {
+    const int inView = qMax(1, rowsInView);
+    return EntryCount() > inView ? EntryCount() - inView + 1 : -1;
+}
+
+int TFlowsheet::ShownRows(int rowsInView) const {
+    return qBound(0, qMax(EntryCount(), rowsInView), FRowCount - 1);
 }
 
 bool TFlowsheet::RowHoldsEntry(int row) const {

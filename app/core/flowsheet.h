@@ -62,8 +62,14 @@ public:
     static QList<TFlowsheetColumn> Columns();
     int RowCount() const { return FRowCount; }
     QStringList RowCells(int row) const;
-    // The top row to scroll to so the last entry shows at the bottom; -1 to leave it.
-    int TopRow() const;
+    // Rows below the header that the grid as designed has in view.
+    static constexpr int DesignedRowsInView = 8;
+    // The top row to scroll to so the last entry sits on the bottom one of `rowsInView` rows;
+    // -1 when every entry fits and the grid stays at its top.
+    int TopRow(int rowsInView = DesignedRowsInView) const;
+    // The rows below the header a grid with `rowsInView` rows in view shows: every entry, and the
+    // empty rows past the last one only as far as they fill the view.
+    int ShownRows(int rowsInView) const;
 
     // "^" followed by "^INR^date" for each recent outside result, for "KXPL1 OUTINR"; the most
     // recent whole ones when they all would not fit in one literal.

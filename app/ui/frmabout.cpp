@@ -57,7 +57,7 @@ TAboutValues TAboutValues::ForProgram(const QString& programPath) {
     v.OriginalFilename = value(u"OriginalFilename");
     v.ProductName = value(u"ProductName");
     v.Comments = value(u"Comments");
-    v.CompiledLine = CompiledText(BuildDateTime());
+    v.CompiledLine = CompiledText(LinkDateTime());
     v.CrcLine = CrcText(FileCrc32(programPath));
     return v;
 }

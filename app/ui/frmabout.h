@@ -1,9 +1,10 @@
 #pragma once
 // TfrmAboutPLN, "About Pellinor": the program's version values (company, version, internal and
-// original file name, copyright, product, comments), "Compiled " + the build date as
-// mm/dd/yyyy, "CRC: " + the CRC-32 of the program file as 8 hexadecimal digits, the logo and
-// the accessibility statement. The values are read when the box is created, so two openings
-// of the same program show the same values. ShowAbout runs it modally. User-interface thread.
+// original file name, copyright, product, comments), "Compiled " + the date the program was
+// linked as mm/dd/yyyy, "CRC: " + the CRC-32 of the program file as 8 hexadecimal digits, the
+// logo and the accessibility statement. The values are read when the box is created, so two
+// openings of the same program show the same values. ShowAbout runs it modally.
+// User-interface thread.
 
 #include <QDate>
 #include <QDialog>
@@ -28,7 +29,7 @@ struct TAboutValues {
     static TAboutValues ForProgram(const QString& programPath);
 };
 
-// "Compiled mm/dd/yyyy" of the build time, in local time.
+// "Compiled mm/dd/yyyy" of the link time, in local time.
 QString CompiledText(const QDateTime& buildTime);
 // "CRC: " + 8 upper-case hexadecimal digits.
 QString CrcText(quint32 crc);

@@ -6,6 +6,18 @@
 #include <QFileInfo>
 #include <QHash>
 
+// Written and compiled at each link of a stamped program. A weak reference, so a program linked
+// without the stamp (a test of something else) links and reads as having no link time.
+#if defined(_MSC_VER)
+extern "C" long long PellinorLinkTime();
+extern "C" long long PellinorNoLinkTime() {
+    return 0;
+}
+#pragma comment(linker, "/alternatename:PellinorLinkTime=PellinorNoLinkTime")
+#else
+extern "C" long long PellinorLinkTime() __attribute__((weak));
+#endif
+
 namespace {
 
 const QHash<QString, QString>& Values() {
@@ -41,6 +53,10 @@ QString ProgramVersionValue(const QString& key) {
     return Values().value(key);
 }
 
-QDateTime BuildDateTime() {
-    return QDateTime::fromString(QStringLiteral(PELLINOR_BUILD_TIME), Qt::ISODate);
+QDateTime LinkDateTime() {
+#if !defined(_MSC_VER)
+    if (!PellinorLinkTime) return {};
+#endif
+    const long long seconds = PellinorLinkTime();
+    return seconds > 0 ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime();
 }

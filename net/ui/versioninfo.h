@@ -1,7 +1,8 @@
 #pragma once
-// The program's version values and build time, as the about box and the splash screen show
-// them. They are compiled in from a header CMake generates, so they describe the program this
-// library is linked into; any other file has none.
+// The program's version values and link time, as the about box and the splash screen show
+// them. The values are compiled in from a header CMake generates and the link time is linked in
+// with the program, so both describe the program this library is part of; any other file has
+// none.
 //
 // Keys: "FileVersion", "ProductVersion", "CompanyName", "ProductName", "FileDescription",
 // "Comments", "LegalCopyright", "InternalName", "OriginalFilename". Stateless; any thread.
@@ -14,5 +15,6 @@
 QString VersionValue(const QString& path, const QString& key);
 // The compiled-in value of `key`, whatever the file.
 QString ProgramVersionValue(const QString& key);
-// When the program was built (UTC).
-QDateTime BuildDateTime();
+// When the running program was linked (UTC), from the object its link wrote
+// (pellinor_stamp_link_time in CMake); invalid for a program linked without one.
+QDateTime LinkDateTime();

@@ -180,19 +180,40 @@ TEST_F(ComboFixture, DropDownHeightFollowsItemsAndCount) {
         int items;
         bool longList;
         int rows;
+        int itemHeight, pointSize; // 0: as built
     };
     for (const Case& k :
-         {Case{3, false, 3}, Case{20, false, 8}, Case{0, true, 8}, Case{0, false, 0}}) {
+         {Case{3, false, 3, 0, 0}, Case{20, false, 8, 0, 0}, Case{0, true, 8, 0, 0},
+          Case{0, false, 0, 0, 0}, Case{20, false, 8, 16, 0}, Case{20, false, 8, 0, 17},
+          Case{0, true, 8, 0, 17}, Case{3, false, 3, 0, 17}}) {
         auto* c = new TKXComboBox(&form);
         c->SetStyle(kxcsDropDown);
+        if (k.pointSize) {
+            QFont font = c->font();
+            font.setPointSize(k.pointSize);
+            c->setFont(font);
+            c->ListBox()->setFont(font);
+        }
+        if (k.itemHeight) c->SetItemHeight(k.itemHeight);
         for (int i = 0; i < k.items; ++i)
             c->Items().Add(QStringLiteral("ITEM %1").arg(i));
         c->SetLongList(k.longList);
         Use(c);
         combo->SetDroppedDown(true);
         ASSERT_TRUE(combo->DroppedDown());
-        EXPECT_EQ(combo->ListBox()->height(), k.rows * combo->ListBox()->RowHeight() + 5)
-            << k.items;
+        SCOPED_TRACE(testing::Message() << k.items << " items, long " << k.longList << ", height "
+                                        << k.itemHeight << ", size " << k.pointSize);
+        TKXListBox* list = combo->ListBox();
+        // Exactly the rows, whole: the view holds them and nothing of a further row.
+        EXPECT_EQ(list->viewport()->height(), k.rows * list->RowHeight());
+        EXPECT_EQ(list->height(), list->HeightForRows(k.rows));
+        if (k.items > k.rows) {
+            const QRect view = list->viewport()->rect();
+            const QRect last = list->visualRect(list->ListModel()->index(k.rows - 1));
+            EXPECT_EQ(last.bottom(), view.bottom());
+            EXPECT_FALSE(view.intersects(list->visualRect(list->ListModel()->index(k.rows))));
+        }
+        EXPECT_EQ(combo->DropPanel()->height(), list->height());
         EXPECT_EQ(combo->DropPanel()->width(), combo->width());
         EXPECT_EQ(combo->DropPanel()->pos(), combo->mapToGlobal(QPoint(0, combo->EditHeight())));
         combo->SetDroppedDown(false);

@@ -81,6 +81,21 @@ TEST(FlowsheetTest, TwelveEntriesScrollToShowTheLastAtTheBottomAndRowsNeverFallS
     EXPECT_EQ(f.LastEntryIndex(), 11);
     EXPECT_EQ(f.Comments()[11], QStringList{QStringLiteral("none")});
 
+    // Whatever the rows in view, the last entry lands on the bottom one; empty rows past the
+    // entries only fill a view the entries do not.
+    struct Case {
+        int RowsInView, TopRow, ShownRows;
+    } cases[] = {{8, 5, 12}, {3, 10, 12}, {11, 2, 12}, {12, -1, 12}, {20, -1, 12}, {0, 12, 12}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.TopRow(c.RowsInView), c.TopRow) << c.RowsInView;
+        EXPECT_EQ(f.ShownRows(c.RowsInView), c.ShownRows) << c.RowsInView;
+    }
+    TFlowsheet commented;
+    commented.Load(FixtureLines(QStringLiteral("flowsheet-mixed.txt")), kToday);
+    EXPECT_EQ(commented.ShownRows(3), 5);
+    EXPECT_EQ(commented.ShownRows(7), 7);
+    EXPECT_EQ(commented.ShownRows(40), commented.RowCount() - 1);
+
     TFlowsheet empty;
     empty.Load({}, kToday);
     EXPECT_EQ(empty.EntryCount(), 0);

@@ -9,10 +9,14 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +25,35 @@ const QDate kToday(2026, 3, 2);
 const QStringList kDays{QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"),
                         QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri"),
                         QStringLiteral("Sat")};
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Contrast of a field as drawn: its commonest colour inside the frame is the background, the
+// colour furthest from it the text.
+double DrawnContrast(QWidget& field) {
+    const QImage image = field.grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background)) background = it.key();
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, Contrast(QColor(it.key()), QColor(background)));
+    return best;
+}
 
 QString Entry(const QString& lab, const QString& strength, const QString& dailyMg,
               const QString& visitCode = QStringLiteral("0")) {
@@ -212,6 +245,29 @@ TEST_F(EnterInfoPageTest, TheRecordsFeeBasisShowsWithItsExpiration) {
     EXPECT_TRUE(Find<QLabel>(QStringLiteral("lblExp"))->isHidden());
     Find<QRadioButton>(QStringLiteral("rbFeePrim"))->setChecked(true);
     EXPECT_FALSE(Find<QLabel>(QStringLiteral("lblExp"))->isHidden());
+}
+
+TEST_F(EnterInfoPageTest, ViewedDosingFiguresAreReadOnlyAndReadable) {
+    Load({Entry(QStringLiteral("VOZA"), QStringLiteral("5"), QStringLiteral("5|7.5|5|5|7.5|5|5"))});
+    QWidget* page = Find<QWidget>(QStringLiteral("tsNewFSEntry"));
+    Find<QTabWidget>(QStringLiteral("pcInfo"))->setCurrentWidget(page);
+    FPage->resize(900, 600);
+    FPage->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FPage.get()));
+    QStringList names{QStringLiteral("edtTotT"), QStringLiteral("edtTotM")};
+    for (const QString& d : kDays)
+        names << QStringLiteral("edtCT") + d << QStringLiteral("edtCM") + d;
+    for (const QString& name : names) {
+        QLineEdit* field = Find<QLineEdit>(name);
+        EXPECT_FALSE(field->isEnabled()) << name.toStdString();
+        EXPECT_FALSE(field->text().isEmpty()) << name.toStdString();
+        const QPalette& p = field->palette();
+        EXPECT_GE(Contrast(p.color(QPalette::Disabled, QPalette::Text),
+                           p.color(QPalette::Disabled, QPalette::Base)),
+                  4.5)
+            << name.toStdString();
+        EXPECT_GE(DrawnContrast(*field), 4.5) << name.toStdString();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "testboxes.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -75,12 +76,6 @@ TEST_F(FlowsheetPageTest, TwelveEntriesFillTheGridScrolledToTheLastEntries) {
     EXPECT_EQ(grid->item(3, 4)->text(), u"");
     EXPECT_EQ(grid->item(12, 0), nullptr);
     EXPECT_TRUE(grid->isVisible());
-
-    // The top row is the number of entries - 7: entry 5 first, the last entry in view.
-    EXPECT_EQ(grid->rowAt(0), 4);
-    const QRect viewport = grid->viewport()->rect();
-    for (int e = 5; e <= 11; ++e)
-        EXPECT_TRUE(viewport.contains(grid->visualRect(grid->model()->index(e, 0)))) << e;
     EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
@@ -90,6 +85,97 @@ TEST_F(FlowsheetPageTest, FewerThanTenEntriesStayAtTheTop) {
     Load(lines.mid(0, 25)); // nine entries
     ASSERT_EQ(FSession.Flowsheet.EntryCount(), 9);
     EXPECT_EQ(Grid()->verticalScrollBar()->value(), 0);
+}
+
+// `count` entries of two comment lines each: three result lines an entry.
+QStringList LongHistory(int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        const QString day = QDate(2016, 1, 4).addDays(7 * i).toString(QStringLiteral("MM/dd/yyyy"));
+        lines
+            << QStringLiteral("2,0|%1^%2^2.4^VOZA^5^35^^Phone^^PRAXIS,ANNA^^^0").arg(day).arg(i + 1)
+            << QStringLiteral("Reviewed diet.") << QStringLiteral("Next draw: in one week");
+    }
+    return lines;
+}
+
+// The grid's view holds `rows` whole rows below its header.
+int GridHeightFor(const QTableWidget& grid, int rows) {
+    return grid.horizontalHeader()->height() + 2 * grid.frameWidth() +
+           rows * grid.verticalHeader()->defaultSectionSize();
+}
+
+TEST_F(FlowsheetPageTest, TheLastEntrySitsOnTheBottomRowWhateverTheGridsHeight) {
+    struct Case {
+        int Entries, RowsInView;
+    } cases[] = {
+        {12, TFlowsheet::DesignedRowsInView}, // the designed view: entry 5 at the top
+        {12, 30},                             // all fit: empty rows fill the view, no more
+        {300, TFlowsheet::DesignedRowsInView},
+        {300, 45}, // a tall window
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = c.Entries == 12
+                                      ? PageFixtureLines(QStringLiteral("flowsheet-12.txt"))
+                                      : LongHistory(c.Entries);
+        LoadFlowsheet(FSession, lines, kToday);
+        FPage = std::make_unique<TfraFlowsheet>(FSession);
+        FPage->LoadFromSession();
+        QTableWidget* grid = Grid();
+        FPage->resize(760, 400);
+        FPage->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FPage.get()));
+        // The page grows by what the grid needs beyond what it has.
+        FPage->resize(760, FPage->height() + GridHeightFor(*grid, c.RowsInView) - grid->height());
+        QApplication::processEvents();
+        SCOPED_TRACE(testing::Message() << c.Entries << " entries, " << c.RowsInView << " rows");
+        ASSERT_EQ(grid->viewport()->height() / grid->rowHeight(0), c.RowsInView);
+
+        // A row per result line (the header's among them), whatever shows.
+        EXPECT_EQ(grid->rowCount() + 1, lines.size());
+        const int last = c.Entries - 1;
+        const QRect view = grid->viewport()->rect();
+        const QRect lastRect = grid->visualRect(grid->model()->index(last, 0));
+        EXPECT_TRUE(view.contains(lastRect));
+        if (c.Entries > c.RowsInView) {
+            // The last entry on the bottom row, nothing below it.
+            EXPECT_EQ(grid->rowAt(view.bottom()), last);
+            EXPECT_EQ(grid->rowAt(0), c.Entries - c.RowsInView);
+            EXPECT_EQ(grid->rowAt(0), FSession.Flowsheet.TopRow(c.RowsInView) - 1);
+            EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+        } else {
+            // Every entry from the top, empty rows to the bottom of the view and no run below.
+            EXPECT_EQ(grid->rowAt(0), 0);
+            EXPECT_EQ(grid->rowAt(view.bottom()), c.RowsInView - 1);
+            EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+        }
+        int shown = 0;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown += grid->isRowHidden(r) ? 0 : 1;
+        EXPECT_EQ(shown, qMax(c.Entries, c.RowsInView));
+    }
+}
+
+TEST_F(FlowsheetPageTest, ResizingKeepsTheLastEntryOnTheBottomRowUntilTheUserScrollsAway) {
+    Load(LongHistory(300));
+    QTableWidget* grid = Grid();
+    const int last = FSession.Flowsheet.EntryCount() - 1;
+    const auto bottomRow = [grid] { return grid->rowAt(grid->viewport()->rect().bottom()); };
+    for (int rows : {40, 10, 25}) {
+        FPage->resize(760, FPage->height() + GridHeightFor(*grid, rows) - grid->height());
+        QApplication::processEvents();
+        EXPECT_EQ(bottomRow(), last) << rows;
+    }
+    // Scrolled away, the view stays where the user left it.
+    grid->verticalScrollBar()->setValue(0);
+    FPage->resize(760, FPage->height() + GridHeightFor(*grid, 12) - grid->height());
+    QApplication::processEvents();
+    EXPECT_EQ(grid->rowAt(0), 0);
+    // Back at the end, it follows again.
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    FPage->resize(760, FPage->height() + GridHeightFor(*grid, 30) - grid->height());
+    QApplication::processEvents();
+    EXPECT_EQ(bottomRow(), last);
 }
 
 TEST_F(FlowsheetPageTest, SelectingACellShowsCommentsOrComplications) {

@@ -156,9 +156,11 @@ TEST_F(PagesServerTest, TheLongHistoryPatientShowsItsLastEntriesAndChart) {
     auto* grid = Find<QTableWidget>(flowsheet, "stgAC");
     const int entries = FSession.Flowsheet.EntryCount();
     ASSERT_GT(entries, 100);
-    EXPECT_EQ(grid->rowAt(0), entries - 8);
-    EXPECT_TRUE(
-        grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(entries - 1, 0))));
+    // The last entry on the bottom row of the view, no empty rows below it.
+    const QRect view = grid->viewport()->rect();
+    EXPECT_TRUE(view.contains(grid->visualRect(grid->model()->index(entries - 1, 0))));
+    EXPECT_EQ(grid->rowAt(view.bottom()), entries - 1);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), entries - view.height() / grid->rowHeight(0));
     Shot(flowsheet, QStringLiteral("flowsheet"));
     {
         TTestMessageBoxes boxes;

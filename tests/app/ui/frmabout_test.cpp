@@ -2,6 +2,7 @@
 #include "kxfn.h"
 #include "modalrunner.h"
 #include "testenv.h"
+#include "versioninfo.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -39,6 +40,9 @@ TEST(About, ShowsTheProgramsValues) {
                     .match(form.lblCompiled->text())
                     .hasMatch())
         << form.lblCompiled->text().toStdString();
+    // The day this program was linked.
+    ASSERT_TRUE(LinkDateTime().isValid());
+    EXPECT_EQ(form.lblCompiled->text(), CompiledText(LinkDateTime()));
     EXPECT_EQ(form.lblCRC->text(), CrcText(FileCrc32(program)));
     EXPECT_NE(form.lblCRC->text(), CrcText(0));
     EXPECT_TRUE(form.btnOK->isDefault());

@@ -2,6 +2,7 @@
 #include "versioninfo.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
@@ -33,12 +34,23 @@ TEST(VersionValue, AnyOtherFileHasNone) {
             EXPECT_EQ(VersionValue(path, key), QString()) << path.toStdString();
 }
 
-TEST(VersionValue, BuildTimeIsAPlausibleUtcTime) {
-    const QDateTime built = BuildDateTime();
-    ASSERT_TRUE(built.isValid());
-    EXPECT_EQ(built.timeSpec(), Qt::UTC);
-    EXPECT_GE(built.date().year(), 2024);
-    EXPECT_LE(built, QDateTime::currentDateTimeUtc().addDays(1));
+// Seconds between the link time stamped in this program and the moment its file was written;
+// the stamp is taken as the link starts, so it may precede the writing by the link's duration.
+constexpr qint64 kLongestLink = 60;
+
+TEST(LinkTime, IsWhenThisProgramWasLinked) {
+    if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
+        GTEST_SKIP() << "reproducible build: the stamp is SOURCE_DATE_EPOCH";
+    const QDateTime linked = LinkDateTime();
+    ASSERT_TRUE(linked.isValid());
+    EXPECT_EQ(linked.timeSpec(), Qt::UTC);
+    const QDateTime written =
+        QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toUTC();
+    // Whole seconds, taken before the linker wrote the file.
+    EXPECT_LE(linked, written);
+    EXPECT_LE(linked.secsTo(written), kLongestLink)
+        << linked.toString(Qt::ISODate).toStdString() << " "
+        << written.toString(Qt::ISODate).toStdString();
 }
 
 } // namespace
