@@ -5,6 +5,8 @@
 #include "datetext.h"
 #include "demographicspage.h"
 #include "exitpage.h"
+#include "haldenserverprocess.h"
+#include "inactivitytimer.h"
 #include "journalcalls.h"
 #include "kxcombobox.h"
 #include "kxnet.h"
@@ -159,6 +161,71 @@ TEST_F(WindowTest, NoPatientEndsWithItsMessage) {
                  MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     EXPECT_FALSE(Open(QStringLiteral("d=9999")).StartupCompleted());
 }
+
+// The endings a server's answer decides, in the window as the program builds it: the box, the
+// ending, no window, and the chart free for the next user. Each case runs its own server.
+struct TWindowEnding {
+    const char* Name;
+    QStringList Faults;
+    QString Codes;
+    QString Caption;
+    TStartupEnd End;
+};
+
+void PrintTo(const TWindowEnding& c, std::ostream* os) { *os << c.Name; }
+
+class WindowEndingTest : public ::testing::TestWithParam<TWindowEnding> {
+protected:
+    void TearDown() override {
+        StopTimeoutTimer();
+        ShutdownCallLayer();
+    }
+};
+
+TEST_P(WindowEndingTest, ShowsItsBoxAndNeverTheWindow) {
+    const TWindowEnding& c = GetParam();
+    THaldenServerProcess server;
+    ASSERT_TRUE(server.StartDemo(c.Faults)) << server.StandardError().toStdString();
+    {
+        TTestMessageBoxes boxes;
+        boxes.ExpectContaining(c.Caption, QString(), MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+        ProvideBroker().AccessVerifyCodes = c.Codes;
+        TfrmPellinor w({QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(server.Port()),
+                        QStringLiteral("D=1001")});
+        boxes.Verify();
+        EXPECT_FALSE(w.StartupCompleted());
+        EXPECT_EQ(w.StartupEnd(), c.End);
+        EXPECT_FALSE(w.isVisible());
+        w.close();
+    }
+    TOtherWorkstation other(server);
+    ASSERT_TRUE(other.Ready);
+    EXPECT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1001^102")), u"1");
+}
+
+const QString kDemoCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, WindowEndingTest,
+    ::testing::Values(
+        TWindowEnding{"Connection", {}, QStringLiteral("PLN1DEMO;NOT-THE-CODE"), QStringLiteral("Error"),
+                      TStartupEnd::Connection},
+        TWindowEnding{"ParametersMissing",
+                      {QStringLiteral("--fault-answer"), QStringLiteral("KXPL1 PTCHECK=99")},
+                      kDemoCodes,
+                      QStringLiteral("Configuration Required"),
+                      TStartupEnd::ParametersMissing},
+        TWindowEnding{"ConfigurationMissing",
+                      {QStringLiteral("--fault-answer"), QStringLiteral("KXPLSET GET=")},
+                      kDemoCodes,
+                      QStringLiteral("Configuration Required"),
+                      TStartupEnd::ConfigurationMissing},
+        TWindowEnding{"ServerErrorAfterTheLock",
+                      {QStringLiteral("--fault-error"), QStringLiteral("KXPL1 FLOWTT")},
+                      kDemoCodes,
+                      QStringLiteral("Error"),
+                      TStartupEnd::ServerError}),
+    [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(WindowTest, EditMenuFollowsTheFocusedControl) {
     TTestMessageBoxes boxes;

@@ -143,4 +143,17 @@ TEST_F(TopPanelChoicesTest, ChangingTheGoalRetitlesTheChartAndRecomputesTheFigur
     EXPECT_FALSE(percent->isEnabled());
 }
 
+// Without a clinic chosen the other pages stay shut: the warning, and back to Demographics.
+TEST_F(TopPanelChoicesTest, LeavingDemographicsWithoutAClinicWarnsAndStays) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Open(u"D=1001"_s);
+    ASSERT_TRUE(w.StartupCompleted());
+    w.pnlTop->cbxSite->SetItemIndex(-1);
+    boxes.Expect(u"Clinic Required"_s, u"Must have a Clinic selected to proceed."_s, MsgBox::IconWarning | MsgBox::Ok,
+                 MsgBox::IdOk);
+    w.pcMain->setCurrentWidget(w.tsFlow);
+    boxes.Verify();
+    EXPECT_EQ(w.pcMain->currentWidget(), w.tsDem);
+}
+
 } // namespace
