@@ -5,8 +5,8 @@
 // splash, drops the stay-on-top style, announces a due reminder once and brings the right Enter
 // Information page forward; closing unlocks the chart and settles an unfinished note.
 //
-// The pages are frames of their own (Tfra…); the window places them in `pcMain` and renders the
-// start-up's view into them. User-interface thread only.
+// The pages are frames of their own (Tfra…); the window places each in a page of `pcMain` that
+// scrolls it when the window is short, and renders the start-up's view into them. User-interface thread only.
 
 #include "patientsession.h"
 #include "startup.h"
@@ -86,7 +86,7 @@ protected:
 
 private:
     void BuildPages();
-    QWidget* AddPage(const char* name, const QString& caption, QWidget* frame);
+    QWidget* AddPage(const char* name, const char* frameName, const QString& caption, QWidget* frame);
     void RenderStartup();
     void RenderNewPatientForm();
     void ShowClinicConfiguration();

@@ -51,8 +51,6 @@ int main(int argc, char** argv) {
     if (!window->StartupCompleted() || TerminationRequested()) {
         rc = window->StartupEnd() == TStartupEnd::DeclinedNewPatient ? 0 : 1;
     } else if (shots.Requested) {
-        window->resize(window->sizeHint().expandedTo(QSize(1000, 700)));
-        window->show();
         rc = RenderScreenshots(*window, shots.Folder) ? 0 : 1;
         window->close();
     } else {

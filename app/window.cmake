@@ -9,6 +9,7 @@ set(PELLINOR_WINDOW_SOURCES
   frmpellinor.cpp frmpellinor.h
   mainmenu.cpp mainmenu.h
   named.h
+  pagescroller.cpp pagescroller.h
   preferenceapply.cpp preferenceapply.h
   preferencespage.cpp preferencespage.h
   requiredfield.cpp requiredfield.h
