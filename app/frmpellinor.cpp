@@ -83,6 +83,8 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     updateWidgets();
 }
 
+void TfrmPellinor::SetApplicationTitle() { QApplication::setApplicationName(Title); }
+
 TfrmPellinor::~TfrmPellinor() {
     // The timer's action and condition point at this window.
     StopTimeoutTimer();

@@ -31,6 +31,10 @@ public:
     inline static const QString Title = QStringLiteral("Pellinor");
     inline static const QString HelpFileName = QStringLiteral("Pellinor_help_file.chm");
 
+    // The program's title is the application's name. No display name is set: the platform
+    // would append it to every window's caption.
+    static void SetApplicationTitle();
+
     // `arguments`: the command line without the program's path. `hooks` replaces the start-up's
     // connection to the inactivity timer and screen reader (tests); by default the window's own.
     explicit TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks = std::nullopt,

@@ -22,8 +22,7 @@
 int main(int argc, char** argv) {
     TPellinorApplication app(argc, argv);
     ShowSplash();
-    QApplication::setApplicationName(TfrmPellinor::Title);
-    QApplication::setApplicationDisplayName(TfrmPellinor::Title);
+    TfrmPellinor::SetApplicationTitle();
     const TScreenshotRequest shots = ScreenshotRequest(QCoreApplication::arguments().mid(1));
     // Rendering pages unattended: boxes go to standard error and the sign-on takes the codes.
     if (!shots.Requested) {
