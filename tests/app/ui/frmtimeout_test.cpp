@@ -3,9 +3,12 @@
 #include "formscaling.h"
 #include "frmtimeout.h"
 #include "testenv.h"
+#include "textfit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -87,6 +90,20 @@ TEST(TimeoutWarning, EscapeOrTheButtonContinues) {
     QTest::mouseClick(form.btnContinue, Qt::LeftButton);
     EXPECT_TRUE(form.Continued());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(TimeoutWarning, EveryTextShowsWholeInLargerFonts) {
+    const QFont design = QApplication::font();
+    const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        QFont font = design;
+        font.setPointSizeF(design.pointSizeF() * scale);
+        QApplication::setFont(font);
+        TfrmTimeout form;
+        ScaleFormToFont(form);
+        form.show();
+        EXPECT_EQ(TextFit::ClippedTexts(form).join(u'\n').toStdString(), "") << "font x" << scale;
+    }
 }
 
 } // namespace
