@@ -33,7 +33,8 @@ QSize TPageScroller::minimumSizeHint() const {
 QSize TPageScroller::sizeHint() const {
     const QWidget* frame = widget();
     if (!frame) return QScrollArea::sizeHint();
-    return frame->sizeHint().expandedTo(minimumSizeHint()) + QSize(2 * frameWidth(), 2 * frameWidth());
+    return frame->sizeHint().expandedTo(minimumSizeHint()) +
+           QSize(2 * frameWidth(), 2 * frameWidth());
 }
 
 bool TPageScroller::eventFilter(QObject* watched, QEvent* event) {

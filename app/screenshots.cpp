@@ -31,8 +31,8 @@ bool RenderPages(TfrmPellinor& window, const QString& folder, bool minimum) {
     QTabWidget* pages = window.pcMain;
     for (int i = 0; i < pages->count(); ++i) {
         pages->setCurrentIndex(i);
-        const QString name = i < int(std::size(kPageNames)) ? QLatin1String(kPageNames[i])
-                                                             : QString::number(i + 1);
+        const QString name =
+            i < int(std::size(kPageNames)) ? QLatin1String(kPageNames[i]) : QString::number(i + 1);
         if (!Save(window, ScreenshotFile(folder, i, name, minimum, scale))) return false;
         auto* inner = pages->widget(i)->findChild<QTabWidget*>();
         if (!inner) continue;
@@ -76,9 +76,10 @@ QString ScreenshotFile(const QString& folder, int index, const QString& page, bo
                        const QString& scale) {
     const QString suffix =
         scale.isEmpty() || scale == u"1" ? QString() : QStringLiteral("@") + scale;
-    return QDir(folder).filePath(QStringLiteral("%1-%2%3%4.png")
-                                     .arg(index + 1, 2, 10, QLatin1Char('0'))
-                                     .arg(page, minimum ? QStringLiteral("-min") : QString(), suffix));
+    return QDir(folder).filePath(
+        QStringLiteral("%1-%2%3%4.png")
+            .arg(index + 1, 2, 10, QLatin1Char('0'))
+            .arg(page, minimum ? QStringLiteral("-min") : QString(), suffix));
 }
 
 bool RenderScreenshots(TfrmPellinor& window, const QString& folder) {

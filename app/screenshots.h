@@ -4,8 +4,8 @@
 // size to DIR/NN-page.png, then at its minimum size to DIR/NN-page-min.png (with "@SCALE" before
 // the extension when QT_SCALE_FACTOR is set), with the new-patient or outside-lab pages as they
 // open; a page with pages of its own is rendered again with each of the others in front
-// (NN-page-subpage.png). Used by scripts/screenshots under the offscreen platform; the codes for the sign-on come
-// from HALDEN_ACCESS and HALDEN_VERIFY.
+// (NN-page-subpage.png). Used by scripts/screenshots under the offscreen platform; the codes for
+// the sign-on come from HALDEN_ACCESS and HALDEN_VERIFY.
 
 #include <QString>
 #include <QStringList>

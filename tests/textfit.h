@@ -41,7 +41,8 @@ inline int EditTextRoom(const QLineEdit& edit) {
     option.lineWidth = edit.hasFrame()
                            ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
                            : 0;
-    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
     const QMargins margins = edit.textMargins();
     // Two pixels each side stay free of text.
     return contents.width() - margins.left() - margins.right() - 4;

@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
@@ -61,7 +61,8 @@ protected:
         w.show();
         w.FormActivate();
         // A page's layout knows what it needs once it has been shown.
-        for (int i = 0; i < w.pcMain->count(); ++i) ShowPage(w, i);
+        for (int i = 0; i < w.pcMain->count(); ++i)
+            ShowPage(w, i);
         w.pcMain->setCurrentIndex(0);
         w.layout()->activate();
         w.resize(w.minimumSize());
@@ -96,7 +97,8 @@ TEST_F(WindowLayout, LeastSizeFitsTheSmallestWorkAreas) {
             const QSize room(int(area.Size.width() / area.Scale) - kFrameWidth,
                              int(area.Size.height() / area.Scale) - kFrameHeight);
             EXPECT_LE(least.width(), room.width()) << patient.toStdString() << " at " << area.Scale;
-            EXPECT_LE(least.height(), room.height()) << patient.toStdString() << " at " << area.Scale;
+            EXPECT_LE(least.height(), room.height())
+                << patient.toStdString() << " at " << area.Scale;
         }
         // The window's own scaling: the least size in device pixels fits as well.
         const double dpr = w.devicePixelRatioF();
@@ -136,8 +138,8 @@ TEST_F(WindowLayout, EveryControlScrollsIntoViewAtTheLeastSize) {
         EXPECT_GE(page->viewport()->width(), page->Frame()->minimumSizeHint().width());
         scrolled = scrolled || page->verticalScrollBar()->maximum() > 0;
         for (QWidget* control : page->Frame()->findChildren<QWidget*>()) {
-            if (!Shows(control) || !(qobject_cast<QAbstractButton*>(control) ||
-                                     qobject_cast<QLineEdit*>(control)))
+            if (!Shows(control) ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
                 continue;
             page->ensureWidgetVisible(control, 0, 0);
             EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect())
