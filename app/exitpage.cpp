@@ -150,15 +150,17 @@ void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
     btnMAppt->setEnabled(missedAppointmentLetterEnabled);
 }
 
-// Without a time field the group is 220 wide; with it, it reaches the time field's right edge
-// plus the margin, so the layout's right margin shrinks to what is left of that margin.
+// Without a time field the group is 220 wide (wider when a large font needs it); with it, it
+// reaches the time field's right edge plus the margin, so the layout's right margin shrinks to
+// what is left of that margin.
 void TfraExit::FitDrawGroup(bool timeShown) {
     QLayout* layout = gbxReturnForINR->layout();
     QMargins margins = layout->contentsMargins();
     if (!timeShown) {
         margins.setRight(margins.left());
         layout->setContentsMargins(margins);
-        gbxReturnForINR->setFixedWidth(TClinicConfiguration::DrawGroupWidthWithoutTime);
+        gbxReturnForINR->setFixedWidth(std::max(TClinicConfiguration::DrawGroupWidthWithoutTime,
+                                                gbxReturnForINR->minimumSizeHint().width()));
         return;
     }
     const QMargins frame = gbxReturnForINR->contentsMargins();
@@ -172,4 +174,6 @@ void TfraExit::FitDrawGroup(bool timeShown) {
 void TfraExit::MarkNewPatient() {
     PaintRequired(*dtpNextApp);
     MarkRequiredGroup(*gbxReturnForINR);
+    // The marked caption is longer.
+    FitDrawGroup(!dtpAppTime->isHidden());
 }

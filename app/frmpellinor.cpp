@@ -13,6 +13,7 @@
 #include "timeoutrules.h"
 #include "kxnet.h"
 #include "mainmenu.h"
+#include "pagescroller.h"
 #include "messagebox.h"
 #include "preferencespage.h"
 #include "recordloader.h"
@@ -95,6 +96,8 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     updateWidgets();
 }
 
+void TfrmPellinor::SetApplicationTitle() { QApplication::setApplicationName(Title); }
+
 TfrmPellinor::~TfrmPellinor() {
     // The timer's action and condition and the signals' receiver point at this window.
     TTerminationSignals::SetReceiver({});
@@ -112,12 +115,12 @@ void TfrmPellinor::BuildPages() {
     fraUtilities = FPages.Utilities;
     fraInrChart = FPages.InrChart;
     fraDemographics->SetChart(fraInrChart);
-    tsDem = AddPage("tsDem", QStringLiteral("Demographics"), fraDemographics);
-    tsUp = AddPage("tsUp", QStringLiteral("Pt Preferences"), fraPreferences);
-    tsFlow = AddPage("tsFlow", QStringLiteral("Flowsheet"), fraFlowsheet);
-    tsInfo = AddPage("tsInfo", QStringLiteral("Enter Information"), fraEnterInfo);
-    tsExit = AddPage("tsExit", QStringLiteral("Exit"), fraExit);
-    tsSTAT = AddPage("tsSTAT", QStringLiteral("Utilities"), fraUtilities);
+    tsDem = AddPage("tsDem", "fraDemographics", QStringLiteral("Demographics"), fraDemographics);
+    tsUp = AddPage("tsUp", "fraPreferences", QStringLiteral("Pt Preferences"), fraPreferences);
+    tsFlow = AddPage("tsFlow", "fraFlowsheet", QStringLiteral("Flowsheet"), fraFlowsheet);
+    tsInfo = AddPage("tsInfo", "fraEnterInfo", QStringLiteral("Enter Information"), fraEnterInfo);
+    tsExit = AddPage("tsExit", "fraExit", QStringLiteral("Exit"), fraExit);
+    tsSTAT = AddPage("tsSTAT", "fraUtilities", QStringLiteral("Utilities"), fraUtilities);
     connect(fraPreferences, &TfraPreferences::Applied, pnlTop, &TfraTopPanel::ShowPreferences);
     connect(fraDemographics, &TfraDemographics::PagePressed, this, &TfrmPellinor::ReturnToNormalStyle);
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
@@ -127,11 +130,14 @@ void TfrmPellinor::BuildPages() {
     });
 }
 
-QWidget* TfrmPellinor::AddPage(const char* name, const QString& caption, QWidget* frame) {
-    // The frame is the page itself and carries the page's name.
-    frame->setObjectName(QLatin1String(name));
-    pcMain->addTab(frame, caption);
-    return frame;
+QWidget* TfrmPellinor::AddPage(const char* name, const char* frameName, const QString& caption,
+                                QWidget* frame) {
+    // The page scrolls its frame when the window is shorter than the frame.
+    frame->setObjectName(QLatin1String(frameName));
+    auto* page = new TPageScroller(frame, pcMain);
+    page->setObjectName(QLatin1String(name));
+    pcMain->addTab(page, caption);
+    return page;
 }
 
 bool TfrmPellinor::TimeoutCondition() const { return TimeoutRules::TimeoutCondition(FSession.FCreateProgress); }

@@ -5,8 +5,8 @@
 // splash, drops the stay-on-top style, announces a due reminder once and brings the right Enter
 // Information page forward; closing unlocks the chart and settles an unfinished note.
 //
-// The pages are frames of their own (Tfra…); the window places them in `pcMain` and renders the
-// start-up's view into them. User-interface thread only.
+// The pages are frames of their own (Tfra…); the window places each in a page of `pcMain` that
+// scrolls it when the window is short, and renders the start-up's view into them. User-interface thread only.
 
 #include "patientsession.h"
 #include "startup.h"
@@ -30,6 +30,10 @@ class TfrmPellinor : public QMainWindow {
 public:
     inline static const QString Title = QStringLiteral("Pellinor");
     inline static const QString HelpFileName = QStringLiteral("Pellinor_help_file.chm");
+
+    // The program's title is the application's name. No display name is set: the platform
+    // would append it to every window's caption.
+    static void SetApplicationTitle();
 
     // `arguments`: the command line without the program's path. `hooks` replaces the start-up's
     // connection to the inactivity timer and screen reader (tests); by default the window's own.
@@ -90,7 +94,7 @@ protected:
 
 private:
     void BuildPages();
-    QWidget* AddPage(const char* name, const QString& caption, QWidget* frame);
+    QWidget* AddPage(const char* name, const char* frameName, const QString& caption, QWidget* frame);
     void RenderStartup();
     void RenderNewPatientForm();
     void ShowClinicConfiguration();

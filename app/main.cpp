@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     // A logout or kill closes the window in order: chart unlocked, goodbye said.
     TTerminationSignals terminationSignals;
     ShowSplash();
-    QApplication::setApplicationName(TfrmPellinor::Title);
-    QApplication::setApplicationDisplayName(TfrmPellinor::Title);
+    TfrmPellinor::SetApplicationTitle();
     const TScreenshotRequest shots = ScreenshotRequest(QCoreApplication::arguments().mid(1));
     // Rendering pages unattended: boxes go to standard error and the sign-on takes the codes.
     if (!shots.Requested) {
@@ -54,8 +53,6 @@ int main(int argc, char** argv) {
     if (!window->StartupCompleted() || TerminationRequested()) {
         rc = window->StartupEnd() == TStartupEnd::DeclinedNewPatient ? 0 : 1;
     } else if (shots.Requested) {
-        window->resize(window->sizeHint().expandedTo(QSize(1000, 700)));
-        window->show();
         rc = RenderScreenshots(*window, shots.Folder) ? 0 : 1;
         window->close();
     } else {

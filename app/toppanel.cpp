@@ -170,7 +170,9 @@ QWidget* TfraTopPanel::BuildInrPanel() {
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l);
     }
-    pnlINR->setMinimumWidth(fontMetrics().averageCharWidth() * 14);
+    // At least this wide, and wider for a longer date: a least width set on the panel would
+    // override what its labels need.
+    v->addItem(new QSpacerItem(fontMetrics().averageCharWidth() * 12, 0, QSizePolicy::Fixed));
     return pnlINR;
 }
 

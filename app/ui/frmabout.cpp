@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -130,7 +131,12 @@ TfrmAboutPLN::TfrmAboutPLN(QWidget* parent)
     layout->addWidget(memAccessibility, 1);
     layout->addWidget(buttons);
 
-    resize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
+    QSize size = QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint());
+    // Wrapped texts need more lines in a larger font: as tall as the layout is at that width.
+    if (layout->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));
+    // A dialog border: the box keeps this size.
+    setFixedSize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

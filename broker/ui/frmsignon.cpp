@@ -41,7 +41,6 @@ QLabel* AddStatusField(QHBoxLayout& row, QWidget* parent, const QString& caption
 TfrmSignon::TfrmSignon(TRPCBroker& broker, QWidget* parent) : TSignonWindow(parent), FBroker(broker) {
     setObjectName(QStringLiteral("frmSignon"));
     setWindowTitle(kCaption);
-    setSizeGripEnabled(true);
 
     introText = new QTextBrowser(this);
     introText->setObjectName(QStringLiteral("introText"));

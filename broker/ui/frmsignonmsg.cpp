@@ -13,7 +13,6 @@
 TfrmSignonMsg::TfrmSignonMsg(QWidget* parent) : TSignonWindow(parent) {
     setObjectName(QStringLiteral("frmSignonMsg"));
     setWindowTitle(QStringLiteral("System Use Notification"));
-    setSizeGripEnabled(true);
     mmoMsg = new QTextBrowser(this);
     mmoMsg->setObjectName(QStringLiteral("mmoMsg"));
     mmoMsg->setOpenLinks(false);

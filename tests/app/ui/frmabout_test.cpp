@@ -2,13 +2,16 @@
 #include "kxfn.h"
 #include "modalrunner.h"
 #include "testenv.h"
+#include "textfit.h"
 #include "versioninfo.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,6 +69,21 @@ TEST(About, TwoOpeningsShowTheSameValues) {
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_FALSE(seen[0].isEmpty());
     EXPECT_EQ(seen[0], seen[1]);
+}
+
+TEST(About, EveryTextShowsWholeInLargerFonts) {
+    const QFont design = QApplication::font();
+    const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        QFont font = design;
+        font.setPointSizeF(design.pointSizeF() * scale);
+        QApplication::setFont(font);
+        TfrmAboutPLN form;
+        form.show();
+        // A dialog border: not resizable.
+        EXPECT_EQ(form.minimumSize(), form.maximumSize());
+        EXPECT_EQ(TextFit::ClippedTexts(form).join(u'\n').toStdString(), "") << "font x" << scale;
+    }
 }
 
 } // namespace

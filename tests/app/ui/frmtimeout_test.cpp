@@ -1,11 +1,16 @@
 // The time-out warning's texts and its count-down: 20 for five seconds, then one a second.
 
+#include "formscaling.h"
 #include "frmtimeout.h"
 #include "testenv.h"
+#include "textfit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +26,29 @@ TEST(TimeoutWarning, TextsAndButton) {
     EXPECT_EQ(form.btnContinue->text(), u"Don't Close PLR"_s);
     EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_GT(form.lblCount->font().pointSizeF(), form.lblText->font().pointSizeF() * 2);
+}
+
+TEST(TimeoutWarning, IsADialogWithATitleAndNoSystemButtons) {
+    TfrmTimeout form;
+    // As the time-out shows it: scaled to the main window's font, then shown.
+    ScaleFormToFont(form);
+    form.show();
+    ASSERT_NE(form.windowHandle(), nullptr);
+    for (const Qt::WindowFlags flags : {form.windowFlags(), form.windowHandle()->flags()}) {
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        for (const Qt::WindowType button :
+             {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+              Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+            EXPECT_FALSE(flags.testFlag(button)) << Qt::WindowFlags(button).toInt();
+    }
+    EXPECT_EQ(form.windowHandle()->title(), u"PLR Timeout"_s);
+    // A dialog border: the warning keeps its size.
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    // A window manager that closes it anyway has someone at the desk.
+    form.close();
+    EXPECT_TRUE(form.Continued());
 }
 
 TEST(TimeoutWarning, CountsDownFromTwentyAfterFiveSeconds) {
@@ -62,6 +90,20 @@ TEST(TimeoutWarning, EscapeOrTheButtonContinues) {
     QTest::mouseClick(form.btnContinue, Qt::LeftButton);
     EXPECT_TRUE(form.Continued());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(TimeoutWarning, EveryTextShowsWholeInLargerFonts) {
+    const QFont design = QApplication::font();
+    const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        QFont font = design;
+        font.setPointSizeF(design.pointSizeF() * scale);
+        QApplication::setFont(font);
+        TfrmTimeout form;
+        ScaleFormToFont(form);
+        form.show();
+        EXPECT_EQ(TextFit::ClippedTexts(form).join(u'\n').toStdString(), "") << "font x" << scale;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "brokerui.h"
 #include "exceptions.h"
 #include "frmsignon.h"
+#include "frmsignonmsg.h"
 #include "frmvcedit.h"
 #include "haldenserverprocess.h"
 #include "kxnet.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QTextBrowser>
 
@@ -81,6 +83,20 @@ protected:
     TTestDialogs FDialogs;
     TRPCBroker FBroker;
 };
+
+// The sign-on windows resize by their border; no grip sits in an empty strip under the status
+// line or the button.
+TEST(SignonWindows, CarryNoSizeGrip) {
+    TRPCBroker broker;
+    TfrmSignon signon(broker);
+    TfrmSignonMsg message;
+    for (QDialog* d : std::initializer_list<QDialog*>{&signon, &message}) {
+        d->show();
+        EXPECT_FALSE(d->isSizeGripEnabled()) << d->objectName().toStdString();
+        EXPECT_TRUE(d->findChildren<QSizeGrip*>().isEmpty()) << d->objectName().toStdString();
+        d->close();
+    }
+}
 
 TEST_F(SignonDialogTest, TypedCodesSignOn) {
     FDialogs
