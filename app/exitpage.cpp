@@ -150,9 +150,9 @@ void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
     btnMAppt->setEnabled(missedAppointmentLetterEnabled);
 }
 
-// Without a time field the group is 220 wide (wider when a large font needs it); with it, it
-// reaches the time field's right edge plus the margin, so the layout's right margin shrinks to
-// what is left of that margin.
+// Without a time field the group is 220 wide; with it, it reaches the time field's right edge
+// plus the margin, so the layout's right margin shrinks to what is left of that margin. Either
+// way it is wider when its caption or a large font needs it.
 void TfraExit::FitDrawGroup(bool timeShown) {
     QLayout* layout = gbxReturnForINR->layout();
     QMargins margins = layout->contentsMargins();
@@ -168,7 +168,8 @@ void TfraExit::FitDrawGroup(bool timeShown) {
     layout->setContentsMargins(margins);
     const int timeRight = frame.left() + margins.left() + dtpNextApp->sizeHint().width() +
                           layout->spacing() + dtpAppTime->sizeHint().width();
-    gbxReturnForINR->setFixedWidth(timeRight + TClinicConfiguration::DrawGroupTimeMargin);
+    gbxReturnForINR->setFixedWidth(std::max(timeRight + TClinicConfiguration::DrawGroupTimeMargin,
+                                            gbxReturnForINR->minimumSizeHint().width()));
 }
 
 void TfraExit::MarkNewPatient() {
