@@ -258,7 +258,19 @@ QDate TfraEnterInfo::FeeExpiration() const {
 }
 
 void TfraEnterInfo::ShowHandOverPage() {
-    pcInfo->setCurrentWidget(FSession.HandOver.ShowOutsideLabPage ? tsOLD : tsNewFSEntry);
+    ShowPage(FSession.HandOver.ShowOutsideLabPage ? TPage::OutsideLab : TPage::NewEntry);
+}
+
+void TfraEnterInfo::ShowPage(TPage page) {
+    switch (page) {
+    case TPage::OutsideLab: pcInfo->setCurrentWidget(tsOLD); break;
+    case TPage::NewEntry: pcInfo->setCurrentWidget(tsNewFSEntry); break;
+    case TPage::Complications: pcInfo->setCurrentWidget(tsComplications); break;
+    }
+}
+
+QString TfraEnterInfo::OutsideLabLocation() const {
+    return edtLoc->text();
 }
 
 void TfraEnterInfo::updateWidgets() {

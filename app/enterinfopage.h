@@ -42,6 +42,10 @@ public:
     // Brings "Enter Outside Lab Data" to the front when the last entry was drawn at an outside
     // lab, else "New Flow Sheet Entry".
     void ShowHandOverPage();
+    enum class TPage { OutsideLab, NewEntry, Complications };
+    void ShowPage(TPage page);
+    // The outside lab's location as the page shows it.
+    QString OutsideLabLocation() const;
 
     QTabWidget* PageSet() const { return pcInfo; }
     // 3 missed appointment; 0, 1, 2 are set at filing. A continued entry keeps its own.

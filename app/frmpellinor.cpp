@@ -2,38 +2,37 @@
 
 #include "activation.h"
 #include "bridgecommentdlg.h"
-#include "demographicspage.h"
 #include "cliniclist.h"
+#include "demographicspage.h"
+#include "enterinfopage.h"
 #include "exceptions.h"
 #include "exitpage.h"
+#include "flowsheetpage.h"
 #include "formscaling.h"
 #include "frmsplash.h"
 #include "inactivitytimer.h"
+#include "inrchartframe.h"
 #include "kxcombobox.h"
-#include "timeoutrules.h"
 #include "kxnet.h"
 #include "mainmenu.h"
-#include "pagescroller.h"
 #include "messagebox.h"
+#include "pagescroller.h"
 #include "preferencespage.h"
 #include "recordloader.h"
+#include "requiredfield.h"
 #include "rpcbroker.h"
 #include "rpcnames.h"
 #include "screenreader.h"
 #include "sessionclosing.h"
 #include "terminationsignals.h"
+#include "timeoutrules.h"
 #include "toppanel.h"
-#include "enterinfopage.h"
-#include "flowsheetpage.h"
-#include "inrchartframe.h"
 #include "utilitiespage.h"
-#include "windowpages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QLabel>
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -96,6 +95,37 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     updateWidgets();
 }
 
+// Renders the completed start-up into the frames.
+void TfrmPellinor::RenderStartup() {
+    const TStartupView& view = FStartup->View();
+    FStayOnTop = view.StayOnTopUntilActivated;
+    setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
+    pnlTop->LoadFromSession(view);
+    fraDemographics->LoadFromSession();
+    fraPreferences->LoadFromSession(view.MessagePeopleTicked);
+    fraExit->LoadFromSession(view.MissedAppointmentLetterEnabled);
+    fraFlowsheet->LoadFromSession();
+    fraEnterInfo->LoadFromSession();
+    fraUtilities->LoadFromSession();
+    fraInrChart->LoadFromSession();
+    mnuMain->SetLastBrokerCall(view.LastBrokerCallShown);
+    if (view.NewPatientForm) RenderNewPatientForm();
+    // The record's permissions apply the preference page, once per trigger.
+    for (int i = 0; i < view.PreferenceApplications; ++i) fraPreferences->btnCUpdateClick();
+    if (view.ShowDemographicsPage) pcMain->setCurrentWidget(tsDem);
+    FPrevPage = pcMain->currentWidget();
+    if (view.StaticTextTabStops)
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label->focusPolicy() == Qt::NoFocus) label->setFocusPolicy(Qt::TabFocus);
+}
+
+void TfrmPellinor::RenderNewPatientForm() {
+    pnlTop->MarkNewPatient();
+    fraPreferences->MarkNewPatient();
+    fraExit->MarkNewPatient();
+    fraDemographics->ShowNewPatientInstructions();
+}
+
 void TfrmPellinor::SetApplicationTitle() { QApplication::setApplicationName(Title); }
 
 TfrmPellinor::~TfrmPellinor() {
@@ -109,11 +139,10 @@ void TfrmPellinor::BuildPages() {
     fraDemographics = new TfraDemographics(FSession, pcMain);
     fraPreferences = new TfraPreferences(FSession, pcMain);
     fraExit = new TfraExit(FSession, pcMain);
-    FPages = MakeWindowPages(FSession, pcMain);
-    fraFlowsheet = FPages.Flowsheet;
-    fraEnterInfo = FPages.EnterInfo;
-    fraUtilities = FPages.Utilities;
-    fraInrChart = FPages.InrChart;
+    fraFlowsheet = new TfraFlowsheet(FSession, pcMain);
+    fraEnterInfo = new TfraEnterInfo(FSession, pcMain);
+    fraUtilities = new TfraUtilities(FSession, pcMain);
+    fraInrChart = new TfraInrChart(FSession, pcMain);
     fraDemographics->SetChart(fraInrChart);
     tsDem = AddPage("tsDem", "fraDemographics", QStringLiteral("Demographics"), fraDemographics);
     tsUp = AddPage("tsUp", "fraPreferences", QStringLiteral("Pt Preferences"), fraPreferences);
@@ -126,7 +155,7 @@ void TfrmPellinor::BuildPages() {
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
     connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
         FSession.SetGoal(goal);
-        FPages.InrChart->GoalChanged();
+        fraInrChart->GoalChanged();
     });
 }
 
@@ -206,14 +235,10 @@ void TfrmPellinor::FormActivate() {
     FActivating = true;
     CloseSplash();
     ReturnToNormalStyle();
-    auto* location = findChild<QLineEdit*>(QStringLiteral("edtLoc"));
-    const TActivation a = Activate(FSession, location ? location->text() : QString());
+    const TActivation a = Activate(FSession, fraEnterInfo->OutsideLabLocation());
     if (!a.Reminder.isEmpty())
         TopMessageBox(a.Reminder, ActivationText::ReminderCaption, MsgBox::IconInformation | MsgBox::Ok);
-    // The new entry's summary follows the last INR, the note date and the weekly total.
-    if (auto* update = findChild<QPushButton*>(QStringLiteral("btnNEntry")); update && update->isEnabled())
-        update->click();
-    ShowInfoPage(a.ShowOutsideLabPage ? QStringLiteral("tsOLD") : QStringLiteral("tsNewFSEntry"));
+    fraEnterInfo->ShowPage(a.ShowOutsideLabPage ? TfraEnterInfo::TPage::OutsideLab : TfraEnterInfo::TPage::NewEntry);
     FActivating = false;
 }
 
@@ -258,12 +283,6 @@ void TfrmPellinor::ShowPage(QWidget* page, bool focus) {
     if (focus) page->setFocus();
 }
 
-void TfrmPellinor::ShowInfoPage(const QString& pageName) {
-    auto* pcInfo = findChild<QTabWidget*>(QStringLiteral("pcInfo"));
-    auto* page = pcInfo ? pcInfo->findChild<QWidget*>(pageName) : nullptr;
-    if (page && pcInfo->indexOf(page) >= 0) pcInfo->setCurrentWidget(page);
-}
-
 void TfrmPellinor::pcMainChange() {
     QWidget* previous = FPrevPage;
     FPrevPage = pcMain->currentWidget();
@@ -271,8 +290,8 @@ void TfrmPellinor::pcMainChange() {
     ReturnToNormalStyle();
     const QScopedValueRollback guard(FChangingPage, true);
     if (previous == tsFlow && pcMain->currentWidget() != tsFlow) {
-        auto* dosing = findChild<QPushButton*>(QStringLiteral("btnDD"));
-        if (!NotifyPageLeaving(FPages, dosing && dosing->text() == u"&OK")) {
+        // The schedule is shown, not changed, on Enter Information: no dosing change is open.
+        if (!fraFlowsheet->PageLeaving(false)) {
             pcMain->setCurrentWidget(tsFlow);
             FPrevPage = tsFlow;
             return;
@@ -285,7 +304,7 @@ void TfrmPellinor::pcMainChange() {
         pnlTop->cbxSite->Edit()->setFocus();
         return;
     }
-    NotifyPageShown(FPages, pcMain->currentWidget() == tsFlow);
+    if (pcMain->currentWidget() == tsFlow) fraFlowsheet->PageShown();
 }
 
 void TfrmPellinor::cbxSiteSelect(const QString& item) {
@@ -310,7 +329,7 @@ void TfrmPellinor::cbxSiteSelect(const QString& item) {
 void TfrmPellinor::ShowClinicConfiguration() {
     pnlTop->ShowClinicConfiguration();
     fraExit->ShowClinicConfiguration();
-    FPages.EnterInfo->ClinicChanged();
+    fraEnterInfo->ClinicChanged();
 }
 
 void TfrmPellinor::updateWidgets() {

@@ -10,7 +10,6 @@
 
 #include "patientsession.h"
 #include "startup.h"
-#include "windowpages.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,8 +20,12 @@ class QTabWidget;
 class TBridgeCommentDlg;
 class TMainMenu;
 class TfraDemographics;
+class TfraEnterInfo;
 class TfraExit;
+class TfraFlowsheet;
+class TfraInrChart;
 class TfraPreferences;
+class TfraUtilities;
 class TfraTopPanel;
 
 class TfrmPellinor : public QMainWindow {
@@ -63,7 +66,6 @@ public:
     bool FormClose();
     // "&View" and the page changes.
     void ShowPage(QWidget* page, bool focus);
-    void ShowInfoPage(const QString& pageName);
     void ReturnToNormalStyle();
     void pcMainChange();
     // Another clinic chosen in the top panel (`item`: name ^ key): its configuration and the
@@ -85,8 +87,11 @@ public:
     TfraExit* fraExit = nullptr;
     // Created after a completed start-up; its memo holds the bridging comments the record sends.
     TBridgeCommentDlg* BridgeCommentDlg = nullptr;
-    // The frames of the Flowsheet, Enter Information and Utilities pages and the chart.
-    QWidget *fraFlowsheet = nullptr, *fraEnterInfo = nullptr, *fraUtilities = nullptr, *fraInrChart = nullptr;
+    TfraFlowsheet* fraFlowsheet = nullptr;
+    TfraEnterInfo* fraEnterInfo = nullptr;
+    TfraUtilities* fraUtilities = nullptr;
+    // The chart with its figures, shown on the Demographics page.
+    TfraInrChart* fraInrChart = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -105,7 +110,6 @@ private:
     void updateWidgets();
 
     TPatientSession FSession;
-    TWindowPages FPages;
     QPointer<QWidget> FPrevPage;
     std::unique_ptr<TStartup> FStartup;
     bool FStartupCompleted = false;

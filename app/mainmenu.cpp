@@ -1,5 +1,7 @@
 #include "mainmenu.h"
 
+#include "enterinfopage.h"
+
 #include "editmenu.h"
 #include "frmabout.h"
 #include "frmbroker.h"
@@ -76,13 +78,14 @@ TMainMenu::TMainMenu(TfrmPellinor& window) : QObject(&window), FWindow(window) {
     connect(mnuViewExit, &QAction::triggered, this,
             [this] { FWindow.ShowPage(FWindow.tsExit, !FWindow.Session().NewPatient); });
     connect(mnuViewSTAT, &QAction::triggered, this, [this] { FWindow.ShowPage(FWindow.tsSTAT, true); });
-    const auto info = [this](const QString& page) {
+    using TInfoPage = TfraEnterInfo::TPage;
+    const auto info = [this](TInfoPage page) {
         FWindow.ShowPage(FWindow.tsInfo, false);
-        FWindow.ShowInfoPage(page);
+        FWindow.fraEnterInfo->ShowPage(page);
     };
-    connect(mnuViewOLD, &QAction::triggered, this, [info] { info(QStringLiteral("tsOLD")); });
-    connect(mnuViewNewFSEntry, &QAction::triggered, this, [info] { info(QStringLiteral("tsNewFSEntry")); });
-    connect(mnuViewComplications, &QAction::triggered, this, [info] { info(QStringLiteral("tsComplications")); });
+    connect(mnuViewOLD, &QAction::triggered, this, [info] { info(TInfoPage::OutsideLab); });
+    connect(mnuViewNewFSEntry, &QAction::triggered, this, [info] { info(TInfoPage::NewEntry); });
+    connect(mnuViewComplications, &QAction::triggered, this, [info] { info(TInfoPage::Complications); });
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

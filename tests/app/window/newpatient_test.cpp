@@ -3,6 +3,7 @@
 // panel in front of the chart and its figures, and neither a record read nor a lock.
 
 #include "demographicspage.h"
+#include "inrchartframe.h"
 #include "kxcombobox.h"
 #include "newpatientform.h"
 #include "testboxes.h"
