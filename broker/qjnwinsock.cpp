@@ -55,7 +55,9 @@ TQJNWinsock::TCallTiming& TQJNWinsock::CallTiming() {
     return timing;
 }
 
-bool TQJNWinsock::ExchangeInProgress() { return ExchangeState().Running; }
+bool TQJNWinsock::ExchangeInProgress() {
+    return ExchangeState().Running;
+}
 
 // Another exchange on the socket would read the waiting one's answer as its own.
 void TQJNWinsock::RefuseNestedExchange() {
@@ -118,11 +120,13 @@ void TQJNWinsock::NetStart(Handle* socket, const QString& server, int port) {
     };
     if (!SocketIo::AllowIPv4(s)) failStep("setsocketopt (Local)");
     SocketIo::TEndpoints ends;
-    if (!SocketIo::ConnectByName(s, canonical, port, kConnectTimeout, &ends)) failStep("WSAConnectByName");
+    if (!SocketIo::ConnectByName(s, canonical, port, kConnectTimeout, &ends))
+        failStep("WSAConnectByName");
     IPprotocol = ends.RemoteAddress.contains(u':') ? 6 : 4;
 
     QString localName;
-    if (!SocketIo::ResolveCanonicalName(ends.LocalAddress, &localName)) failStep("getaddrinfo (Client)");
+    if (!SocketIo::ResolveCanonicalName(ends.LocalAddress, &localName))
+        failStep("getaddrinfo (Client)");
     if (localName.contains(u':')) {
         localName = SocketIo::HostName().left(255);
         if (localName.isEmpty()) failStep("gethostname (local)");
@@ -226,10 +230,13 @@ QString TQJNWinsock::GetServerPacket(Handle socket) {
     return text;
 }
 
+std::chrono::milliseconds TQJNWinsock::WaitSlice() const {
+    return FQuietWaits ? std::chrono::milliseconds::zero() : BrokerUi().WaitSlice();
+}
+
 bool TQJNWinsock::Await(Handle socket, const SocketIo::Deadline& deadline) {
     TBrokerUi& ui = BrokerUi();
-    const auto slice = FQuietWaits ? std::chrono::milliseconds::zero() : ui.WaitSlice();
-    if (slice <= std::chrono::milliseconds::zero()) return SocketIo::WaitReadable(socket, deadline);
+    const auto slice = WaitSlice();
     for (;;) {
         SocketIo::Deadline until = Clock::now() + slice;
         if (deadline && *deadline < *until) until = deadline;
@@ -238,7 +245,8 @@ bool TQJNWinsock::Await(Handle socket, const SocketIo::Deadline& deadline) {
         const auto now = Clock::now();
         if (deadline && now >= *deadline) return false;
         ExchangeState().Waited = true;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - CallTiming().CallStartTime);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - CallTiming().CallStartTime);
         if (ui.CallWaiting(elapsed)) {
             // Cancelled: the exchange ends as if its time had run out.
             SocketIo::SetLastError(BrokerCode::TimedOut);
@@ -249,7 +257,8 @@ bool TQJNWinsock::Await(Handle socket, const SocketIo::Deadline& deadline) {
 
 qsizetype TQJNWinsock::ReceiveSome(Handle socket, char* buffer, qsizetype capacity,
                                    const SocketIo::Deadline& deadline) {
-    if (!Await(socket, deadline)) return -1;
+    // Without slices the receive waits by itself, in one piece.
+    if (WaitSlice() > std::chrono::milliseconds::zero() && !Await(socket, deadline)) return -1;
     return SocketIo::Receive(socket, buffer, capacity, deadline);
 }
 
@@ -257,7 +266,9 @@ qsizetype TQJNWinsock::ReceiveSome(Handle socket, char* buffer, qsizetype capaci
 void TQJNWinsock::Drain(Handle socket) {
     const TCallTiming& t = CallTiming();
     const SocketIo::Deadline deadline =
-        t.CallTimeLimit > 0 ? CallDeadline() : SocketIo::Deadline(t.CallStartTime + std::chrono::seconds(kConnectCommandLimit));
+        t.CallTimeLimit > 0
+            ? CallDeadline()
+            : SocketIo::Deadline(t.CallStartTime + std::chrono::seconds(kConnectCommandLimit));
     char chunk[4096];
     for (;;) {
         const qsizetype n = ReceiveSome(socket, chunk, sizeof chunk, deadline);

@@ -70,8 +70,11 @@ private:
     SocketIo::Deadline CallDeadline() const;
     // Waits for the server within `deadline`, telling the desktop in slices; then receives.
     // -1 with LastError 10060 when the deadline passed or the wait was cancelled.
-    qsizetype ReceiveSome(Handle socket, char* buffer, qsizetype capacity, const SocketIo::Deadline& deadline);
+    qsizetype ReceiveSome(Handle socket, char* buffer, qsizetype capacity,
+                          const SocketIo::Deadline& deadline);
     bool Await(Handle socket, const SocketIo::Deadline& deadline);
+    // The desktop's slice; zero when the wait is not told.
+    std::chrono::milliseconds WaitSlice() const;
     static void RefuseNestedExchange();
 
     // The goodbye waits on its own: it is short, and runs while the program ends.

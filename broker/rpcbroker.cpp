@@ -291,7 +291,9 @@ void TRPCBroker::lstCall(QStringList& target) {
     target = SplitResultLines(pchCall());
 }
 
-bool TRPCBroker::CallInProgress() { return TQJNWinsock::ExchangeInProgress(); }
+bool TRPCBroker::CallInProgress() {
+    return TQJNWinsock::ExchangeInProgress();
+}
 
 bool TRPCBroker::CreateContext(const QString& name) {
     SetConnected(true);

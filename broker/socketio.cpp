@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,8 +10,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <climits>
 
 namespace SocketIo {
 
@@ -164,7 +163,8 @@ bool ResolveCanonicalName(const QString& host, QString* canonical) {
 
 Handle OpenStreamSocket() {
     int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0 && errno == EAFNOSUPPORT) fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0 && errno == EAFNOSUPPORT)
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
         FailErrno();
         return InvalidHandle;
@@ -256,7 +256,9 @@ bool SendAll(Handle socket, QByteArrayView bytes) {
     return true;
 }
 
-bool WaitReadable(Handle socket, const Deadline& deadline) { return WaitFor(int(socket), POLLIN, deadline); }
+bool WaitReadable(Handle socket, const Deadline& deadline) {
+    return WaitFor(int(socket), POLLIN, deadline);
+}
 
 qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadline& deadline) {
     const int fd = int(socket);

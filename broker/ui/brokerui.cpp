@@ -1,8 +1,8 @@
 #include "brokerui.h"
 
 #include "exceptions.h"
-#include "frmsignon.h"
 #include "frmserverwait.h"
+#include "frmsignon.h"
 #include "frmsignonmsg.h"
 #include "modalrunner.h"
 #include "rpcbroker.h"
@@ -92,10 +92,13 @@ void TWidgetBrokerUi::ShowWaitBox() {
     BringToFront(FWaitBox);
 }
 
-TfrmServerWait* TWidgetBrokerUi::WaitBox() const { return FWaitBox.data(); }
+TfrmServerWait* TWidgetBrokerUi::WaitBox() const {
+    return FWaitBox.data();
+}
 
 void TWidgetBrokerUi::CallWaitEnded() {
-    if (FArrowCursor && QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
+    if (FArrowCursor && QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
     FArrowCursor = false;
     delete FWaitBox.data();
 }

@@ -5,10 +5,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmServerWait::TfrmServerWait(QWidget* parent) : QDialog(parent) {
+TfrmServerWait::TfrmServerWait(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmServerWait"));
     setWindowTitle(Caption);
     setWindowModality(Qt::ApplicationModal);
+    // Above the splash screen and the sign-on windows, as every message of the program is.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     lblWaiting = new QLabel(QStringLiteral("Waiting for the server…"), this);
@@ -42,4 +45,6 @@ void TfrmServerWait::reject() {
     updateWidgets();
 }
 
-void TfrmServerWait::updateWidgets() { btnCancel->setEnabled(!FCancelled); }
+void TfrmServerWait::updateWidgets() {
+    btnCancel->setEnabled(!FCancelled);
+}

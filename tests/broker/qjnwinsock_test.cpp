@@ -4,16 +4,15 @@
 #include "brokererrors.h"
 #include "exceptions.h"
 #include "qjnwinsock.h"
+#include "qtprint.h"
 #include "scriptedpeer.h"
 #include "scriptedwaitui.h"
 #include "socketio.h"
 #include "wirecodec.h"
 
-#include <arpa/inet.h>
-#include "qtprint.h"
-
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/resource.h>
@@ -55,6 +54,21 @@ protected:
     TQJNWinsock FWinsock;
     TQJNWinsock::Handle FSocket = 0;
 };
+
+// A loopback port that refuses connections: bound for the whole run, never listening.
+int ClosedPort() {
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        return int(ntohs(addr.sin_port)); // the descriptor stays open for the run
+    }();
+    return port;
+}
 
 TEST_F(WinsockTest, ConnectCommandIntroducesTheWorkstation) {
     ASSERT_TRUE(FWinsock.IsConnected);
@@ -189,21 +203,29 @@ constexpr int kLimit = 2;
 TEST(WinsockTimeLimit, TheTimeOutComesWithinTheLimit) {
     using TSetUp = std::function<void(TScriptedPeer&, TQJNWinsock&, TQJNWinsock::Handle)>;
     const std::pair<const char*, TSetUp> cases[] = {
-        {"silent server", [](TScriptedPeer& peer, TQJNWinsock&, TQJNWinsock::Handle) { peer.On(QStringLiteral("CALL"), TPeerReply::Silent()); }},
+        {"silent server",
+         [](TScriptedPeer& peer, TQJNWinsock&, TQJNWinsock::Handle) {
+             peer.On(QStringLiteral("CALL"), TPeerReply::Silent());
+         }},
         {"slow incomplete reads",
          [](TScriptedPeer& peer, TQJNWinsock&, TQJNWinsock::Handle) {
              peer.On(QStringLiteral("CALL"), [](const TPeerRequest& r) {
-                 return (r.Seen < 3 ? TPeerReply::Segments({}, QStringLiteral("U411"), {}) : TPeerReply::Data(QStringLiteral("late")))
+                 return (r.Seen < 3 ? TPeerReply::Segments({}, QStringLiteral("U411"), {})
+                                    : TPeerReply::Data(QStringLiteral("late")))
                      .After(800ms);
              });
          }},
         {"late answer to a timed-out call, then a slow answer",
          [](TScriptedPeer& peer, TQJNWinsock& w, TQJNWinsock::Handle s) {
-             peer.On(QStringLiteral("HANG"), TPeerReply::Data(QStringLiteral("stale")).After(std::chrono::seconds(kLimit) + 1500ms));
-             peer.On(QStringLiteral("CALL"), TPeerReply::Data(QStringLiteral("CALL")).After(1500ms));
+             peer.On(QStringLiteral("HANG"), TPeerReply::Data(QStringLiteral("stale"))
+                                                 .After(std::chrono::seconds(kLimit) + 1500ms));
+             peer.On(QStringLiteral("CALL"),
+                     TPeerReply::Data(QStringLiteral("CALL")).After(1500ms));
              TParams params;
              QString app, sec;
-             EXPECT_THROW(w.tCall(s, QStringLiteral("HANG"), QStringLiteral("0"), params, kLimit, &app, &sec), EBrokerError);
+             EXPECT_THROW(w.tCall(s, QStringLiteral("HANG"), QStringLiteral("0"), params, kLimit,
+                                  &app, &sec),
+                          EBrokerError);
              EXPECT_TRUE(w.xFlush);
          }},
     };
@@ -222,11 +244,15 @@ TEST(WinsockTimeLimit, TheTimeOutComesWithinTheLimit) {
             error = e;
         }
         const auto took = std::chrono::steady_clock::now() - started;
-        ASSERT_TRUE(error) << label;
+        w.NetworkDisconnect(s);
+        if (!error) {
+            ADD_FAILURE() << label << ": no error";
+            continue;
+        }
         EXPECT_EQ(error->Code, 10060) << label;
         EXPECT_GE(took, std::chrono::seconds(kLimit)) << label;
-        EXPECT_LT(took, std::chrono::seconds(kLimit + 1)) << label; // correctness bound: the limit and a second
-        w.NetworkDisconnect(s);
+        EXPECT_LT(took, std::chrono::seconds(kLimit + 1))
+            << label; // correctness bound: the limit and a second
     }
 }
 
@@ -238,7 +264,8 @@ TEST_F(WinsockTest, CancelledWaitEndsTheCallAsATimeOut) {
     ui.OnWaiting = [&](std::chrono::milliseconds) { return ui.Reports.size() == 3; };
     const auto started = std::chrono::steady_clock::now();
     const EBrokerError e = FailingCall(QStringLiteral("HANG"), 300);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // sanity: ended by the cancel, not the limit
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              10s); // sanity: ended by the cancel, not the limit
     EXPECT_EQ(e.Code, 10060);
     EXPECT_EQ(e.Action, QStringLiteral("recv"));
     EXPECT_EQ(e.Message(), EBrokerError::ForCode(QStringLiteral("recv"), 10060).Message());
@@ -328,6 +355,9 @@ TEST(WinsockConnect, ConnectionLostAnswerLeavesAnInvalidHandle) {
 
 // Each step of the connect fails under its own name: with no descriptor left, the socket.
 TEST(WinsockConnect, NoDescriptorLeftFailsAtTheSocketStep) {
+    // The same failure path once with descriptors to spare: the sanitizers check it with a pipe
+    // the first time.
+    EXPECT_THROW(TQJNWinsock().NetworkConnect(false, kLocal, 30, ClosedPort()), EBrokerError);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowestFree = ::dup(0);
@@ -339,7 +369,7 @@ TEST(WinsockConnect, NoDescriptorLeftFailsAtTheSocketStep) {
     std::optional<EBrokerError> error;
     TQJNWinsock w;
     try {
-        w.NetworkConnect(false, kLocal, 30, 9);
+        w.NetworkConnect(false, kLocal, 30, ClosedPort());
     } catch (const EBrokerError& e) {
         error = e;
     }

@@ -1,8 +1,8 @@
 // The broker component against a scripted peer: connecting, calls and their failure modes,
 // the keep-alive, and application contexts on the shared socket.
 
-#include "brokerfixture.h"
 #include "brokerconnections.h"
+#include "brokerfixture.h"
 #include "scriptedwaitui.h"
 #include "wirecodec.h"
 
@@ -98,12 +98,18 @@ TEST_F(BrokerTest, ResultsAreSplitIntoLines) {
 // What a failed call leaves in Results (and in the target of lstCall) is its own: nothing.
 TEST_F(BrokerTest, AFailedCallLeavesNoEarlierResults) {
     const std::pair<const char*, TPeerReply> cases[] = {
-        {"connection lost", TPeerReply::Raw(QByteArray("\x00\x00" "half", 6)).ThenClose()},
-        {"server error", TPeerReply::Data(QStringLiteral("\x18" "failed"))},
-        {"security refusal", TPeerReply::Segments(QStringLiteral("Not registered to the context."), {}, {})},
+        {"connection lost", TPeerReply::Raw(QByteArray("\x00\x00"
+                                                       "half",
+                                                       6))
+                                .ThenClose()},
+        {"server error", TPeerReply::Data(QStringLiteral("\x18"
+                                                         "failed"))},
+        {"security refusal",
+         TPeerReply::Segments(QStringLiteral("Not registered to the context."), {}, {})},
     };
     for (const auto& [label, reply] : cases) {
-        FBroker.AccessVerifyCodes = QStringLiteral("ACC1;VER1!"); // a lost connection signs on again
+        FBroker.AccessVerifyCodes =
+            QStringLiteral("ACC1;VER1!"); // a lost connection signs on again
         FBroker.RemoteProcedure = QStringLiteral("KXPL FIRST");
         FBroker.Call();
         ASSERT_EQ(FBroker.Results, QStringList{QStringLiteral("KXPL FIRST")}) << label;
@@ -241,7 +247,8 @@ TEST_F(BrokerTest, KeepAliveSkipsWhileACallWaits) {
         return elapsed >= 400ms;
     };
     // The context change runs on a temporary broker while this one's pulse is on.
-    const auto raised = Raised([&] { FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")); });
+    const auto raised =
+        Raised([&] { FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")); });
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->Code, 10060);
     EXPECT_EQ(FPeer.CountOf(QStringLiteral("QJN IM HERE")), 0);
@@ -249,8 +256,10 @@ TEST_F(BrokerTest, KeepAliveSkipsWhileACallWaits) {
     EXPECT_FALSE(TRPCBroker::CallInProgress());
 
     ui.OnWaiting = {};
-    FPeer.Push(Wire::BuildResponse({}, {}, QStringLiteral("1"))); // the late context answer, drained first
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FPeer.CountOf(QStringLiteral("QJN IM HERE")) >= 1; }, 10000));
+    FPeer.Push(
+        Wire::BuildResponse({}, {}, QStringLiteral("1"))); // the late context answer, drained first
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return FPeer.CountOf(QStringLiteral("QJN IM HERE")) >= 1; }, 10000));
     EXPECT_TRUE(pulseError.isEmpty()) << pulseError.toStdString();
 }
 

@@ -10,7 +10,10 @@
 
 class TScriptedWaitUi : public TBrokerUi {
 public:
-    TScriptedWaitUi() : FPrevious(&BrokerUi()) { SetBrokerUi(this); }
+    TScriptedWaitUi()
+        : FPrevious(&BrokerUi()) {
+        SetBrokerUi(this);
+    }
     ~TScriptedWaitUi() override { SetBrokerUi(FPrevious); }
     TScriptedWaitUi(const TScriptedWaitUi&) = delete;
     TScriptedWaitUi& operator=(const TScriptedWaitUi&) = delete;

@@ -8,7 +8,6 @@
 #include "testenv.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -125,7 +124,8 @@ class TSlowServerErrorBox : public TMessageBoxHandler {
 public:
     static constexpr auto Reading = std::chrono::milliseconds(600);
 
-    TSlowServerErrorBox() : FPrevious(SetMessageBoxHandler(this)) {}
+    TSlowServerErrorBox()
+        : FPrevious(SetMessageBoxHandler(this)) {}
     ~TSlowServerErrorBox() override { SetMessageBoxHandler(FPrevious); }
     int Show(const TMessageBoxRequest& request) override {
         Captions << request.Caption;
@@ -143,7 +143,9 @@ qint64 RunTimeMs(const QString& timing) {
     const QString text = timing.section(QStringLiteral("Run time:"), 1);
     const QStringList parts = text.split(QRegularExpression(QStringLiteral("[:.]")));
     if (parts.size() != 4) return -1;
-    return ((parts[0].toLongLong() * 60 + parts[1].toLongLong()) * 60 + parts[2].toLongLong()) * 1000 + parts[3].toLongLong();
+    return ((parts[0].toLongLong() * 60 + parts[1].toLongLong()) * 60 + parts[2].toLongLong()) *
+               1000 +
+           parts[3].toLongLong();
 }
 
 // The call that lost the connection reports what happened to it: no answer of an earlier call,
@@ -153,7 +155,8 @@ TEST_F(CallLayerLosingServer, TheLostCallRecordsItselfOnly) {
     TSlowServerErrorBox box;
     QString answer;
     for (int i = 0; i < 40 && !TerminationRequested(); ++i)
-        answer = CallRemoteLine(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("KXES"))});
+        answer =
+            CallRemoteLine(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("KXES"))});
     ASSERT_TRUE(TerminationRequested());
     EXPECT_EQ(box.Captions, QStringList{QStringLiteral("Server Error")});
     EXPECT_EQ(answer, QString());

@@ -122,7 +122,9 @@ TEST_F(InactivityTimer, DuringStartUpTheTimeOutSkipsTheWarning) {
 // then the wait is cancelled.
 class TWaitingDesktop : public TBrokerUi {
 public:
-    explicit TWaitingDesktop(std::chrono::milliseconds waitFor) : FWaitFor(waitFor), FPrevious(&BrokerUi()) {
+    explicit TWaitingDesktop(std::chrono::milliseconds waitFor)
+        : FWaitFor(waitFor)
+        , FPrevious(&BrokerUi()) {
         SetBrokerUi(this);
     }
     ~TWaitingDesktop() override { SetBrokerUi(FPrevious); }
@@ -150,7 +152,8 @@ TEST_F(InactivityTimer, RunningOutWhileACallWaitsStartsTheIntervalAgain) {
         TQJNWinsock connection;
         TParams params;
         QString application, security;
-        EXPECT_THROW(connection.tCall(ends[0], u"KXPL1 FLOWTT"_s, u"0"_s, params, 300, &application, &security),
+        EXPECT_THROW(connection.tCall(ends[0], u"KXPL1 FLOWTT"_s, u"0"_s, params, 300, &application,
+                                      &security),
                      EBrokerError);
     }
     ::close(ends[0]);

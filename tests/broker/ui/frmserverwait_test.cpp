@@ -111,7 +111,8 @@ public:
 TEST(ServerWaitBox, CancelEndsAHungCallAsATimeOut) {
     THaldenServerProcess server;
     QString error;
-    ASSERT_TRUE(server.StartDemo({QStringLiteral("--fault-hang"), QStringLiteral("KXPL1 FLOWTT")}, &error))
+    ASSERT_TRUE(
+        server.StartDemo({QStringLiteral("--fault-hang"), QStringLiteral("KXPL1 FLOWTT")}, &error))
         << error.toStdString();
     TRPCBroker broker;
     server.Prepare(broker);
