@@ -85,7 +85,7 @@ bool TWidgetBrokerUi::CallWaiting(std::chrono::milliseconds elapsed) {
 
 void TWidgetBrokerUi::ShowWaitBox() {
     FWaitBox = new TfrmServerWait(QApplication::activeWindow());
-    // The hourglass stays the call's; over the box the user can act.
+    // While the box is up the arrow stands in for the call's hourglass: here the user can act.
     FArrowCursor = QApplication::overrideCursor() != nullptr;
     if (FArrowCursor) QApplication::changeOverrideCursor(Qt::ArrowCursor);
     FWaitBox->show();
