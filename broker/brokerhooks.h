@@ -1,13 +1,15 @@
 #pragma once
-// What the broker needs from the desktop without depending on widgets: the busy cursor and the
-// interactive sign-on steps (messages go through TopMessageBox). The application installs a
-// widget-based implementation at start; without one the broker runs headless (no cursor and no
-// dialog, so a sign-on that needs one is not completed).
+// What the broker needs from the desktop without depending on widgets: the busy cursor, the
+// interactive sign-on steps (messages go through TopMessageBox) and a say in waiting for the
+// server. The application installs a widget-based implementation at start; without one the
+// broker runs headless (no cursor and no dialog, so a sign-on that needs one is not completed;
+// a wait for the server is one plain wait).
 //
 // Used on the broker's thread only.
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 class TRPCBroker;
 
@@ -45,6 +47,20 @@ public:
 
     // The "System Use Notification" window of the token route.
     virtual void ShowSignonMessage(TRPCBroker& broker) { (void)broker; }
+
+    // Waiting for the server. While an exchange waits for the server, the broker waits in slices
+    // of WaitSlice() (zero, the headless default: in one piece, nothing is told) and after each
+    // slice that brought nothing calls CallWaiting with the time since the exchange started.
+    // Returning true cancels the exchange: it ends as a time-out (10060, the late answer drained
+    // before the next call). CallWaitEnded follows once the exchange is over, however it ended,
+    // when CallWaiting was called. The broker is busy meanwhile: nothing run from CallWaiting
+    // may call it (TRPCBroker::CallInProgress() tells).
+    virtual std::chrono::milliseconds WaitSlice() { return std::chrono::milliseconds::zero(); }
+    virtual bool CallWaiting(std::chrono::milliseconds elapsed) {
+        (void)elapsed;
+        return false;
+    }
+    virtual void CallWaitEnded() {}
 };
 
 // The installed implementation (a headless one until the application installs its own).

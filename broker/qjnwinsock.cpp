@@ -15,12 +15,53 @@ constexpr auto kConnectTimeout = std::chrono::seconds(5);
 constexpr int kConnectCommandLimit = 30;
 // Closing must not hang on a server that stopped answering.
 constexpr int kGoodbyeLimit = 5;
+constexpr int kInProgress = 10036;
+
+struct TExchangeState {
+    bool Running = false;
+    bool Waited = false; // the desktop was told of the wait
+};
+
+TExchangeState& ExchangeState() {
+    thread_local TExchangeState state;
+    return state;
+}
 
 } // namespace
+
+// Marks the exchange running for its lifetime and tells the desktop when a wait it was shown
+// is over, however the exchange ended.
+class TQJNWinsock::TExchange {
+public:
+    TExchange() {
+        TExchangeState& s = ExchangeState();
+        s.Running = true;
+        s.Waited = false;
+    }
+    ~TExchange() {
+        TExchangeState& s = ExchangeState();
+        s.Running = false;
+        if (s.Waited) {
+            s.Waited = false;
+            BrokerUi().CallWaitEnded();
+        }
+    }
+    TExchange(const TExchange&) = delete;
+    TExchange& operator=(const TExchange&) = delete;
+};
 
 TQJNWinsock::TCallTiming& TQJNWinsock::CallTiming() {
     thread_local TCallTiming timing;
     return timing;
+}
+
+bool TQJNWinsock::ExchangeInProgress() {
+    return ExchangeState().Running;
+}
+
+// Another exchange on the socket would read the waiting one's answer as its own.
+void TQJNWinsock::RefuseNestedExchange() {
+    if (ExchangeInProgress()) throw EBrokerError::ForCode(QStringLiteral("send"), kInProgress);
 }
 
 SocketIo::Deadline TQJNWinsock::CallDeadline() const {
@@ -54,6 +95,7 @@ void TQJNWinsock::ConnectionLost() {
 }
 
 TQJNWinsock::Handle TQJNWinsock::NetworkConnect(bool, const QString& server, int, int port) {
+    RefuseNestedExchange();
     xFlush = false;
     IsConnected = false;
     Handle socket = 0;
@@ -66,25 +108,28 @@ void TQJNWinsock::NetStart(Handle* socket, const QString& server, int port) {
     IPprotocol = 0;
     QString canonical;
     if (!SocketIo::ResolveCanonicalName(server, &canonical)) NetError(QStringLiteral("getaddrinfo (Server)"), 0);
-    SocketIo::TEndpoints ends;
-    const Handle s = SocketIo::ConnectByName(canonical, port, kConnectTimeout, &ends);
-    if (s == SocketIo::InvalidHandle) NetError(QStringLiteral("WSAConnectByName"), 0);
+    const Handle s = SocketIo::OpenStreamSocket();
+    if (s == SocketIo::InvalidHandle) NetError(QStringLiteral("socket"), 0);
     *socket = s;
+    const auto failStep = [&](const char* action) {
+        const int code = SocketIo::LastError();
+        SocketIo::Close(s);
+        *socket = 0;
+        SocketIo::SetLastError(code);
+        NetError(QString::fromLatin1(action), 0);
+    };
+    if (!SocketIo::AllowIPv4(s)) failStep("setsocketopt (Local)");
+    SocketIo::TEndpoints ends;
+    if (!SocketIo::ConnectByName(s, canonical, port, kConnectTimeout, &ends))
+        failStep("WSAConnectByName");
     IPprotocol = ends.RemoteAddress.contains(u':') ? 6 : 4;
 
     QString localName;
-    if (!SocketIo::ResolveCanonicalName(ends.LocalAddress, &localName)) {
-        SocketIo::Close(s);
-        *socket = 0;
-        NetError(QStringLiteral("getaddrinfo (Client)"), 0);
-    }
+    if (!SocketIo::ResolveCanonicalName(ends.LocalAddress, &localName))
+        failStep("getaddrinfo (Client)");
     if (localName.contains(u':')) {
         localName = SocketIo::HostName().left(255);
-        if (localName.isEmpty()) {
-            SocketIo::Close(s);
-            *socket = 0;
-            NetError(QStringLiteral("gethostname (local)"), 0);
-        }
+        if (localName.isEmpty()) failStep("gethostname (local)");
     }
 
     CallTiming().CallTimeLimit = kConnectCommandLimit;
@@ -121,17 +166,20 @@ void TQJNWinsock::NetworkDisconnect(Handle socket) {
 
 void TQJNWinsock::NetStop(Handle socket) {
     if (!IsConnected || socket == 0) return;
+    RefuseNestedExchange();
     TBusyCursor busy;
     IsConnected = false;
     if (socket == SocketIo::InvalidHandle) return;
     TCallTiming& t = CallTiming();
     const int savedLimit = t.CallTimeLimit;
     t.CallTimeLimit = kGoodbyeLimit;
+    FQuietWaits = true;
     try {
         NetCall(socket, Wire::BuildGoodbyeMessage());
     } catch (const EBrokerError&) {
         // The socket is closed below all the same.
     }
+    FQuietWaits = false;
     t.CallTimeLimit = savedLimit;
     if (!SocketIo::CloseAbortive(socket)) NetError(QStringLiteral("setsockopt (connect)"), 0);
 }
@@ -143,6 +191,7 @@ QByteArray TQJNWinsock::BuildPar(const QString& name, const QString& version, TP
 QString TQJNWinsock::tCall(Handle socket, const QString& name, const QString& version,
                           TParams& params, int timeout, QString* applicationSegment,
                           QString* securitySegment) {
+    RefuseNestedExchange();
     CallTiming().CallTimeLimit = timeout;
     TBusyCursor busy(name != u"QJN IM HERE");
     const QByteArray message = BuildPar(name, version, params);
@@ -161,10 +210,10 @@ bool TQJNWinsock::Fill(Handle socket, const char* action, bool retryOnce) {
     }
     const qsizetype old = FBuffer.size();
     FBuffer.resize(old + kChunk);
-    qsizetype n = SocketIo::Receive(socket, FBuffer.data() + old, kChunk, CallDeadline());
+    qsizetype n = ReceiveSome(socket, FBuffer.data() + old, kChunk, CallDeadline());
     if (n < 0 && retryOnce && SocketIo::LastError() != BrokerCode::TimedOut) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        n = SocketIo::Receive(socket, FBuffer.data() + old, kChunk, CallDeadline());
+        n = ReceiveSome(socket, FBuffer.data() + old, kChunk, CallDeadline());
     }
     FBuffer.resize(old + std::max<qsizetype>(n, 0));
     if (n < 0) NetError(QString::fromLatin1(action), 0);
@@ -181,13 +230,48 @@ QString TQJNWinsock::GetServerPacket(Handle socket) {
     return text;
 }
 
+std::chrono::milliseconds TQJNWinsock::WaitSlice() const {
+    return FQuietWaits ? std::chrono::milliseconds::zero() : BrokerUi().WaitSlice();
+}
+
+bool TQJNWinsock::Await(Handle socket, const SocketIo::Deadline& deadline) {
+    TBrokerUi& ui = BrokerUi();
+    const auto slice = WaitSlice();
+    for (;;) {
+        SocketIo::Deadline until = Clock::now() + slice;
+        if (deadline && *deadline < *until) until = deadline;
+        if (SocketIo::WaitReadable(socket, until)) return true;
+        if (SocketIo::LastError() != BrokerCode::TimedOut) return false;
+        const auto now = Clock::now();
+        if (deadline && now >= *deadline) return false;
+        ExchangeState().Waited = true;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - CallTiming().CallStartTime);
+        if (ui.CallWaiting(elapsed)) {
+            // Cancelled: the exchange ends as if its time had run out.
+            SocketIo::SetLastError(BrokerCode::TimedOut);
+            return false;
+        }
+    }
+}
+
+qsizetype TQJNWinsock::ReceiveSome(Handle socket, char* buffer, qsizetype capacity,
+                                   const SocketIo::Deadline& deadline) {
+    // Without slices the receive waits by itself, in one piece.
+    if (WaitSlice() > std::chrono::milliseconds::zero() && !Await(socket, deadline)) return -1;
+    return SocketIo::Receive(socket, buffer, capacity, deadline);
+}
+
+// Reads and drops the answer to an abandoned exchange, within this exchange's own time.
 void TQJNWinsock::Drain(Handle socket) {
     const TCallTiming& t = CallTiming();
-    const int limit = t.CallTimeLimit > 0 ? t.CallTimeLimit : kConnectCommandLimit;
-    const auto deadline = Clock::now() + std::chrono::seconds(limit);
+    const SocketIo::Deadline deadline =
+        t.CallTimeLimit > 0
+            ? CallDeadline()
+            : SocketIo::Deadline(t.CallStartTime + std::chrono::seconds(kConnectCommandLimit));
     char chunk[4096];
     for (;;) {
-        const qsizetype n = SocketIo::Receive(socket, chunk, sizeof chunk, deadline);
+        const qsizetype n = ReceiveSome(socket, chunk, sizeof chunk, deadline);
         if (n == 0) break;
         if (n < 0) {
             // Still nothing complete from the server: fail this call too rather than read a
@@ -201,12 +285,14 @@ void TQJNWinsock::Drain(Handle socket) {
 }
 
 QString TQJNWinsock::NetCall(Handle socket, const QByteArray& message) {
-    if (xFlush) Drain(socket);
+    TExchange exchange;
     TCallTiming& t = CallTiming();
+    // One limit for the whole exchange: the drain, each send and the retries after "U411".
+    t.CallPending = true;
+    t.CallStartTime = Clock::now();
+    if (xFlush) Drain(socket);
     QByteArray data;
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        t.CallPending = true;
-        t.CallStartTime = Clock::now();
         FBuffer.resize(0);
         FBufferPos = 0;
         if (!SocketIo::SendAll(socket, message)) NetError(QStringLiteral("send"), 0);
@@ -219,16 +305,16 @@ QString TQJNWinsock::NetCall(Handle socket, const QByteArray& message) {
         while (data.isEmpty() || data.back() != Wire::EndOfMessage) {
             const qsizetype old = data.size();
             data.resize(old + kChunk);
-            const qsizetype n = SocketIo::Receive(socket, data.data() + old, kChunk, CallDeadline());
+            const qsizetype n = ReceiveSome(socket, data.data() + old, kChunk, CallDeadline());
             data.resize(old + std::max<qsizetype>(n, 0));
             if (n < 0) NetError(QStringLiteral("recv"), 0);
             if (n == 0) ConnectionLost();
         }
         data.chop(1);
-        t.CallPending = false;
         if (ApplicationSegment != u"U411") break;
         if (attempt == 4) NetError(QStringLiteral("Repeated Incomplete Reads on the server"), BrokerCode::RepeatedIncompleteReads);
     }
+    t.CallPending = false;
     if (!data.isEmpty() && data[0] == Wire::ServerErrorMark)
         NetError(TAnsiCodec::Wire().Decode(QByteArrayView(data).sliced(1)), BrokerCode::ServerError);
     return TAnsiCodec::Wire().Decode(data);

@@ -112,7 +112,7 @@ TRPCBroker::TRPCBroker(TShareSocket, TRPCBroker& owner) : QObject(&owner) {
     FServer = owner.FServer;
     FListenerPort = owner.FListenerPort;
     DebugMode = owner.DebugMode;
-    FRPCTimeLimit = owner.FRPCTimeLimit;
+    // The time limit stays the default: a context change is short whatever the calls allow.
     FWinsock.xFlush = owner.FWinsock.xFlush;
     FPulse.setInterval(DefaultPulseMs);
 }
@@ -279,14 +279,21 @@ QString TRPCBroker::pchCall() {
 }
 
 void TRPCBroker::Call() {
-    const QString text = pchCall();
+    // Cleared first: a call that fails leaves no earlier call's lines behind.
     if (FClearResults) Results.clear();
-    Results.append(SplitResultLines(text));
+    Results.append(SplitResultLines(pchCall()));
 }
 
 QString TRPCBroker::strCall() { return pchCall(); }
 
-void TRPCBroker::lstCall(QStringList& target) { target = SplitResultLines(pchCall()); }
+void TRPCBroker::lstCall(QStringList& target) {
+    target.clear();
+    target = SplitResultLines(pchCall());
+}
+
+bool TRPCBroker::CallInProgress() {
+    return TQJNWinsock::ExchangeInProgress();
+}
 
 bool TRPCBroker::CreateContext(const QString& name) {
     SetConnected(true);
@@ -314,6 +321,9 @@ bool TRPCBroker::CreateContext(const QString& name) {
 }
 
 void TRPCBroker::PulseTick() {
+    // A tick handled while a call waits would send on the socket in the middle of that call;
+    // the call itself shows the server is there.
+    if (CallInProgress()) return;
     TParams savedParams;
     savedParams.Assign(Param);
     const QString savedProcedure = RemoteProcedure;

@@ -116,7 +116,12 @@ public:
     void lstCall(QStringList& target);
     QString pchCall();
     bool CreateContext(const QString& name);
+    // The keep-alive; skipped while a call waits for the server.
     void PulseTick();
+
+    // True while any broker of this thread waits on an exchange with the server: timers and
+    // other events handled meanwhile must not call a broker.
+    static bool CallInProgress();
 
 private:
     struct TShareSocket {};

@@ -2,16 +2,14 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
-
-#include <climits>
 
 namespace SocketIo {
 
@@ -91,13 +89,15 @@ int PollTimeout(const Deadline& deadline) {
     return left > INT_MAX ? INT_MAX : int(left);
 }
 
-// Waits for `events`; false with LastError 10060 when the deadline passes first.
+// Waits for `events`; false with LastError 10060 when the deadline passes first. Never returns
+// the time-out before the deadline, however the kernel rounds.
 bool WaitFor(int fd, short events, const Deadline& deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
         const int rc = ::poll(&p, 1, PollTimeout(deadline));
         if (rc > 0) return true;
         if (rc == 0) {
+            if (deadline && Clock::now() < *deadline) continue;
             tLastError = 10060;
             return false;
         }
@@ -114,22 +114,18 @@ bool SetBlocking(int fd, bool blocking) {
     return ::fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
 }
 
-int ConnectOne(const addrinfo* ai, Clock::time_point deadline) {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) return -1;
-    if (ai->ai_family == AF_INET6) {
-        int off = 0;
-        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-    }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    SetBlocking(fd, false);
+int SocketFamily(int fd) {
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return AF_UNSPEC;
+    return ss.ss_family;
+}
+
+// One address on the socket within the deadline; false with LastError.
+bool ConnectOne(int fd, const addrinfo* ai, Clock::time_point deadline) {
     int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
     if (rc != 0 && errno == EINPROGRESS) {
-        if (!WaitFor(fd, POLLOUT, deadline)) {
-            ::close(fd);
-            return -1;
-        }
+        if (!WaitFor(fd, POLLOUT, deadline)) return false;
         int err = 0;
         socklen_t len = sizeof err;
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -138,11 +134,9 @@ int ConnectOne(const addrinfo* ai, Clock::time_point deadline) {
     }
     if (rc != 0) {
         FailErrno();
-        ::close(fd);
-        return -1;
+        return false;
     }
-    SetBlocking(fd, true);
-    return fd;
+    return true;
 }
 
 } // namespace
@@ -167,36 +161,60 @@ bool ResolveCanonicalName(const QString& host, QString* canonical) {
     return true;
 }
 
-Handle ConnectByName(const QString& host, int port, std::chrono::milliseconds timeout,
-                     TEndpoints* endpoints) {
-    const auto deadline = Clock::now() + timeout;
-    addrinfo hints{};
-    // One IPv6 socket reaches IPv4 servers through mapped addresses; where the machine has no
-    // IPv6 at all, fall back to the plain families.
-    hints.ai_family = AF_INET6;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_V4MAPPED | AI_ALL | AI_NUMERICSERV;
-    const QByteArray service = QByteArray::number(port);
-    addrinfo* res = nullptr;
-    int rc = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &res);
-    if (rc != 0) {
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_flags = AI_NUMERICSERV;
-        rc = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &res);
-    }
-    if (rc != 0) {
-        tLastError = MapGaiError(rc);
+Handle OpenStreamSocket() {
+    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0 && errno == EAFNOSUPPORT)
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        FailErrno();
         return InvalidHandle;
     }
-    int fd = -1;
-    tLastError = 10060;
-    for (addrinfo* ai = res; ai && fd < 0; ai = ai->ai_next) {
-        fd = ConnectOne(ai, deadline);
-        if (fd < 0 && errno == EAFNOSUPPORT) continue;
+    return fd;
+}
+
+bool AllowIPv4(Handle socket) {
+    const int fd = int(socket);
+    if (SocketFamily(fd) != AF_INET6) return true;
+    int off = 0;
+    if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+        FailErrno();
+        return false;
     }
+    return true;
+}
+
+bool ConnectByName(Handle socket, const QString& host, int port, std::chrono::milliseconds timeout,
+                   TEndpoints* endpoints) {
+    const int fd = int(socket);
+    const auto deadline = Clock::now() + timeout;
+    addrinfo hints{};
+    // An IPv6 socket reaches IPv4 servers through mapped addresses.
+    const bool v6 = SocketFamily(fd) == AF_INET6;
+    hints.ai_family = v6 ? AF_INET6 : AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = (v6 ? AI_V4MAPPED | AI_ALL : 0) | AI_NUMERICSERV;
+    const QByteArray service = QByteArray::number(port);
+    addrinfo* res = nullptr;
+    const int rc = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &res);
+    if (rc != 0) {
+        tLastError = MapGaiError(rc);
+        return false;
+    }
+    if (!SetBlocking(fd, false)) {
+        FailErrno();
+        ::freeaddrinfo(res);
+        return false;
+    }
+    bool connected = false;
+    tLastError = 10060;
+    for (addrinfo* ai = res; ai && !connected && Clock::now() < deadline; ai = ai->ai_next)
+        connected = ConnectOne(fd, ai, deadline);
     ::freeaddrinfo(res);
-    if (fd < 0) return InvalidHandle;
+    if (!connected) return false;
+    SetBlocking(fd, true);
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (endpoints) {
         sockaddr_storage local{}, remote{};
         socklen_t ll = sizeof local, rl = sizeof remote;
@@ -206,7 +224,20 @@ Handle ConnectByName(const QString& host, int port, std::chrono::milliseconds ti
         endpoints->RemoteAddress = SockAddrToText(&remote);
     }
     tLastError = 0;
-    return fd;
+    return true;
+}
+
+Handle ConnectByName(const QString& host, int port, std::chrono::milliseconds timeout,
+                     TEndpoints* endpoints) {
+    const Handle s = OpenStreamSocket();
+    if (s == InvalidHandle) return InvalidHandle;
+    if (!AllowIPv4(s) || !ConnectByName(s, host, port, timeout, endpoints)) {
+        const int code = tLastError;
+        Close(s);
+        tLastError = code;
+        return InvalidHandle;
+    }
+    return s;
 }
 
 bool SendAll(Handle socket, QByteArrayView bytes) {
@@ -225,36 +256,20 @@ bool SendAll(Handle socket, QByteArrayView bytes) {
     return true;
 }
 
+bool WaitReadable(Handle socket, const Deadline& deadline) {
+    return WaitFor(int(socket), POLLIN, deadline);
+}
+
 qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadline& deadline) {
     const int fd = int(socket);
     for (;;) {
-        // A blocking receive bounded by the socket's receive time-out: one wait in the kernel,
-        // without the extra receive and poll (and their wake-ups) of waiting in user space.
-        // 0 (no deadline) waits without end; a deadline already passed still takes what waits.
-        const int left = PollTimeout(deadline);
-        if (deadline && left == 0) {
-            const ssize_t n = ::recv(fd, buffer, size_t(capacity), MSG_DONTWAIT);
-            if (n >= 0) return n;
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) tLastError = 10060;
-            else FailErrno();
-            return -1;
-        }
-        timeval tv{};
-        if (left > 0) {
-            tv.tv_sec = left / 1000;
-            tv.tv_usec = (left % 1000) * 1000;
-        }
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        const ssize_t n = ::recv(fd, buffer, size_t(capacity), 0);
-        if (n >= 0) return n;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            FailErrno();
-            return -1;
-        }
-        // The time-out ran out, or the socket does not block: wait for the rest of the time.
         if (!WaitFor(fd, POLLIN, deadline)) return -1;
+        const ssize_t n = ::recv(fd, buffer, size_t(capacity), MSG_DONTWAIT);
+        if (n >= 0) return n;
+        // Woken with nothing to read after all: wait for the rest of the time.
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+        FailErrno();
+        return -1;
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The only place that touches the operating system's sockets. Blocking TCP sockets with real
-// deadlines: every wait is bounded by a poll, so a silent peer never blocks a caller forever.
+// deadlines: every wait is a poll on the time left (precise to the millisecond, unlike a
+// socket's receive time-out, which the kernel rounds to a coarse timer), so a silent peer
+// never blocks a caller past its deadline.
 // Failures report the socket error codes the broker speaks everywhere (10004-11004), readable
 // with LastError() on the failing thread.
 
@@ -29,15 +31,28 @@ struct TEndpoints {
     QString RemoteAddress; // SockAddrToText of the remote end
 };
 
-// Connects a dual-stack stream socket to `host`:`port`, trying each address in turn within
-// `timeout` in all. InvalidHandle and LastError on failure.
+// The connect in its steps, each failing on its own. An IPv6 stream socket (an IPv4 one where
+// the machine has no IPv6 at all); InvalidHandle and LastError on failure.
+Handle OpenStreamSocket();
+// Switches the IPv6-only option off so the socket reaches IPv4 servers too (nothing to do on an
+// IPv4 socket); false and LastError on failure.
+bool AllowIPv4(Handle socket);
+// Connects `socket` to `host`:`port`, trying each address in turn within `timeout` in all;
+// false and LastError on failure (the socket stays the caller's to close).
+bool ConnectByName(Handle socket, const QString& host, int port, std::chrono::milliseconds timeout,
+                   TEndpoints* endpoints);
+// The three steps in one: InvalidHandle and LastError on failure.
 Handle ConnectByName(const QString& host, int port, std::chrono::milliseconds timeout,
                      TEndpoints* endpoints);
 
 // Sends every byte; false and LastError on failure (a closed peer gives 10054).
 bool SendAll(Handle socket, QByteArrayView bytes);
 
+// Waits until the socket has something to read (or the peer closed or failed); false with
+// LastError 10060 when the deadline passes first, or with the failure's code.
+bool WaitReadable(Handle socket, const Deadline& deadline);
 // Receives up to `capacity` bytes: >0 bytes read, 0 peer closed, -1 failure or deadline passed.
+// A deadline already passed still takes what waits.
 qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadline& deadline);
 
 // Linger on with time-out 0, then close: the peer sees a reset, nothing waits in TIME_WAIT.

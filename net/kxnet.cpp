@@ -147,17 +147,23 @@ void CallBroker(QStringList* destination) {
     s.History.MakeRoom();
     TCallHistoryEntry entry(b.RemoteProcedure, b.Param, s.ActiveContext, s.BaseContext);
     const auto started = std::chrono::steady_clock::now();
+    // The entry's times are the call's own, taken when it returns: a box shown after a lost
+    // connection is not part of it.
+    const auto recordTiming = [&] {
+        entry.SetTiming(QTime::currentTime(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - started));
+    };
     try {
         if (destination) b.lstCall(*destination);
         else b.Call();
+        recordTiming();
     } catch (const EBrokerError&) {
+        recordTiming();
         if (b.Connected()) throw;
         TopMessageBox(QStringLiteral("Application must shutdown due to lost Halden Connection."),
                       QStringLiteral("Server Error"), MsgBox::Ok);
         RequestTermination();
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    entry.SetTiming(QTime::currentTime(), elapsed);
     entry.SetResults(destination ? *destination : b.Results);
     s.History.Append(entry);
     NotifyCallName(QString());

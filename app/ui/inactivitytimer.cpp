@@ -3,6 +3,7 @@
 #include "formscaling.h"
 #include "frmtimeout.h"
 #include "modalrunner.h"
+#include "rpcbroker.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,6 +66,12 @@ void TACTimeoutTimer::Reset() {
 
 void TACTimeoutTimer::Expire() {
     if (FExpiring) return;
+    // The user is waiting for the server, not idle; closing now would call the server in the
+    // middle of that call.
+    if (TRPCBroker::CallInProgress()) {
+        Reset();
+        return;
+    }
     FTimer.stop();
     FExpiring = true;
     const auto warn = [this] { return FWarning ? FWarning() : ShowTimeoutWarning(); };

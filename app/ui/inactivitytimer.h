@@ -5,7 +5,8 @@
 // When the interval runs out: stop; timed out := condition() (true skips the warning), else
 // ShowTimeoutWarning(); record that in the process-wide flag; restart the timer when the user
 // stays, else run the action and stay stopped. While the warning is up, activity does not
-// restart the timer; the warning's answer decides.
+// restart the timer; the warning's answer decides. An expiry while a call waits for the server
+// counts as activity: the full interval starts again.
 //
 // User-interface thread only.
 

@@ -1,6 +1,7 @@
 #include "brokerui.h"
 
 #include "exceptions.h"
+#include "frmserverwait.h"
 #include "frmsignon.h"
 #include "frmsignonmsg.h"
 #include "modalrunner.h"
@@ -9,6 +10,7 @@
 #include "signondialogroute.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 
 namespace {
@@ -64,6 +66,41 @@ void TWidgetBrokerUi::ShowSignonMessage(TRPCBroker& broker) {
     window.SetConnectionText(SignonConnectionText(broker));
     RunModal(window);
     BringToFront(previous);
+}
+
+bool TWidgetBrokerUi::CallWaiting(std::chrono::milliseconds elapsed) {
+    // While the program ends there is nothing left to paint or to show a box over.
+    if (QCoreApplication::closingDown()) return false;
+    if (!FWaitBox && elapsed < WaitBoxDelay) {
+        // The windows repaint; input waits for the call to end, so none starts another.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return false;
+    }
+    if (!FWaitBox) ShowWaitBox();
+    FWaitBox->SetElapsed(elapsed);
+    // The box is application-modal: input reaches it and no other window.
+    QCoreApplication::processEvents();
+    return FWaitBox && FWaitBox->Cancelled();
+}
+
+void TWidgetBrokerUi::ShowWaitBox() {
+    FWaitBox = new TfrmServerWait(QApplication::activeWindow());
+    // While the box is up the arrow stands in for the call's hourglass: here the user can act.
+    FArrowCursor = QApplication::overrideCursor() != nullptr;
+    if (FArrowCursor) QApplication::changeOverrideCursor(Qt::ArrowCursor);
+    FWaitBox->show();
+    BringToFront(FWaitBox);
+}
+
+TfrmServerWait* TWidgetBrokerUi::WaitBox() const {
+    return FWaitBox.data();
+}
+
+void TWidgetBrokerUi::CallWaitEnded() {
+    if (FArrowCursor && QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
+    FArrowCursor = false;
+    delete FWaitBox.data();
 }
 
 void InstallWidgetBrokerUi() {

@@ -4,15 +4,18 @@
 #include "brokererrors.h"
 #include "exceptions.h"
 #include "qjnwinsock.h"
+#include "qtprint.h"
 #include "scriptedpeer.h"
+#include "scriptedwaitui.h"
 #include "socketio.h"
 #include "wirecodec.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
-#include "qtprint.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +54,21 @@ protected:
     TQJNWinsock FWinsock;
     TQJNWinsock::Handle FSocket = 0;
 };
+
+// A loopback port that refuses connections: bound for the whole run, never listening.
+int ClosedPort() {
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        return int(ntohs(addr.sin_port)); // the descriptor stays open for the run
+    }();
+    return port;
+}
 
 TEST_F(WinsockTest, ConnectCommandIntroducesTheWorkstation) {
     ASSERT_TRUE(FWinsock.IsConnected);
@@ -177,6 +195,123 @@ TEST_F(WinsockTest, DrainThatTimesOutFailsTheCallAndStaysPending) {
     EXPECT_EQ(FPeer.CountOf(QStringLiteral("NEXT")), 0); // nothing was sent over the stale answer
 }
 
+// However the server is slow, a call ends with 10060 once its limit has passed and within a
+// second of it: the limit covers the whole exchange, the drain of a late answer and the resends
+// after "U411" included.
+constexpr int kLimit = 2;
+
+TEST(WinsockTimeLimit, TheTimeOutComesWithinTheLimit) {
+    using TSetUp = std::function<void(TScriptedPeer&, TQJNWinsock&, TQJNWinsock::Handle)>;
+    const std::pair<const char*, TSetUp> cases[] = {
+        {"silent server",
+         [](TScriptedPeer& peer, TQJNWinsock&, TQJNWinsock::Handle) {
+             peer.On(QStringLiteral("CALL"), TPeerReply::Silent());
+         }},
+        {"slow incomplete reads",
+         [](TScriptedPeer& peer, TQJNWinsock&, TQJNWinsock::Handle) {
+             peer.On(QStringLiteral("CALL"), [](const TPeerRequest& r) {
+                 return (r.Seen < 3 ? TPeerReply::Segments({}, QStringLiteral("U411"), {})
+                                    : TPeerReply::Data(QStringLiteral("late")))
+                     .After(800ms);
+             });
+         }},
+        {"late answer to a timed-out call, then a slow answer",
+         [](TScriptedPeer& peer, TQJNWinsock& w, TQJNWinsock::Handle s) {
+             peer.On(QStringLiteral("HANG"), TPeerReply::Data(QStringLiteral("stale"))
+                                                 .After(std::chrono::seconds(kLimit) + 1500ms));
+             peer.On(QStringLiteral("CALL"),
+                     TPeerReply::Data(QStringLiteral("CALL")).After(1500ms));
+             TParams params;
+             QString app, sec;
+             EXPECT_THROW(w.tCall(s, QStringLiteral("HANG"), QStringLiteral("0"), params, kLimit,
+                                  &app, &sec),
+                          EBrokerError);
+             EXPECT_TRUE(w.xFlush);
+         }},
+    };
+    for (const auto& [label, setUp] : cases) {
+        TScriptedPeer peer;
+        TQJNWinsock w;
+        const auto s = w.NetworkConnect(false, kLocal, 30, peer.Port());
+        setUp(peer, w, s);
+        TParams params;
+        QString app, sec;
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<EBrokerError> error;
+        try {
+            w.tCall(s, QStringLiteral("CALL"), QStringLiteral("0"), params, kLimit, &app, &sec);
+        } catch (const EBrokerError& e) {
+            error = e;
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        w.NetworkDisconnect(s);
+        if (!error) {
+            ADD_FAILURE() << label << ": no error";
+            continue;
+        }
+        EXPECT_EQ(error->Code, 10060) << label;
+        EXPECT_GE(took, std::chrono::seconds(kLimit)) << label;
+        EXPECT_LT(took, std::chrono::seconds(kLimit + 1))
+            << label; // correctness bound: the limit and a second
+    }
+}
+
+// Cancelling a wait ends the call exactly as a time-out; the late answer is drained by the next
+// call, which reads its own.
+TEST_F(WinsockTest, CancelledWaitEndsTheCallAsATimeOut) {
+    FPeer.On(QStringLiteral("HANG"), TPeerReply::Silent());
+    TScriptedWaitUi ui;
+    ui.OnWaiting = [&](std::chrono::milliseconds) { return ui.Reports.size() == 3; };
+    const auto started = std::chrono::steady_clock::now();
+    const EBrokerError e = FailingCall(QStringLiteral("HANG"), 300);
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              10s); // sanity: ended by the cancel, not the limit
+    EXPECT_EQ(e.Code, 10060);
+    EXPECT_EQ(e.Action, QStringLiteral("recv"));
+    EXPECT_EQ(e.Message(), EBrokerError::ForCode(QStringLiteral("recv"), 10060).Message());
+    EXPECT_TRUE(FWinsock.xFlush);
+    ASSERT_EQ(ui.Reports.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(ui.Reports.begin(), ui.Reports.end()));
+    EXPECT_EQ(ui.Ended, 1);
+
+    ui.OnWaiting = {};
+    FPeer.Push(Wire::BuildResponse({}, {}, QStringLiteral("stale answer")));
+    EXPECT_EQ(CallNamed(QStringLiteral("NEXT")), QStringLiteral("NEXT"));
+    EXPECT_FALSE(FWinsock.xFlush);
+}
+
+// A wait that ends with the answer is over for the desktop too, once.
+TEST_F(WinsockTest, AnsweredWaitEnds) {
+    TScriptedWaitUi ui;
+    FPeer.On(QStringLiteral("SLOW"), TPeerReply::Data(QStringLiteral("slow")).After(200ms));
+    EXPECT_EQ(CallNamed(QStringLiteral("SLOW")), QStringLiteral("slow"));
+    EXPECT_FALSE(ui.Reports.empty());
+    EXPECT_EQ(ui.Ended, 1);
+}
+
+// A call started from an event handled during a wait would read the waiting call's answer as
+// its own: it is refused before anything is sent.
+TEST_F(WinsockTest, ACallWhileAnotherWaitsIsRefused) {
+    FPeer.On(QStringLiteral("HANG"), TPeerReply::Silent());
+    TScriptedWaitUi ui;
+    std::optional<EBrokerError> nested;
+    ui.OnWaiting = [&](std::chrono::milliseconds) {
+        EXPECT_TRUE(TQJNWinsock::ExchangeInProgress());
+        try {
+            CallNamed(QStringLiteral("NESTED"));
+        } catch (const EBrokerError& e) {
+            nested = e;
+        }
+        return true;
+    };
+    EXPECT_EQ(FailingCall(QStringLiteral("HANG"), 300).Code, 10060);
+    EXPECT_FALSE(TQJNWinsock::ExchangeInProgress());
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->Code, 10036);
+    EXPECT_EQ(nested->Action, QStringLiteral("send"));
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("NESTED")), 0);
+}
+
 // A time-out leaves no trace on the next failure's classification.
 TEST_F(WinsockTest, FailureAfterATimeOutKeepsItsOwnCode) {
     FPeer.On(QStringLiteral("HANG"), TPeerReply::Silent());
@@ -216,6 +351,33 @@ TEST(WinsockConnect, ConnectionLostAnswerLeavesAnInvalidHandle) {
         EXPECT_EQ(e.Action, QStringLiteral("send"));
         EXPECT_EQ(e.Code, 10009);
     }
+}
+
+// Each step of the connect fails under its own name: with no descriptor left, the socket.
+TEST(WinsockConnect, NoDescriptorLeftFailsAtTheSocketStep) {
+    // The same failure path once with descriptors to spare: the sanitizers check it with a pipe
+    // the first time.
+    EXPECT_THROW(TQJNWinsock().NetworkConnect(false, kLocal, 30, ClosedPort()), EBrokerError);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::optional<EBrokerError> error;
+    TQJNWinsock w;
+    try {
+        w.NetworkConnect(false, kLocal, 30, ClosedPort());
+    } catch (const EBrokerError& e) {
+        error = e;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Action, QStringLiteral("socket"));
+    EXPECT_EQ(error->Code, 10024);
+    EXPECT_FALSE(w.IsConnected);
 }
 
 TEST(WinsockConnect, UnexpectedAnswerIsAServerError) {

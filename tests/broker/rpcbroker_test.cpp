@@ -1,8 +1,9 @@
 // The broker component against a scripted peer: connecting, calls and their failure modes,
 // the keep-alive, and application contexts on the shared socket.
 
-#include "brokerfixture.h"
 #include "brokerconnections.h"
+#include "brokerfixture.h"
+#include "scriptedwaitui.h"
 #include "wirecodec.h"
 
 #include <QTest>
@@ -92,6 +93,37 @@ TEST_F(BrokerTest, ResultsAreSplitIntoLines) {
     FBroker.RemoteProcedure = QStringLiteral("KXPL LINES");
     FBroker.lstCall(target);
     EXPECT_EQ(target, lines);
+}
+
+// What a failed call leaves in Results (and in the target of lstCall) is its own: nothing.
+TEST_F(BrokerTest, AFailedCallLeavesNoEarlierResults) {
+    const std::pair<const char*, TPeerReply> cases[] = {
+        {"connection lost", TPeerReply::Raw(QByteArray("\x00\x00"
+                                                       "half",
+                                                       6))
+                                .ThenClose()},
+        {"server error", TPeerReply::Data(QStringLiteral("\x18"
+                                                         "failed"))},
+        {"security refusal",
+         TPeerReply::Segments(QStringLiteral("Not registered to the context."), {}, {})},
+    };
+    for (const auto& [label, reply] : cases) {
+        FBroker.AccessVerifyCodes =
+            QStringLiteral("ACC1;VER1!"); // a lost connection signs on again
+        FBroker.RemoteProcedure = QStringLiteral("KXPL FIRST");
+        FBroker.Call();
+        ASSERT_EQ(FBroker.Results, QStringList{QStringLiteral("KXPL FIRST")}) << label;
+        FPeer.On(QStringLiteral("KXPL FAIL"), reply);
+        FBroker.RemoteProcedure = QStringLiteral("KXPL FAIL");
+        EXPECT_TRUE(Raised([&] { FBroker.Call(); })) << label;
+        EXPECT_TRUE(FBroker.Results.isEmpty()) << label;
+
+        FBroker.AccessVerifyCodes = QStringLiteral("ACC1;VER1!");
+        QStringList target{QStringLiteral("earlier")};
+        FBroker.RemoteProcedure = QStringLiteral("KXPL FAIL");
+        EXPECT_TRUE(Raised([&] { FBroker.lstCall(target); })) << label;
+        EXPECT_TRUE(target.isEmpty()) << label;
+    }
 }
 
 TEST(SplitResultLines, Breaks) {
@@ -200,6 +232,37 @@ TEST_F(BrokerTest, KeepAliveOnItsInterval) {
     EXPECT_TRUE(FBroker.ClearParameters());
 }
 
+// Timers handled while a call waits (the desktop keeps its windows painting) must not send the
+// keep-alive in the middle of that call; it goes on once the call is over.
+TEST_F(BrokerTest, KeepAliveSkipsWhileACallWaits) {
+    FBroker.SetConnected(true);
+    FPeer.On(QStringLiteral("QJN CREATE CONTEXT"), TPeerReply::Silent());
+    QString pulseError;
+    FBroker.OnPulseError = [&](TRPCBroker&, const QString& text) { pulseError = text; };
+    FBroker.SetPulseInterval(20);
+    TScriptedWaitUi ui;
+    ui.OnWaiting = [&](std::chrono::milliseconds elapsed) {
+        EXPECT_TRUE(TRPCBroker::CallInProgress());
+        QCoreApplication::processEvents(); // the pulse falls due many times over in this wait
+        return elapsed >= 400ms;
+    };
+    // The context change runs on a temporary broker while this one's pulse is on.
+    const auto raised =
+        Raised([&] { FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->Code, 10060);
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("QJN IM HERE")), 0);
+    EXPECT_TRUE(pulseError.isEmpty()) << pulseError.toStdString();
+    EXPECT_FALSE(TRPCBroker::CallInProgress());
+
+    ui.OnWaiting = {};
+    FPeer.Push(
+        Wire::BuildResponse({}, {}, QStringLiteral("1"))); // the late context answer, drained first
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return FPeer.CountOf(QStringLiteral("QJN IM HERE")) >= 1; }, 10000));
+    EXPECT_TRUE(pulseError.isEmpty()) << pulseError.toStdString();
+}
+
 TEST_F(BrokerTest, KeepAliveFailureGoesToTheHandler) {
     FBroker.SetConnected(true);
     FPeer.On(QStringLiteral("QJN IM HERE"), TPeerReply::Data(QStringLiteral("\x18" "no pulse")));
@@ -226,6 +289,18 @@ TEST_F(BrokerTest, ContextOnTheSharedSocket) {
     FBroker.RemoteProcedure = QStringLiteral("KXPL AFTER");
     EXPECT_EQ(FBroker.strCall(), QStringLiteral("KXPL AFTER"));
     EXPECT_EQ(FPeer.Connections(), 1);
+}
+
+// The temporary broker of a context change keeps the default time limit, whatever this
+// broker's calls allow.
+TEST_F(BrokerTest, ContextChangeKeepsTheDefaultTimeLimit) {
+    FBroker.SetConnected(true);
+    FBroker.SetRPCTimeLimit(300);
+    ASSERT_TRUE(FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")));
+    EXPECT_EQ(TQJNWinsock::CallTiming().CallTimeLimit, TRPCBroker::MinTimeLimit);
+    FBroker.RemoteProcedure = QStringLiteral("KXPL AFTER");
+    FBroker.strCall();
+    EXPECT_EQ(TQJNWinsock::CallTiming().CallTimeLimit, 300);
 }
 
 TEST_F(BrokerTest, ContextRefusals) {

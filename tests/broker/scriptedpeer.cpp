@@ -55,6 +55,11 @@ TPeerReply TPeerReply::InChunks(int size) && {
     return std::move(*this);
 }
 
+TPeerReply TPeerReply::After(std::chrono::milliseconds delay) && {
+    Delay = delay;
+    return std::move(*this);
+}
+
 TPeerReply TPeerReply::ThenClose() && {
     CloseAfter = true;
     return std::move(*this);
@@ -233,7 +238,10 @@ void TScriptedPeer::Serve(const std::shared_ptr<TConnection>& c, int number) {
                 ::shutdown(c->Fd, SHUT_RDWR);
                 return;
             }
-            if (reply.Kind == TPeerReply::TKind::Send) SendBytes(*c, reply.Bytes, reply.ChunkSize);
+            if (reply.Kind == TPeerReply::TKind::Send) {
+                if (reply.Delay.count() > 0) std::this_thread::sleep_for(reply.Delay);
+                SendBytes(*c, reply.Bytes, reply.ChunkSize);
+            }
             if (reply.CloseAfter) {
                 ::shutdown(c->Fd, SHUT_RDWR);
                 return;

@@ -43,6 +43,8 @@ struct TPeerReply {
     QByteArray Bytes;
     int ChunkSize = 0; // > 0: sent in pieces of this size, each with its own send
     bool CloseAfter = false;
+    std::chrono::milliseconds Delay{
+        0}; // a slow server: the answer leaves this long after the request
 
     // A normal answer: empty segments, the data, 0x04.
     static TPeerReply Data(const QString& data);
@@ -56,6 +58,8 @@ struct TPeerReply {
 
     TPeerReply InChunks(int size) &&;
     TPeerReply ThenClose() &&;
+    // Requests that follow are read only once this answer has left.
+    TPeerReply After(std::chrono::milliseconds delay) &&;
 };
 
 using TPeerHandler = std::function<TPeerReply(const TPeerRequest&)>;

@@ -7,7 +7,9 @@
 #include "testboxes.h"
 #include "testenv.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -115,6 +117,56 @@ TEST_F(CallLayerLosingServer, LostConnectionShowsServerErrorAndEndsTheProgram) {
     const int after = CallHistoryCount();
     CallRemote(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("KXES"))});
     EXPECT_EQ(CallHistoryCount(), after); // disconnected: nothing called, nothing recorded
+}
+
+// The "Server Error" box, answered once the user has read it for a while.
+class TSlowServerErrorBox : public TMessageBoxHandler {
+public:
+    static constexpr auto Reading = std::chrono::milliseconds(600);
+
+    TSlowServerErrorBox()
+        : FPrevious(SetMessageBoxHandler(this)) {}
+    ~TSlowServerErrorBox() override { SetMessageBoxHandler(FPrevious); }
+    int Show(const TMessageBoxRequest& request) override {
+        Captions << request.Caption;
+        std::this_thread::sleep_for(Reading);
+        return MsgBox::IdOk;
+    }
+    QStringList Captions;
+
+private:
+    TMessageBoxHandler* FPrevious;
+};
+
+// "Run time:hh:nn:ss.z" as milliseconds; -1 when the line has none.
+qint64 RunTimeMs(const QString& timing) {
+    const QString text = timing.section(QStringLiteral("Run time:"), 1);
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[:.]")));
+    if (parts.size() != 4) return -1;
+    return ((parts[0].toLongLong() * 60 + parts[1].toLongLong()) * 60 + parts[2].toLongLong()) *
+               1000 +
+           parts[3].toLongLong();
+}
+
+// The call that lost the connection reports what happened to it: no answer of an earlier call,
+// and its own run time, without the box that follows.
+TEST_F(CallLayerLosingServer, TheLostCallRecordsItselfOnly) {
+    ASSERT_TRUE(Connect());
+    TSlowServerErrorBox box;
+    QString answer;
+    for (int i = 0; i < 40 && !TerminationRequested(); ++i)
+        answer =
+            CallRemoteLine(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("KXES"))});
+    ASSERT_TRUE(TerminationRequested());
+    EXPECT_EQ(box.Captions, QStringList{QStringLiteral("Server Error")});
+    EXPECT_EQ(answer, QString());
+    EXPECT_TRUE(ProvideBroker().Results.isEmpty());
+    const QStringList entry = LastEntry();
+    ASSERT_GE(entry.size(), 2);
+    EXPECT_EQ(entry.last(), QStringLiteral("Results ") + QString(65, u'-'));
+    const qint64 runTime = RunTimeMs(entry[1]);
+    EXPECT_GE(runTime, 0) << entry[1].toStdString();
+    EXPECT_LT(runTime, TSlowServerErrorBox::Reading.count()) << entry[1].toStdString();
 }
 
 } // namespace

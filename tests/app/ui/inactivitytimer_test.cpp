@@ -1,9 +1,13 @@
 // The inactivity timer: which input counts, what an expiry does with the condition, the
-// warning and the action, and that activity during the warning does not restart it.
+// warning and the action, that activity during the warning does not restart it, and that it
+// does not run out while a call waits for the server.
 
+#include "brokerhooks.h"
+#include "exceptions.h"
 #include "frmtimeout.h"
 #include "inactivitytimer.h"
 #include "modalrunner.h"
+#include "qjnwinsock.h"
 #include "testenv.h"
 #include "timeoutrules.h"
 
@@ -12,6 +16,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +116,53 @@ TEST_F(InactivityTimer, DuringStartUpTheTimeOutSkipsTheWarning) {
     EXPECT_TRUE(TimedOut());
     EXPECT_EQ(FActions, 1);
     EXPECT_FALSE(TimeoutTimer()->IsRunning());
+}
+
+// The desktop side of a call's wait: the window's events go on (timers included) for `waitFor`,
+// then the wait is cancelled.
+class TWaitingDesktop : public TBrokerUi {
+public:
+    explicit TWaitingDesktop(std::chrono::milliseconds waitFor)
+        : FWaitFor(waitFor)
+        , FPrevious(&BrokerUi()) {
+        SetBrokerUi(this);
+    }
+    ~TWaitingDesktop() override { SetBrokerUi(FPrevious); }
+    std::chrono::milliseconds WaitSlice() override { return std::chrono::milliseconds(10); }
+    bool CallWaiting(std::chrono::milliseconds elapsed) override {
+        QCoreApplication::processEvents();
+        return elapsed >= FWaitFor;
+    }
+
+private:
+    std::chrono::milliseconds FWaitFor;
+    TBrokerUi* FPrevious;
+};
+
+// The user waiting for the server is not idle: the interval running out while a call waits
+// starts it again, and nothing closes the program in the middle of the call.
+TEST_F(InactivityTimer, RunningOutWhileACallWaitsStartsTheIntervalAgain) {
+    Start([] { return true; }); // a time-out would come at once, without the warning
+    SetTimeoutInterval(5);
+    const int restarts = TimeoutTimer()->RestartCount();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); // a server that never answers
+    {
+        TWaitingDesktop desktop(std::chrono::milliseconds(300));
+        TQJNWinsock connection;
+        TParams params;
+        QString application, security;
+        EXPECT_THROW(connection.tCall(ends[0], u"KXPL1 FLOWTT"_s, u"0"_s, params, 300, &application,
+                                      &security),
+                     EBrokerError);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(FActions, 0);
+    EXPECT_GT(TimeoutTimer()->RestartCount(), restarts);
+    EXPECT_TRUE(TimeoutTimer()->IsRunning());
+    // Once the call is over, the interval runs out as before.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return FActions == 1; }, 5000));
 }
 
 TEST_F(InactivityTimer, ContinuingTheWarningRestartsTheFullInterval) {
