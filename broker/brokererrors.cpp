@@ -107,3 +107,8 @@ EBrokerError EBrokerError::ForCode(const QString& action, int code) {
     const QString text = BrokerErrorText(code);
     return EBrokerError(BrokerErrorMessage(action, text), action, code, text);
 }
+
+bool IsDroppedConnection(int code, const QString& action) {
+    return (code >= BrokerCode::FirstDroppedConnection && code <= BrokerCode::LastDroppedConnection) ||
+           action == ConnectionLostAction;
+}

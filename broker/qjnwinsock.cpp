@@ -91,7 +91,7 @@ void TQJNWinsock::NetError(const QString& action, int errorType) {
 // The peer closed its end: no socket error is pending, so the code reads 0.
 void TQJNWinsock::ConnectionLost() {
     SocketIo::SetLastError(0);
-    NetError(QStringLiteral("connection lost"), 0);
+    NetError(ConnectionLostAction, 0);
 }
 
 TQJNWinsock::Handle TQJNWinsock::NetworkConnect(bool, const QString& server, int, int port) {
@@ -161,6 +161,7 @@ void TQJNWinsock::NetworkDisconnect(Handle socket) {
     try {
         NetStop(socket);
     } catch (const EBrokerError&) {
+        // The goodbye is a courtesy: the socket is closed whether the server answered it or not.
     }
 }
 

@@ -27,29 +27,51 @@ QString BrokerSetting(const char* name, const char* defaultValue) {
                                       QString::fromLatin1(name), QString::fromLatin1(defaultValue));
 }
 
-// The caller's call settings, put back when the sign-on has run. The sign-on's outcome in
-// LogIn (number, error text, domain, divisions) is kept.
-class TSavedCallSettings {
+// The caller's prepared call (procedure, version, parameters, the clear flag), put back when a
+// call the broker makes on its own (the keep-alive, the sign-on) has run.
+class TSavedCall {
 public:
-    explicit TSavedCallSettings(TRPCBroker& b)
+    explicit TSavedCall(TRPCBroker& b)
         : FBroker(b)
         , FProcedure(b.RemoteProcedure)
         , FVersion(b.RpcVersion)
-        , FClearParameters(b.ClearParameters())
-        , FClearResults(b.ClearResults())
-        , FStratumLogIn(b.StratumLogIn)
-        , FLogIn(b.LogIn) {
+        , FClearParameters(b.ClearParameters()) {
         FParams.Assign(b.Param);
         b.SetClearParameters(true);
-        b.SetClearResults(true);
     }
-    ~TSavedCallSettings() {
+    ~TSavedCall() {
         FBroker.RemoteProcedure = FProcedure;
         FBroker.RpcVersion = FVersion;
         // The flag first: setting it true clears Param, which would drop the caller's call.
         FBroker.SetClearParameters(FClearParameters);
-        FBroker.SetClearResults(FClearResults);
         FBroker.Param.Assign(FParams);
+    }
+    TSavedCall(const TSavedCall&) = delete;
+    TSavedCall& operator=(const TSavedCall&) = delete;
+
+protected:
+    TRPCBroker& FBroker;
+
+private:
+    QString FProcedure, FVersion;
+    TParams FParams;
+    bool FClearParameters;
+};
+
+// The sign-on also runs with Results cleared and puts back the LogIn inputs (mode, handle,
+// codes, division, prompt flag); its outcome in LogIn (number, error text, domain, divisions)
+// is kept.
+class TSavedSignOnSettings : public TSavedCall {
+public:
+    explicit TSavedSignOnSettings(TRPCBroker& b)
+        : TSavedCall(b)
+        , FClearResults(b.ClearResults())
+        , FStratumLogIn(b.StratumLogIn)
+        , FLogIn(b.LogIn) {
+        b.SetClearResults(true);
+    }
+    ~TSavedSignOnSettings() {
+        FBroker.SetClearResults(FClearResults);
         FBroker.StratumLogIn = FStratumLogIn;
         THaldenLogin& l = FBroker.LogIn;
         l.LogInHandle = FLogIn.LogInHandle;
@@ -61,12 +83,10 @@ public:
     }
 
 private:
-    TRPCBroker& FBroker;
-    QString FProcedure, FVersion;
-    TParams FParams;
-    bool FClearParameters, FClearResults, FStratumLogIn;
+    bool FClearResults, FStratumLogIn;
     THaldenLogin FLogIn;
 };
+
 
 } // namespace
 
@@ -121,6 +141,7 @@ TRPCBroker::~TRPCBroker() {
     try {
         SetConnected(false);
     } catch (...) {
+        // A destructor must not throw; the socket is closed by the failed goodbye.
     }
 }
 
@@ -173,7 +194,7 @@ void TRPCBroker::Connect() {
             FOwnsSocket = true;
             bool signedOn = false;
             {
-                TSavedCallSettings saved(*this);
+                TSavedSignOnSettings saved(*this);
                 signedOn = RunSignOn(*this);
             }
             if (!signedOn) throw EBrokerError::ForCode(QString(), BrokerCode::SignonNotCompleted);
@@ -191,9 +212,7 @@ void TRPCBroker::Connect() {
         // A socket this broker opened is closed whatever failed, so none is left open unowned.
         if (FOwnsSocket) {
             BrokerConnections::ReleaseConnection(this);
-            if (FWinsock.IsConnected) FWinsock.NetworkDisconnect(FSocket);
-            else if (FSocket != 0 && FSocket != SocketIo::InvalidHandle) SocketIo::Close(FSocket);
-            FOwnsSocket = false;
+            CloseOwnSocket();
         }
         FPulse.stop();
         FSocket = 0;
@@ -211,17 +230,23 @@ void TRPCBroker::Disconnect() {
     FPulse.stop();
     const bool shared = BrokerConnections::ReleaseConnection(this);
     if (shared) return;
-    if (FOwnsSocket) {
-        if (FWinsock.IsConnected) FWinsock.NetworkDisconnect(FSocket);
-        else if (FSocket != 0 && FSocket != SocketIo::InvalidHandle) SocketIo::Close(FSocket);
-        FOwnsSocket = false;
-    }
+    if (FOwnsSocket) CloseOwnSocket();
     FSocket = 0;
 }
 
-void TRPCBroker::ReportFailure(const EBrokerError& error) {
+void TRPCBroker::CloseOwnSocket() {
+    if (FWinsock.IsConnected) FWinsock.NetworkDisconnect(FSocket);
+    else if (FSocket != 0 && FSocket != SocketIo::InvalidHandle) SocketIo::Close(FSocket);
+    FOwnsSocket = false;
+}
+
+void TRPCBroker::RecordFailure(const EBrokerError& error) {
     RPCBError = error.Message();
     if (!LogIn.ErrorText.isEmpty()) RPCBError += u'\n' + LogIn.ErrorText;
+}
+
+void TRPCBroker::ReportFailure(const EBrokerError& error) {
+    RecordFailure(error);
     if (OnRPCBFailure) OnRPCBFailure(*this);
     else if (ShowErrorMsgs == TShowErrorMsgs::semRaise) throw error;
 }
@@ -248,7 +273,7 @@ QString TRPCBroker::pchCall() {
     } catch (const EBrokerError& e) {
         failure.emplace(e);
         text.clear();
-        if ((e.Code >= 10050 && e.Code <= 10058) || e.Action == u"connection lost") {
+        if (IsDroppedConnection(e.Code, e.Action)) {
             dropped = true;
             SetConnected(false);
         }
@@ -265,8 +290,7 @@ QString TRPCBroker::pchCall() {
     if (pulseWasOn && !dropped) FPulse.start();
 
     if (failure) {
-        RPCBError = failure->Message();
-        if (!LogIn.ErrorText.isEmpty()) RPCBError += u'\n' + LogIn.ErrorText;
+        RecordFailure(*failure);
         if (OnRPCBFailure) {
             OnRPCBFailure(*this);
             text.clear();
@@ -324,24 +348,17 @@ void TRPCBroker::PulseTick() {
     // A tick handled while a call waits would send on the socket in the middle of that call;
     // the call itself shows the server is there.
     if (CallInProgress()) return;
-    TParams savedParams;
-    savedParams.Assign(Param);
-    const QString savedProcedure = RemoteProcedure;
-    const QString savedVersion = RpcVersion;
-    const bool savedClear = FClearParameters;
-    RemoteProcedure = QStringLiteral("QJN IM HERE");
-    SetClearParameters(true);
-    RpcVersion = QStringLiteral("1.106");
     QString error;
-    try {
-        strCall();
-    } catch (const EBrokerError& e) {
-        error = e.Message();
+    {
+        TSavedCall saved(*this);
+        RemoteProcedure = QStringLiteral("QJN IM HERE");
+        RpcVersion = QStringLiteral("1.106");
+        try {
+            strCall();
+        } catch (const EBrokerError& e) {
+            error = e.Message();
+        }
     }
-    RemoteProcedure = savedProcedure;
-    RpcVersion = savedVersion;
-    FClearParameters = savedClear;
-    Param.Assign(savedParams);
     if (error.isEmpty()) return;
     // A timer tick has no caller to raise to: without a handler the failure is shown.
     if (OnPulseError) OnPulseError(*this, error);

@@ -128,7 +128,12 @@ private:
     TRPCBroker(TShareSocket, TRPCBroker& owner);
     void Connect();
     void Disconnect();
+    // RPCBError from the error and the sign-on's error text.
+    void RecordFailure(const EBrokerError& error);
+    // Records the error, then hands it to OnRPCBFailure or raises it.
     void ReportFailure(const EBrokerError& error);
+    // Closes the socket this broker opened (a goodbye when it is connected).
+    void CloseOwnSocket();
 
     QString FServer;
     int FListenerPort = 9200;
