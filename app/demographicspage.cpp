@@ -1,8 +1,8 @@
 #include "demographicspage.h"
-#include "named.h"
 
 #include "datepicker.h"
 #include "datetext.h"
+#include "named.h"
 #include "newpatientform.h"
 #include "patientsession.h"
 #include "requiredfield.h"
@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TfraDemographics::TfraDemographics(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
+TfraDemographics::TfraDemographics(TPatientSession& session, QWidget* parent)
+    : QWidget(parent)
+    , FSession(session) {
     setObjectName(QStringLiteral("tsDem"));
     FRow = new QHBoxLayout(this);
     FRow->setContentsMargins(8, 8, 8, 8);
@@ -121,8 +123,10 @@ void TfraDemographics::FitInstructions() {
     const QFontMetrics fm(memNewPt->font());
     int width = 0;
     const QStringList lines = NewPatientForm::InstructionLines();
-    for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
-    const int margins = 2 * (memNewPt->frameWidth() + int(memNewPt->document()->documentMargin())) + 4;
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    const int margins =
+        2 * (memNewPt->frameWidth() + int(memNewPt->document()->documentMargin())) + 4;
     memNewPt->setFixedSize(width + margins + fm.averageCharWidth() * 2,
                            int(lines.size()) * fm.lineSpacing() + margins + fm.lineSpacing() / 2);
 }
@@ -170,7 +174,9 @@ void TfraDemographics::btnRemindClick() {
     dtpRemind->setFocus();
 }
 
-void TfraDemographics::btnRemCanClick() { pnlRemind->hide(); }
+void TfraDemographics::btnRemCanClick() {
+    pnlRemind->hide();
+}
 
 void TfraDemographics::btnCloseInstrClick() {
     pnlNewPt->hide();

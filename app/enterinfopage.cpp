@@ -1,9 +1,9 @@
 #include "enterinfopage.h"
-#include "named.h"
 
 #include "datepicker.h"
 #include "datetext.h"
 #include "kxcombobox.h"
+#include "named.h"
 #include "patientsession.h"
 #include "presets.h"
 
@@ -263,9 +263,15 @@ void TfraEnterInfo::ShowHandOverPage() {
 
 void TfraEnterInfo::ShowPage(TPage page) {
     switch (page) {
-    case TPage::OutsideLab: pcInfo->setCurrentWidget(tsOLD); break;
-    case TPage::NewEntry: pcInfo->setCurrentWidget(tsNewFSEntry); break;
-    case TPage::Complications: pcInfo->setCurrentWidget(tsComplications); break;
+    case TPage::OutsideLab:
+        pcInfo->setCurrentWidget(tsOLD);
+        break;
+    case TPage::NewEntry:
+        pcInfo->setCurrentWidget(tsNewFSEntry);
+        break;
+    case TPage::Complications:
+        pcInfo->setCurrentWidget(tsComplications);
+        break;
     }
 }
 

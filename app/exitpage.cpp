@@ -1,8 +1,8 @@
 #include "exitpage.h"
-#include "named.h"
 
 #include "datepicker.h"
 #include "datetext.h"
+#include "named.h"
 #include "patientsession.h"
 #include "requiredfield.h"
 
@@ -31,7 +31,9 @@ QLabel* Heading(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TfraExit::TfraExit(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
+TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
+    : QWidget(parent)
+    , FSession(session) {
     setObjectName(QStringLiteral("tsExit"));
     auto* g = new QGridLayout(this);
     g->setContentsMargins(8, 8, 8, 8);
@@ -56,7 +58,8 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent) : QWidget(parent),
 }
 
 QWidget* TfraExit::BuildDrawGroup() {
-    gbxReturnForINR = Named<QGroupBox>("gbxReturnForINR", QStringLiteral("Return for INR Draw"), this);
+    gbxReturnForINR =
+        Named<QGroupBox>("gbxReturnForINR", QStringLiteral("Return for INR Draw"), this);
     // The date and its time in one row, the callback box under them.
     auto* v = new QVBoxLayout(gbxReturnForINR);
     auto* h = new QHBoxLayout();
@@ -66,7 +69,8 @@ QWidget* TfraExit::BuildDrawGroup() {
     UseWindowDateFormat(*dtpNextApp);
     dtpAppTime = Named<QTimeEdit>("dtpAppTime", gbxReturnForINR);
     dtpAppTime->setDisplayFormat(QStringLiteral("HH:mm "));
-    ckbPlusDay = Named<QCheckBox>("ckbPlusDay", QStringLiteral("next day callback"), gbxReturnForINR);
+    ckbPlusDay =
+        Named<QCheckBox>("ckbPlusDay", QStringLiteral("next day callback"), gbxReturnForINR);
     h->addWidget(dtpNextApp);
     h->addWidget(dtpAppTime);
     h->addStretch(1);
@@ -95,7 +99,8 @@ QWidget* TfraExit::BuildEncounterGroup() {
     rbSoffice = Named<QRadioButton>("rbSoffice", QStringLiteral("subse&quent office"), gbxVOR);
     rbOclass = Named<QRadioButton>("rbOclass", QStringLiteral("&orientation class"), gbxVOR);
     rbLetter = Named<QRadioButton>("rbLetter", QStringLiteral("&letter sent"), gbxVOR);
-    ckbNone = Named<QCheckBox>("ckbNone", QStringLiteral("Do not file data for this visit"), gbxVOR);
+    ckbNone =
+        Named<QCheckBox>("ckbNone", QStringLiteral("Do not file data for this visit"), gbxVOR);
     lblICD = Named<QLabel>("lblICD", QStringLiteral("Primary ICD-9:"), gbxVOR);
     edtICD9 = Named<QLineEdit>("edtICD9", gbxVOR);
     edtICD9->setReadOnly(true);
@@ -139,9 +144,11 @@ void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
     if (s.NewPatient) {
         dtpNextApp->setDate(ReadDateText(s.NoteDate));
     } else {
-        if (const QDate next = ReadDateText(r.NextAppointmentDate()); next.isValid()) dtpNextApp->setDate(next);
+        if (const QDate next = ReadDateText(r.NextAppointmentDate()); next.isValid())
+            dtpNextApp->setDate(next);
         if (s.Clinic && r.NextAppointmentTimeShown(s.Clinic->AppointmentTimeEnabled))
-            if (const QTime time = r.NextAppointmentClockTime(); time.isValid()) dtpAppTime->setTime(time);
+            if (const QTime time = r.NextAppointmentClockTime(); time.isValid())
+                dtpAppTime->setTime(time);
         if (edtICD9->text().isEmpty()) edtICD9->setText(r.IndicationCode);
         gbxReturnForINR->setVisible(!r.NextAppointmentHidden());
         pnlNoDraw->setVisible(r.NoDrawRestricted());

@@ -36,8 +36,8 @@ public:
     QCheckBox* ckbINROrder = nullptr;
     QCheckBox* ckbCBC = nullptr;
     QGroupBox* gbxVOR = nullptr;
-    QRadioButton *rbPhoneS = nullptr, *rbPhoneC = nullptr, *rbOVisit = nullptr, *rbSoffice = nullptr,
-                 *rbOclass = nullptr, *rbLetter = nullptr;
+    QRadioButton *rbPhoneS = nullptr, *rbPhoneC = nullptr, *rbOVisit = nullptr,
+                 *rbSoffice = nullptr, *rbOclass = nullptr, *rbLetter = nullptr;
     QCheckBox* ckbNone = nullptr;
     QLabel* lblICD = nullptr;
     QLineEdit* edtICD9 = nullptr;

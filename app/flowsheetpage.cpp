@@ -1,9 +1,9 @@
 #include "flowsheetpage.h"
-#include "named.h"
 
 #include "datepicker.h"
 #include "datetext.h"
 #include "messagebox.h"
+#include "named.h"
 #include "patientsession.h"
 
 #include <QApplication>

@@ -43,7 +43,8 @@ namespace {
 TStartupHooks WindowHooks(TfrmPellinor* window) {
     TStartupHooks hooks;
     hooks.StartTimeoutTimer = [window] {
-        StartTimeoutTimer([window] { window->TimeOutAction(); }, [window] { return window->TimeoutCondition(); });
+        StartTimeoutTimer([window] { window->TimeOutAction(); },
+                          [window] { return window->TimeoutCondition(); });
     };
     hooks.SetTimeoutInterval = [](int ms) { SetTimeoutInterval(quint32(ms)); };
     hooks.ScreenReaderRunning = ScreenReaderRunning();
@@ -54,14 +55,17 @@ TStartupHooks WindowHooks(TfrmPellinor* window) {
 void CloseOpenWindows(bool modalOnly) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || (modalOnly && !w->isModal())) continue;
-        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
-        else w->close();
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
     }
 }
 
 } // namespace
 
-TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks, QWidget* parent)
+TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks,
+                           QWidget* parent)
     : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmPellinor"));
     setWindowTitle(Title);
@@ -111,7 +115,8 @@ void TfrmPellinor::RenderStartup() {
     mnuMain->SetLastBrokerCall(view.LastBrokerCallShown);
     if (view.NewPatientForm) RenderNewPatientForm();
     // The record's permissions apply the preference page, once per trigger.
-    for (int i = 0; i < view.PreferenceApplications; ++i) fraPreferences->btnCUpdateClick();
+    for (int i = 0; i < view.PreferenceApplications; ++i)
+        fraPreferences->btnCUpdateClick();
     if (view.ShowDemographicsPage) pcMain->setCurrentWidget(tsDem);
     FPrevPage = pcMain->currentWidget();
     if (view.StaticTextTabStops)
@@ -126,7 +131,9 @@ void TfrmPellinor::RenderNewPatientForm() {
     fraDemographics->ShowNewPatientInstructions();
 }
 
-void TfrmPellinor::SetApplicationTitle() { QApplication::setApplicationName(Title); }
+void TfrmPellinor::SetApplicationTitle() {
+    QApplication::setApplicationName(Title);
+}
 
 TfrmPellinor::~TfrmPellinor() {
     // The timer's action and condition and the signals' receiver point at this window.
@@ -151,7 +158,8 @@ void TfrmPellinor::BuildPages() {
     tsExit = AddPage("tsExit", "fraExit", QStringLiteral("Exit"), fraExit);
     tsSTAT = AddPage("tsSTAT", "fraUtilities", QStringLiteral("Utilities"), fraUtilities);
     connect(fraPreferences, &TfraPreferences::Applied, pnlTop, &TfraTopPanel::ShowPreferences);
-    connect(fraDemographics, &TfraDemographics::PagePressed, this, &TfrmPellinor::ReturnToNormalStyle);
+    connect(fraDemographics, &TfraDemographics::PagePressed, this,
+            &TfrmPellinor::ReturnToNormalStyle);
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
     connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
         FSession.SetGoal(goal);
@@ -160,7 +168,7 @@ void TfrmPellinor::BuildPages() {
 }
 
 QWidget* TfrmPellinor::AddPage(const char* name, const char* frameName, const QString& caption,
-                                QWidget* frame) {
+                               QWidget* frame) {
     // The page scrolls its frame when the window is shorter than the frame.
     frame->setObjectName(QLatin1String(frameName));
     auto* page = new TPageScroller(frame, pcMain);
@@ -169,9 +177,13 @@ QWidget* TfrmPellinor::AddPage(const char* name, const char* frameName, const QS
     return page;
 }
 
-bool TfrmPellinor::TimeoutCondition() const { return TimeoutRules::TimeoutCondition(FSession.FCreateProgress); }
+bool TfrmPellinor::TimeoutCondition() const {
+    return TimeoutRules::TimeoutCondition(FSession.FCreateProgress);
+}
 
-bool TfrmPellinor::GetTimedOut() const { return TimedOut(); }
+bool TfrmPellinor::GetTimedOut() const {
+    return TimedOut();
+}
 
 void TfrmPellinor::TimeOutAction() {
     if (FConstructing) {
@@ -237,8 +249,10 @@ void TfrmPellinor::FormActivate() {
     ReturnToNormalStyle();
     const TActivation a = Activate(FSession, fraEnterInfo->OutsideLabLocation());
     if (!a.Reminder.isEmpty())
-        TopMessageBox(a.Reminder, ActivationText::ReminderCaption, MsgBox::IconInformation | MsgBox::Ok);
-    fraEnterInfo->ShowPage(a.ShowOutsideLabPage ? TfraEnterInfo::TPage::OutsideLab : TfraEnterInfo::TPage::NewEntry);
+        TopMessageBox(a.Reminder, ActivationText::ReminderCaption,
+                      MsgBox::IconInformation | MsgBox::Ok);
+    fraEnterInfo->ShowPage(a.ShowOutsideLabPage ? TfraEnterInfo::TPage::OutsideLab
+                                                : TfraEnterInfo::TPage::NewEntry);
     FActivating = false;
 }
 

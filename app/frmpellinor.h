@@ -6,7 +6,8 @@
 // Information page forward; closing unlocks the chart and settles an unfinished note.
 //
 // The pages are frames of their own (Tfra…); the window places each in a page of `pcMain` that
-// scrolls it when the window is short, and renders the start-up's view into them. User-interface thread only.
+// scrolls it when the window is short, and renders the start-up's view into them. User-interface
+// thread only.
 
 #include "patientsession.h"
 #include "startup.h"
@@ -40,7 +41,8 @@ public:
 
     // `arguments`: the command line without the program's path. `hooks` replaces the start-up's
     // connection to the inactivity timer and screen reader (tests); by default the window's own.
-    explicit TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks = std::nullopt,
+    explicit TfrmPellinor(const QStringList& arguments,
+                          std::optional<TStartupHooks> hooks = std::nullopt,
                           QWidget* parent = nullptr);
     ~TfrmPellinor() override;
 
@@ -80,8 +82,8 @@ public:
     TMainMenu* mnuMain = nullptr;
     TfraTopPanel* pnlTop = nullptr;
     QTabWidget* pcMain = nullptr;
-    QWidget *tsDem = nullptr, *tsUp = nullptr, *tsFlow = nullptr, *tsInfo = nullptr, *tsExit = nullptr,
-            *tsSTAT = nullptr;
+    QWidget *tsDem = nullptr, *tsUp = nullptr, *tsFlow = nullptr, *tsInfo = nullptr,
+            *tsExit = nullptr, *tsSTAT = nullptr;
     TfraDemographics* fraDemographics = nullptr;
     TfraPreferences* fraPreferences = nullptr;
     TfraExit* fraExit = nullptr;
@@ -99,7 +101,8 @@ protected:
 
 private:
     void BuildPages();
-    QWidget* AddPage(const char* name, const char* frameName, const QString& caption, QWidget* frame);
+    QWidget* AddPage(const char* name, const char* frameName, const QString& caption,
+                     QWidget* frame);
     void RenderStartup();
     void RenderNewPatientForm();
     void ShowClinicConfiguration();

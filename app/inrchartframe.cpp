@@ -1,10 +1,10 @@
 #include "inrchartframe.h"
-#include "named.h"
 
 #include "chartseries.h"
 #include "datetext.h"
 #include "goalrange.h"
 #include "inrchartview.h"
+#include "named.h"
 #include "patientsession.h"
 #include "recordloader.h"
 #include "screenreader.h"

@@ -8,9 +8,10 @@
 // show rate, and the time in therapeutic range over the last 12 months, recomputed when the goal
 // changes.
 //
-// The data and rules live in the session (TInrChart, TGoalFigures, TShowRate, TTimeInRange); "&Switch" asks the server again through the call layer (broker errors
-// propagate). When a screen reader runs, the chart's focus and "&Switch" speak their texts.
-// User-interface thread only; the session outlives the frame.
+// The data and rules live in the session (TInrChart, TGoalFigures, TShowRate, TTimeInRange);
+// "&Switch" asks the server again through the call layer (broker errors propagate). When a screen
+// reader runs, the chart's focus and "&Switch" speak their texts. User-interface thread only; the
+// session outlives the frame.
 
 #include <QWidget>
 

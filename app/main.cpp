@@ -11,9 +11,9 @@
 #include "kxnet.h"
 #include "messagebox.h"
 #include "messageboxui.h"
+#include "pellinorapplication.h"
 #include "rpcbroker.h"
 #include "rpcconfig.h"
-#include "pellinorapplication.h"
 #include "screenshots.h"
 #include "terminationsignals.h"
 

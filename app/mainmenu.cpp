@@ -1,8 +1,7 @@
 #include "mainmenu.h"
 
-#include "enterinfopage.h"
-
 #include "editmenu.h"
+#include "enterinfopage.h"
 #include "frmabout.h"
 #include "frmbroker.h"
 #include "frmpellinor.h"
@@ -38,7 +37,9 @@ bool IsEditControl(const QWidget* w) {
 
 } // namespace
 
-TMainMenu::TMainMenu(TfrmPellinor& window) : QObject(&window), FWindow(window) {
+TMainMenu::TMainMenu(TfrmPellinor& window)
+    : QObject(&window)
+    , FWindow(window) {
     setObjectName(QStringLiteral("mnuMain"));
     QMenuBar* bar = window.menuBar();
     bar->setObjectName(QStringLiteral("mnuMainBar"));
@@ -68,16 +69,21 @@ TMainMenu::TMainMenu(TfrmPellinor& window) : QObject(&window), FWindow(window) {
     mnuViewInfo = mnuView->addMenu(QStringLiteral("&Enter Information"));
     mnuViewInfo->setObjectName(QStringLiteral("mnuViewInfo"));
     mnuViewOLD = Item(mnuViewInfo, "mnuViewOLD", QStringLiteral("Enter Outside Lab Data"));
-    mnuViewNewFSEntry = Item(mnuViewInfo, "mnuViewNewFSEntry", QStringLiteral("New Flow Sheet Entry"));
-    mnuViewComplications = Item(mnuViewInfo, "mnuViewComplications", QStringLiteral("Complications"));
+    mnuViewNewFSEntry =
+        Item(mnuViewInfo, "mnuViewNewFSEntry", QStringLiteral("New Flow Sheet Entry"));
+    mnuViewComplications =
+        Item(mnuViewInfo, "mnuViewComplications", QStringLiteral("Complications"));
     mnuViewExit = Item(mnuView, "mnuViewExit", QStringLiteral("Ex&it Tab"));
     mnuViewSTAT = Item(mnuView, "mnuViewSTAT", QStringLiteral("&Utilities"));
-    connect(mnuViewDem, &QAction::triggered, this, [this] { FWindow.ShowPage(FWindow.tsDem, true); });
+    connect(mnuViewDem, &QAction::triggered, this,
+            [this] { FWindow.ShowPage(FWindow.tsDem, true); });
     connect(mnuViewUp, &QAction::triggered, this, [this] { FWindow.ShowPage(FWindow.tsUp, true); });
-    connect(mnuViewFlow, &QAction::triggered, this, [this] { FWindow.ShowPage(FWindow.tsFlow, true); });
+    connect(mnuViewFlow, &QAction::triggered, this,
+            [this] { FWindow.ShowPage(FWindow.tsFlow, true); });
     connect(mnuViewExit, &QAction::triggered, this,
             [this] { FWindow.ShowPage(FWindow.tsExit, !FWindow.Session().NewPatient); });
-    connect(mnuViewSTAT, &QAction::triggered, this, [this] { FWindow.ShowPage(FWindow.tsSTAT, true); });
+    connect(mnuViewSTAT, &QAction::triggered, this,
+            [this] { FWindow.ShowPage(FWindow.tsSTAT, true); });
     using TInfoPage = TfraEnterInfo::TPage;
     const auto info = [this](TInfoPage page) {
         FWindow.ShowPage(FWindow.tsInfo, false);
@@ -85,12 +91,14 @@ TMainMenu::TMainMenu(TfrmPellinor& window) : QObject(&window), FWindow(window) {
     };
     connect(mnuViewOLD, &QAction::triggered, this, [info] { info(TInfoPage::OutsideLab); });
     connect(mnuViewNewFSEntry, &QAction::triggered, this, [info] { info(TInfoPage::NewEntry); });
-    connect(mnuViewComplications, &QAction::triggered, this, [info] { info(TInfoPage::Complications); });
+    connect(mnuViewComplications, &QAction::triggered, this,
+            [info] { info(TInfoPage::Complications); });
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpContents = Item(mnuHelp, "mnuHelpContents", QStringLiteral("&Contents"));
-    mnuHelpLastBrokerCall = Item(mnuHelp, "mnuHelpLastBrokerCall", QStringLiteral("&Last Broker Call"));
+    mnuHelpLastBrokerCall =
+        Item(mnuHelp, "mnuHelpLastBrokerCall", QStringLiteral("&Last Broker Call"));
     mnuHelpAbout = Item(mnuHelp, "mnuHelpAbout", QStringLiteral("&About Pellinor"));
     connect(mnuHelpContents, &QAction::triggered, this, &TMainMenu::mnuHelpContentsClick);
     connect(mnuHelpLastBrokerCall, &QAction::triggered, this, [] { ShowCallHistory(); });
@@ -159,32 +167,44 @@ void TMainMenu::mnuEditClick() {
 
 void TMainMenu::mnuEditUndoClick() {
     QWidget* c = FWindow.FEditCtrl;
-    if (auto* line = qobject_cast<QLineEdit*>(c)) line->undo();
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) memo->undo();
-    else if (auto* rich = qobject_cast<QTextEdit*>(c)) rich->undo();
+    if (auto* line = qobject_cast<QLineEdit*>(c))
+        line->undo();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c))
+        memo->undo();
+    else if (auto* rich = qobject_cast<QTextEdit*>(c))
+        rich->undo();
 }
 
 void TMainMenu::mnuEditCutClick() {
     QWidget* c = FWindow.FEditCtrl;
-    if (auto* line = qobject_cast<QLineEdit*>(c)) line->cut();
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) memo->cut();
-    else if (auto* rich = qobject_cast<QTextEdit*>(c)) rich->cut();
+    if (auto* line = qobject_cast<QLineEdit*>(c))
+        line->cut();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c))
+        memo->cut();
+    else if (auto* rich = qobject_cast<QTextEdit*>(c))
+        rich->cut();
 }
 
 void TMainMenu::mnuEditCopyClick() {
     QWidget* c = FWindow.FEditCtrl;
-    if (auto* line = qobject_cast<QLineEdit*>(c)) line->copy();
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) memo->copy();
-    else if (auto* rich = qobject_cast<QTextEdit*>(c)) rich->copy();
+    if (auto* line = qobject_cast<QLineEdit*>(c))
+        line->copy();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c))
+        memo->copy();
+    else if (auto* rich = qobject_cast<QTextEdit*>(c))
+        rich->copy();
 }
 
 void TMainMenu::mnuEditPasteClick() {
     // The selection is replaced by the clipboard's plain text.
     const QString text = QGuiApplication::clipboard()->text();
     QWidget* c = FWindow.FEditCtrl;
-    if (auto* line = qobject_cast<QLineEdit*>(c)) line->insert(text);
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) memo->insertPlainText(text);
-    else if (auto* rich = qobject_cast<QTextEdit*>(c)) rich->insertPlainText(text);
+    if (auto* line = qobject_cast<QLineEdit*>(c))
+        line->insert(text);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(c))
+        memo->insertPlainText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(c))
+        rich->insertPlainText(text);
 }
 
 void TMainMenu::mnuHelpContentsClick() {
@@ -193,6 +213,7 @@ void TMainMenu::mnuHelpContentsClick() {
     const QString file = QDir(folder).filePath(TfrmPellinor::HelpFileName);
     // Without a viewer for the file the user would otherwise see nothing happen.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        TopMessageBox(QStringLiteral("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(file)),
+        TopMessageBox(QStringLiteral("The help file %1 could not be opened.")
+                          .arg(QDir::toNativeSeparators(file)),
                       QStringLiteral("Help"), MsgBox::IconError | MsgBox::Ok);
 }

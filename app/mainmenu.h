@@ -26,11 +26,13 @@ public:
     // What the Edit menu knows about `control` (nullptr: none).
     static TEditControlState EditControlState(QWidget* control);
 
-    QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuView = nullptr, *mnuViewInfo = nullptr, *mnuHelp = nullptr;
+    QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuView = nullptr, *mnuViewInfo = nullptr,
+          *mnuHelp = nullptr;
     QAction* mnuFileExit = nullptr;
-    QAction *mnuEditUndo = nullptr, *mnuEditCut = nullptr, *mnuEditCopy = nullptr, *mnuEditPaste = nullptr;
-    QAction *mnuViewDem = nullptr, *mnuViewUp = nullptr, *mnuViewFlow = nullptr, *mnuViewExit = nullptr,
-            *mnuViewSTAT = nullptr;
+    QAction *mnuEditUndo = nullptr, *mnuEditCut = nullptr, *mnuEditCopy = nullptr,
+            *mnuEditPaste = nullptr;
+    QAction *mnuViewDem = nullptr, *mnuViewUp = nullptr, *mnuViewFlow = nullptr,
+            *mnuViewExit = nullptr, *mnuViewSTAT = nullptr;
     QAction *mnuViewOLD = nullptr, *mnuViewNewFSEntry = nullptr, *mnuViewComplications = nullptr;
     QAction *mnuHelpContents = nullptr, *mnuHelpLastBrokerCall = nullptr, *mnuHelpAbout = nullptr;
 

@@ -2,11 +2,10 @@
 
 #include "addtoplist.h"
 #include "bridgecommentdlg.h"
-#include "modalrunner.h"
-#include "named.h"
-
 #include "datetext.h"
 #include "messagebox.h"
+#include "modalrunner.h"
+#include "named.h"
 #include "patientsession.h"
 #include "requiredfield.h"
 
@@ -41,7 +40,9 @@ void ShowDate(QLineEdit* field, const QString& text) {
 
 } // namespace
 
-TfraPreferences::TfraPreferences(TPatientSession& session, QWidget* parent) : QWidget(parent), FSession(session) {
+TfraPreferences::TfraPreferences(TPatientSession& session, QWidget* parent)
+    : QWidget(parent)
+    , FSession(session) {
     setObjectName(QStringLiteral("tsUp"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
@@ -64,17 +65,20 @@ QWidget* TfraPreferences::BuildTextColumn() {
     (new QVBoxLayout(gbxSpIn))->addWidget(memSpInE);
     gbxRisk = Named<QGroupBox>("gbxRisk", QStringLiteral("Secondary Indications/Risks"), column);
     memRisk = Memo("memRisk", gbxRisk);
-    ckbIncludeRisksInNote = Named<QCheckBox>("ckbIncludeRisksInNote", QStringLiteral("Include in Note?"), gbxRisk);
+    ckbIncludeRisksInNote =
+        Named<QCheckBox>("ckbIncludeRisksInNote", QStringLiteral("Include in Note?"), gbxRisk);
     ckbIncludeRisksInNote->setChecked(true);
     auto* r = new QVBoxLayout(gbxRisk);
     r->addWidget(memRisk);
     r->addWidget(ckbIncludeRisksInNote);
     gbxMessages = Named<QGroupBox>("gbxMessages", QStringLiteral("Messages"), column);
-    ckbMsg = Named<QCheckBox>("ckbMsg", QStringLiteral("Pt has given permission to leave anticoag msg on msg machine"),
-                              gbxMessages);
-    ckbPmsg = Named<QCheckBox>("ckbPmsg",
-                               QStringLiteral("Pt has given permission to leave msg with person(s) listed below:"),
-                               gbxMessages);
+    ckbMsg = Named<QCheckBox>(
+        "ckbMsg", QStringLiteral("Pt has given permission to leave anticoag msg on msg machine"),
+        gbxMessages);
+    ckbPmsg = Named<QCheckBox>(
+        "ckbPmsg",
+        QStringLiteral("Pt has given permission to leave msg with person(s) listed below:"),
+        gbxMessages);
     memPeople = Memo("memPeople", gbxMessages);
     auto* m = new QVBoxLayout(gbxMessages);
     m->addWidget(ckbMsg);
@@ -92,7 +96,8 @@ QWidget* TfraPreferences::BuildChoiceColumn() {
     v->setContentsMargins(0, 0, 0, 0);
     ckbAMmeds = Named<QCheckBox>("ckbAMmeds", QStringLiteral("Takes meds in A.M."), column);
     ckbSA = Named<QCheckBox>("ckbSA", QStringLiteral("Signed Agreement"), column);
-    gbxComplexity = Named<QGroupBox>("gbxComplexity", QStringLiteral("Level of Complexity"), column);
+    gbxComplexity =
+        Named<QGroupBox>("gbxComplexity", QStringLiteral("Level of Complexity"), column);
     rbStand = Named<QRadioButton>("rbStand", QStringLiteral("Standard"), gbxComplexity);
     rbComp = Named<QRadioButton>("rbComp", QStringLiteral("Complex"), gbxComplexity);
     rbStand->setChecked(true);
@@ -100,8 +105,10 @@ QWidget* TfraPreferences::BuildChoiceColumn() {
     c->addWidget(rbStand);
     c->addWidget(rbComp);
     c->addStretch(1);
-    ckbBridging = Named<QCheckBox>("ckbBridging", QStringLiteral("Eligible for LMWH Bridging"), column);
-    ckbBridgeComments = Named<QCheckBox>("ckbBridgeComments", QStringLiteral("View/Edit Bridging Comments"), column);
+    ckbBridging =
+        Named<QCheckBox>("ckbBridging", QStringLiteral("Eligible for LMWH Bridging"), column);
+    ckbBridgeComments = Named<QCheckBox>("ckbBridgeComments",
+                                         QStringLiteral("View/Edit Bridging Comments"), column);
     ckbBridgeComments->hide();
     ckbDC = Named<QCheckBox>("ckbDC", QStringLiteral("d/c from clinic"), column);
     btnCUpdate = Named<QPushButton>("btnCUpdate", QStringLiteral("&Apply"), column);
@@ -172,7 +179,8 @@ QWidget* TfraPreferences::BuildRestrictPanel() {
     ckbW = Named<QCheckBox>("ckbW", QStringLiteral("W"), pnlRestrict);
     ckbTh = Named<QCheckBox>("ckbTh", QStringLiteral("Th"), pnlRestrict);
     ckbF = Named<QCheckBox>("ckbF", QStringLiteral("F"), pnlRestrict);
-    for (QCheckBox* day : {ckbM, ckbT, ckbW, ckbTh, ckbF}) h->addWidget(day);
+    for (QCheckBox* day : {ckbM, ckbT, ckbW, ckbTh, ckbF})
+        h->addWidget(day);
     btnROK = Named<QPushButton>("btnROK", QStringLiteral("&OK"), pnlRestrict);
     h->addStretch(1);
     h->addWidget(btnROK);
@@ -210,11 +218,13 @@ void TfraPreferences::LoadFromSession(bool messagePeopleTicked) {
     ckbBridgeComments->setVisible(r.BridgingCommentsShown());
     const auto days = r.NoDrawWeekdays();
     const QList<QCheckBox*> boxes{ckbM, ckbT, ckbW, ckbTh, ckbF};
-    for (int d = 0; d < 5; ++d) boxes[d]->setChecked(days[size_t(d)]);
+    for (int d = 0; d < 5; ++d)
+        boxes[d]->setChecked(days[size_t(d)]);
     ckbRestrict->setChecked(r.NoDrawRestricted());
     if (r.NoDrawRestricted()) {
         btnROK->setText(RecordText::ReviseCaption);
-        btnROK->setFixedWidth(std::max(TPatientRecord::ReviseButtonWidth, btnROK->sizeHint().width()));
+        btnROK->setFixedWidth(
+            std::max(TPatientRecord::ReviseButtonWidth, btnROK->sizeHint().width()));
     }
     ckbDC->setChecked(r.DischargedFromClinic());
     if (r.NextAppointmentHidden()) {
@@ -228,7 +238,8 @@ void TfraPreferences::LoadFromSession(bool messagePeopleTicked) {
 }
 
 void TfraPreferences::MarkNewPatient() {
-    for (QWidget* field : std::initializer_list<QWidget*>{edtODate, edtDur, rbStand, rbComp}) PaintRequired(*field);
+    for (QWidget* field : std::initializer_list<QWidget*>{edtODate, edtDur, rbStand, rbComp})
+        PaintRequired(*field);
     MarkRequiredLabel(*lblODate);
     MarkRequiredLabel(*lblDur);
     MarkRequiredGroup(*gbxComplexity);
@@ -259,7 +270,8 @@ void TfraPreferences::btnCUpdateClick() {
     r.SignedAgreement = result.SignedAgreement;
     if (result.UntickPeople) ckbPmsg->setChecked(false);
     if (result.PeopleWarning)
-        TopMessageBox(PreferenceText::PeopleNeeded, PreferenceText::PeopleCaption, MsgBox::IconWarning | MsgBox::Ok);
+        TopMessageBox(PreferenceText::PeopleNeeded, PreferenceText::PeopleCaption,
+                      MsgBox::IconWarning | MsgBox::Ok);
     updateWidgets();
     emit Applied(result);
 }
@@ -284,15 +296,18 @@ void TfraPreferences::FillBridging(TAddTopInput& input) const {
 void TfraPreferences::ckbBridgingClick() {
     if (!FBridgeDlg) return;
     // Comments belong to an eligible patient: declining to write them, or unticking, drops them.
-    if (!ckbBridging->isChecked() || RunModal(*FBridgeDlg) != QDialog::Accepted) FBridgeDlg->Clear();
+    if (!ckbBridging->isChecked() || RunModal(*FBridgeDlg) != QDialog::Accepted)
+        FBridgeDlg->Clear();
 }
 
 void TfraPreferences::ckbBridgeCommentsClick() {
     if (!FBridgeDlg || !ckbBridgeComments->isChecked()) return;
     QStringList& kept = FSession.Record.BridgingComments;
     if (!kept.isEmpty()) FBridgeDlg->SetLines(kept);
-    if (RunModal(*FBridgeDlg) == QDialog::Accepted) kept = FBridgeDlg->Lines();
-    else FBridgeDlg->SetLines(kept);
+    if (RunModal(*FBridgeDlg) == QDialog::Accepted)
+        kept = FBridgeDlg->Lines();
+    else
+        FBridgeDlg->SetLines(kept);
     ckbBridgeComments->setChecked(false);
 }
 

@@ -10,7 +10,9 @@
 namespace {
 
 QString Marked(const QString& caption) {
-    return caption.startsWith(NewPatientForm::RequiredPrefix) ? caption : NewPatientForm::RequiredLabel(caption);
+    return caption.startsWith(NewPatientForm::RequiredPrefix)
+               ? caption
+               : NewPatientForm::RequiredLabel(caption);
 }
 
 } // namespace
@@ -31,9 +33,13 @@ void PaintRequired(QWidget& field) {
     field.setAutoFillBackground(true);
 }
 
-void MarkRequiredLabel(QLabel& label) { label.setText(Marked(label.text())); }
+void MarkRequiredLabel(QLabel& label) {
+    label.setText(Marked(label.text()));
+}
 
-void MarkRequiredGroup(QGroupBox& group) { group.setTitle(Marked(group.title())); }
+void MarkRequiredGroup(QGroupBox& group) {
+    group.setTitle(Marked(group.title()));
+}
 
 void PaintPanel(QWidget& panel, bool inGoal) {
     // Money green with black text in goal, red with white text outside it.
@@ -42,5 +48,6 @@ void PaintPanel(QWidget& panel, bool inGoal) {
     p.setColor(QPalette::WindowText, inGoal ? QColor(Qt::black) : QColor(Qt::white));
     panel.setPalette(p);
     panel.setAutoFillBackground(true);
-    for (QLabel* label : panel.findChildren<QLabel*>()) label->setPalette(p);
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        label->setPalette(p);
 }

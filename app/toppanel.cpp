@@ -43,7 +43,9 @@ void SetBold(QLabel* label, int pointDelta = 0) {
 
 } // namespace
 
-TfraTopPanel::TfraTopPanel(TPatientSession& session, QWidget* parent) : QFrame(parent), FSession(session) {
+TfraTopPanel::TfraTopPanel(TPatientSession& session, QWidget* parent)
+    : QFrame(parent)
+    , FSession(session) {
     setObjectName(QStringLiteral("pnlTop"));
     setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(this);
@@ -75,8 +77,10 @@ QWidget* TfraTopPanel::BuildPatientColumn() {
     lblTemp->setPalette(red);
     lblTemp->hide();
     lblSign = MakeLabel(column, "lblSign", QStringLiteral("Pt does not have a signed agreement."));
-    lblMSG = MakeLabel(column, "lblMSG",
-                       QStringLiteral("Pt has not given permission to leave anticoag messages on answering machine. "));
+    lblMSG = MakeLabel(
+        column, "lblMSG",
+        QStringLiteral(
+            "Pt has not given permission to leave anticoag messages on answering machine. "));
     lblMSG->setWordWrap(true);
     lblMSG->setFixedWidth(lblMSG->fontMetrics().averageCharWidth() * 44);
     sbxPMsg = new QScrollArea(column);
@@ -89,7 +93,8 @@ QWidget* TfraTopPanel::BuildPatientColumn() {
     sbxPMsg->setFixedWidth(lblMSG->width());
     sbxPMsg->setMaximumHeight(lblPMsg->fontMetrics().height() * 3);
     sbxPMsg->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPname, lblSSN, lblComplex, lblTemp, lblSign, lblMSG, sbxPMsg})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPname, lblSSN, lblComplex, lblTemp,
+                                                      lblSign, lblMSG, sbxPMsg})
         v->addWidget(w);
     return column;
 }
@@ -100,9 +105,11 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(3);
-    lblAutoPrimIndicCap = Caption(column, "lblAutoPrimIndicCap", QStringLiteral("Primary Indication:"));
+    lblAutoPrimIndicCap =
+        Caption(column, "lblAutoPrimIndicCap", QStringLiteral("Primary Indication:"));
     lblAutoPrimIndic = MakeLabel(column, "lblAutoPrimIndic", QString());
-    lblAutoSecIndicCap = Caption(column, "lblAutoSecIndicCap", QStringLiteral("Secondary Indication:"));
+    lblAutoSecIndicCap =
+        Caption(column, "lblAutoSecIndicCap", QStringLiteral("Secondary Indication:"));
     lblAutoSecIndic = MakeLabel(column, "lblAutoSecIndic", QString());
     lblIndication = Caption(column, "lblIndication", QStringLiteral("Primary Indication:"));
     cbxIndic = MakeIndicationCombo(column);
@@ -111,8 +118,8 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     cbxINRGoal = new QComboBox(column);
     cbxINRGoal->setObjectName(QStringLiteral("cbxINRGoal"));
     cbxINRGoal->setEditable(true);
-    cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"), QStringLiteral("2.5-3.5"),
-                          QStringLiteral("Other")});
+    cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"),
+                          QStringLiteral("2.5-3.5"), QStringLiteral("Other")});
     cbxINRGoal->setCurrentIndex(-1);
     connect(cbxINRGoal, &QComboBox::currentTextChanged, this, [this](const QString& goal) {
         if (!FLoading) emit GoalChanged(goal);
@@ -122,11 +129,15 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     cbxSite->Edit()->installEventFilter(this);
     cbxSite->OnClick = [this](TKXComboBox*) { cbxSiteSelect(); };
     const int fieldWidth = fontMetrics().averageCharWidth() * 28;
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite}) w->setFixedWidth(fieldWidth);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite})
+        w->setFixedWidth(fieldWidth);
     int r = 0;
     for (auto [cap, field] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
-             {lblAutoPrimIndicCap, lblAutoPrimIndic}, {lblAutoSecIndicCap, lblAutoSecIndic},
-             {lblIndication, cbxIndic}, {lblINRGoal, cbxINRGoal}, {lblSiteName, cbxSite}}) {
+             {lblAutoPrimIndicCap, lblAutoPrimIndic},
+             {lblAutoSecIndicCap, lblAutoSecIndic},
+             {lblIndication, cbxIndic},
+             {lblINRGoal, cbxINRGoal},
+             {lblSiteName, cbxSite}}) {
         g->addWidget(cap, r, 0);
         g->addWidget(field, r++, 1);
     }
@@ -208,8 +219,10 @@ void TfraTopPanel::LoadFromSession(const TStartupView& view) {
     int widest = fontMetrics().averageCharWidth() * 28;
     for (const QString& item : s.Clinics.Items() + s.Indications.Items())
         widest = std::max(widest, fontMetrics().horizontalAdvance(item.section(u'^', 0, 0)));
-    widest = std::min(widest + fontMetrics().averageCharWidth() * 6, fontMetrics().averageCharWidth() * 48);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite}) w->setFixedWidth(widest);
+    widest = std::min(widest + fontMetrics().averageCharWidth() * 6,
+                      fontMetrics().averageCharWidth() * 48);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite})
+        w->setFixedWidth(widest);
     for (TKXComboBox* c : {cbxIndic, cbxSite}) {
         c->Edit()->deselect();
         c->Edit()->setCursorPosition(0);
@@ -224,8 +237,10 @@ void TfraTopPanel::ShowClinicConfiguration() {
     // The indication shown stays: the record's at start-up, the user's choice later.
     const QString indication = cbxIndic->Text();
     cbxIndic->Items().Assign(s.Indications.Items());
-    if (const int i = s.Indications.IndexOfName(indication); i >= 0) cbxIndic->SetItemIndex(i);
-    else cbxIndic->SetText(indication);
+    if (const int i = s.Indications.IndexOfName(indication); i >= 0)
+        cbxIndic->SetItemIndex(i);
+    else
+        cbxIndic->SetText(indication);
     if (s.Clinic) {
         // By name: the clinic chosen, or the one kept when a change failed.
         cbxSite->SelectByID(s.Clinic->ClinicName);
@@ -253,7 +268,8 @@ void TfraTopPanel::ColorInrPanel(TInrPanelColour colour) {
 }
 
 void TfraTopPanel::MarkNewPatient() {
-    for (QWidget* field : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite}) PaintRequired(*field);
+    for (QWidget* field : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite})
+        PaintRequired(*field);
     MarkRequiredLabel(*lblINRGoal);
     MarkRequiredLabel(*lblSiteName);
     // The indication caption carries the mark from the clinic configuration already.
@@ -294,7 +310,8 @@ bool TfraTopPanel::eventFilter(QObject* watched, QEvent* event) {
         // Opening the drop-down list or moving within the choice is not leaving it.
         QTimer::singleShot(0, this, [this] {
             QWidget* now = QApplication::focusWidget();
-            if (cbxSite->DroppedDown() || (now && (now == cbxSite || cbxSite->isAncestorOf(now)))) return;
+            if (cbxSite->DroppedDown() || (now && (now == cbxSite || cbxSite->isAncestorOf(now))))
+                return;
             if (now && cbxSite->DropPanel() && cbxSite->DropPanel()->isAncestorOf(now)) return;
             cbxSiteExit();
         });

@@ -1,8 +1,8 @@
 #include "utilitiespage.h"
-#include "named.h"
 
 #include "kxcolumns.h"
 #include "kxcombobox.h"
+#include "named.h"
 #include "patientsession.h"
 #include "presets.h"
 #include "screenreader.h"

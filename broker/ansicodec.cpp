@@ -18,9 +18,11 @@ TAnsiCodec& WireStorage() {
 
 TAnsiCodec::TAnsiCodec(const QString& codePage) {
     const QString name = codePage.trimmed().toLower();
-    for (int i = 0; i < 256; ++i) FToUnicode[i] = char16_t(i);
+    for (int i = 0; i < 256; ++i)
+        FToUnicode[i] = char16_t(i);
     if (name == u"windows-1252" || name == u"cp1252" || name.isEmpty()) {
-        for (int i = 0; i < 32; ++i) FToUnicode[0x80 + i] = kCp1252High[i];
+        for (int i = 0; i < 32; ++i)
+            FToUnicode[0x80 + i] = kCp1252High[i];
         FName = QStringLiteral("windows-1252");
         FValid = true;
     } else if (name == u"iso-8859-1" || name == u"latin1" || name == u"latin-1") {
@@ -52,7 +54,8 @@ QByteArray TAnsiCodec::Encode(QStringView text) const {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
             dst[used++] = char(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
             dst[used++] = '?';
         } else {
@@ -64,10 +67,12 @@ QByteArray TAnsiCodec::Encode(QStringView text) const {
 }
 
 QString TAnsiCodec::Decode(QByteArrayView bytes) const {
-    if (QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()))) return QString::fromLatin1(bytes);
+    if (QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size())))
+        return QString::fromLatin1(bytes);
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) dst[i] = QChar(FToUnicode[uchar(bytes[i])]);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(FToUnicode[uchar(bytes[i])]);
     return out;
 }
 
@@ -81,7 +86,11 @@ qsizetype TAnsiCodec::CharCount(QStringView text) {
     return count;
 }
 
-const TAnsiCodec& TAnsiCodec::Wire() { return WireStorage(); }
+const TAnsiCodec& TAnsiCodec::Wire() {
+    return WireStorage();
+}
 
 // Called once at start, before any connection exists.
-void TAnsiCodec::SetWire(const TAnsiCodec& codec) { WireStorage() = codec; }
+void TAnsiCodec::SetWire(const TAnsiCodec& codec) {
+    WireStorage() = codec;
+}

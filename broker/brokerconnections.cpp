@@ -18,8 +18,12 @@ TRegistry& Registry() {
     return registry;
 }
 
-QString SocketKey(const TRPCBroker* b) { return QString::number(b->Socket()); }
-QString ServerKey(const TRPCBroker* b) { return b->Server() + u'/' + QString::number(b->ListenerPort()); }
+QString SocketKey(const TRPCBroker* b) {
+    return QString::number(b->Socket());
+}
+QString ServerKey(const TRPCBroker* b) {
+    return b->Server() + u'/' + QString::number(b->ListenerPort());
+}
 
 } // namespace
 
@@ -38,8 +42,10 @@ bool ReleaseConnection(TRPCBroker* broker) {
     const QString key = SocketKey(broker);
     r.BySocket.remove(key, broker);
     for (auto it = r.ByServer.begin(); it != r.ByServer.end();) {
-        if (it.value() == broker) it = r.ByServer.erase(it);
-        else ++it;
+        if (it.value() == broker)
+            it = r.ByServer.erase(it);
+        else
+            ++it;
     }
     return r.BySocket.contains(key);
 }

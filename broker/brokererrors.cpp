@@ -109,6 +109,7 @@ EBrokerError EBrokerError::ForCode(const QString& action, int code) {
 }
 
 bool IsDroppedConnection(int code, const QString& action) {
-    return (code >= BrokerCode::FirstDroppedConnection && code <= BrokerCode::LastDroppedConnection) ||
+    return (code >= BrokerCode::FirstDroppedConnection &&
+            code <= BrokerCode::LastDroppedConnection) ||
            action == ConnectionLostAction;
 }

@@ -11,6 +11,10 @@ TBrokerUi* gInstalled = nullptr;
 
 } // namespace
 
-TBrokerUi& BrokerUi() { return gInstalled ? *gInstalled : Headless(); }
+TBrokerUi& BrokerUi() {
+    return gInstalled ? *gInstalled : Headless();
+}
 
-void SetBrokerUi(TBrokerUi* ui) { gInstalled = ui; }
+void SetBrokerUi(TBrokerUi* ui) {
+    gInstalled = ui;
+}

@@ -71,7 +71,8 @@ void SetBrokerUi(TBrokerUi* ui);
 // Shows the hourglass for its lifetime when the cursor was the default.
 class TBusyCursor {
 public:
-    explicit TBusyCursor(bool wanted = true) : FShown(wanted && BrokerUi().BeginBusyCursor()) {}
+    explicit TBusyCursor(bool wanted = true)
+        : FShown(wanted && BrokerUi().BeginBusyCursor()) {}
     ~TBusyCursor() {
         if (FShown) BrokerUi().RestoreDefaultCursor();
     }

@@ -9,7 +9,9 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+    explicit Exception(QString message)
+        : FMessage(std::move(message))
+        , FUtf8(FMessage.toUtf8()) {}
     const QString& Message() const noexcept { return FMessage; }
     const char* what() const noexcept override { return FUtf8.constData(); }
 

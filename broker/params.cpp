@@ -13,7 +13,9 @@ int CompareSubscripts(const QString& a, const QString& b) {
 
 } // namespace
 
-QString TMult::Name() const { return FOwner ? QStringLiteral("Mult") : QStringLiteral("TMult_instance"); }
+QString TMult::Name() const {
+    return FOwner ? QStringLiteral("Mult") : QStringLiteral("TMult_instance");
+}
 
 QString TMult::QualifiedName() const {
     if (FOwner && FOwner->Owner()) {
@@ -28,8 +30,10 @@ int TMult::FindSorted(const QString& subscript, bool* found) const {
     qsizetype lo = 0, hi = FEntries.size();
     while (lo < hi) {
         const qsizetype mid = (lo + hi) / 2;
-        if (CompareSubscripts(FEntries[mid].Subscript, subscript) < 0) lo = mid + 1;
-        else hi = mid;
+        if (CompareSubscripts(FEntries[mid].Subscript, subscript) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     *found = lo < FEntries.size() && FEntries[lo].Subscript == subscript;
     return int(lo);
@@ -74,8 +78,12 @@ void TMult::SetValue(const QString& subscript, const QString& value) {
     }
 }
 
-QString TMult::First() const { return FEntries.isEmpty() ? QString() : FEntries.first().Subscript; }
-QString TMult::Last() const { return FEntries.isEmpty() ? QString() : FEntries.last().Subscript; }
+QString TMult::First() const {
+    return FEntries.isEmpty() ? QString() : FEntries.first().Subscript;
+}
+QString TMult::Last() const {
+    return FEntries.isEmpty() ? QString() : FEntries.last().Subscript;
+}
 
 void TMult::SetSorted(bool sorted) {
     if (sorted == FSorted) return;
@@ -90,7 +98,8 @@ void TMult::SetSorted(bool sorted) {
 void TMult::RebuildIndex() {
     FIndex.clear();
     if (FSorted) return;
-    for (qsizetype i = 0; i < FEntries.size(); ++i) FIndex.insert(FEntries[i].Subscript, int(i));
+    for (qsizetype i = 0; i < FEntries.size(); ++i)
+        FIndex.insert(FEntries[i].Subscript, int(i));
 }
 
 QString TMult::Order(const QString& start, int direction) const {
@@ -114,17 +123,20 @@ void TMult::Clear() {
 void TMult::Assign(const TMult& source) {
     if (&source == this) return;
     Clear();
-    for (const Entry& e : source.FEntries) SetValue(e.Subscript, e.Value);
+    for (const Entry& e : source.FEntries)
+        SetValue(e.Subscript, e.Value);
 }
 
 void TMult::Assign(const QStringList& lines) {
     Clear();
-    for (qsizetype i = 0; i < lines.size(); ++i) SetValue(QString::number(i), lines[i]);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        SetValue(QString::number(i), lines[i]);
 }
 
 TParamRecord& TParams::operator[](int index) {
     if (index < 0 || index >= MaxCount)
-        throw Exception(OwnerName() + QStringLiteral(".Param index out of range: ") + QString::number(index));
+        throw Exception(OwnerName() + QStringLiteral(".Param index out of range: ") +
+                        QString::number(index));
     if (size_t(index) >= FSlots.size()) FSlots.resize(size_t(index) + 1);
     auto& slot = FSlots[size_t(index)];
     if (!slot) slot = std::make_unique<TParamRecord>(this);

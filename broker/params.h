@@ -15,7 +15,15 @@ class TParams;
 class TParamRecord;
 
 // The ordinal is the type code sent on the wire.
-enum class TParamType { literal = 0, reference = 1, list = 2, global = 3, empty = 4, stream = 5, undefined = 6 };
+enum class TParamType {
+    literal = 0,
+    reference = 1,
+    list = 2,
+    global = 3,
+    empty = 4,
+    stream = 5,
+    undefined = 6
+};
 
 class TMult {
 public:
@@ -25,7 +33,8 @@ public:
     };
     static constexpr int MaxCount = 65535;
 
-    explicit TMult(TParamRecord* owner = nullptr) : FOwner(owner) {}
+    explicit TMult(TParamRecord* owner = nullptr)
+        : FOwner(owner) {}
 
     // Read raises `Exception` "...Mult[sub]" CR LF "is undefined" for an absent subscript.
     QString Value(const QString& subscript) const;
@@ -34,9 +43,15 @@ public:
 
     class Ref {
     public:
-        Ref(TMult& mult, QString subscript) : FMult(mult), FSubscript(std::move(subscript)) {}
-        Ref& operator=(const QString& value) { FMult.SetValue(FSubscript, value); return *this; }
+        Ref(TMult& mult, QString subscript)
+            : FMult(mult)
+            , FSubscript(std::move(subscript)) {}
+        Ref& operator=(const QString& value) {
+            FMult.SetValue(FSubscript, value);
+            return *this;
+        }
         operator QString() const { return FMult.Value(FSubscript); }
+
     private:
         TMult& FMult;
         QString FSubscript;
@@ -77,7 +92,9 @@ private:
 
 class TParamRecord {
 public:
-    explicit TParamRecord(TParams* owner = nullptr) : Mult(this), FOwner(owner) {}
+    explicit TParamRecord(TParams* owner = nullptr)
+        : Mult(this)
+        , FOwner(owner) {}
     TParamRecord(const TParamRecord&) = delete;
     TParamRecord& operator=(const TParamRecord&) = delete;
 
@@ -96,7 +113,8 @@ public:
     static constexpr int MaxCount = 65535;
 
     // `ownerName` names the broker in messages; empty gives "TRPCBroker_instance".
-    explicit TParams(QString ownerName = {}) : FOwnerName(std::move(ownerName)) {}
+    explicit TParams(QString ownerName = {})
+        : FOwnerName(std::move(ownerName)) {}
     TParams(const TParams&) = delete;
     TParams& operator=(const TParams&) = delete;
 

@@ -107,7 +107,8 @@ void TQJNWinsock::NetStart(Handle* socket, const QString& server, int port) {
     TBusyCursor busy;
     IPprotocol = 0;
     QString canonical;
-    if (!SocketIo::ResolveCanonicalName(server, &canonical)) NetError(QStringLiteral("getaddrinfo (Server)"), 0);
+    if (!SocketIo::ResolveCanonicalName(server, &canonical))
+        NetError(QStringLiteral("getaddrinfo (Server)"), 0);
     const Handle s = SocketIo::OpenStreamSocket();
     if (s == SocketIo::InvalidHandle) NetError(QStringLiteral("socket"), 0);
     *socket = s;
@@ -190,8 +191,8 @@ QByteArray TQJNWinsock::BuildPar(const QString& name, const QString& version, TP
 }
 
 QString TQJNWinsock::tCall(Handle socket, const QString& name, const QString& version,
-                          TParams& params, int timeout, QString* applicationSegment,
-                          QString* securitySegment) {
+                           TParams& params, int timeout, QString* applicationSegment,
+                           QString* securitySegment) {
     RefuseNestedExchange();
     CallTiming().CallTimeLimit = timeout;
     TBusyCursor busy(name != u"QJN IM HERE");
@@ -225,8 +226,10 @@ bool TQJNWinsock::Fill(Handle socket, const char* action, bool retryOnce) {
 QString TQJNWinsock::GetServerPacket(Handle socket) {
     if (FBufferPos >= FBuffer.size()) Fill(socket, "recv", true);
     const int length = uchar(FBuffer[FBufferPos++]);
-    while (FBuffer.size() - FBufferPos < length) Fill(socket, "recv", false);
-    const QString text = TAnsiCodec::Wire().Decode(QByteArrayView(FBuffer).sliced(FBufferPos, length));
+    while (FBuffer.size() - FBufferPos < length)
+        Fill(socket, "recv", false);
+    const QString text =
+        TAnsiCodec::Wire().Decode(QByteArrayView(FBuffer).sliced(FBufferPos, length));
     FBufferPos += length;
     return text;
 }
@@ -277,7 +280,8 @@ void TQJNWinsock::Drain(Handle socket) {
         if (n < 0) {
             // Still nothing complete from the server: fail this call too rather than read a
             // stale answer as the next one's. xFlush stays set.
-            if (SocketIo::LastError() == BrokerCode::TimedOut) NetError(QStringLiteral("recv"), BrokerCode::TimedOut);
+            if (SocketIo::LastError() == BrokerCode::TimedOut)
+                NetError(QStringLiteral("recv"), BrokerCode::TimedOut);
             break;
         }
         if (chunk[n - 1] == Wire::EndOfMessage) break;
@@ -313,10 +317,13 @@ QString TQJNWinsock::NetCall(Handle socket, const QByteArray& message) {
         }
         data.chop(1);
         if (ApplicationSegment != u"U411") break;
-        if (attempt == 4) NetError(QStringLiteral("Repeated Incomplete Reads on the server"), BrokerCode::RepeatedIncompleteReads);
+        if (attempt == 4)
+            NetError(QStringLiteral("Repeated Incomplete Reads on the server"),
+                     BrokerCode::RepeatedIncompleteReads);
     }
     t.CallPending = false;
     if (!data.isEmpty() && data[0] == Wire::ServerErrorMark)
-        NetError(TAnsiCodec::Wire().Decode(QByteArrayView(data).sliced(1)), BrokerCode::ServerError);
+        NetError(TAnsiCodec::Wire().Decode(QByteArrayView(data).sliced(1)),
+                 BrokerCode::ServerError);
     return TAnsiCodec::Wire().Decode(data);
 }

@@ -7,13 +7,15 @@ namespace {
 
 std::unique_ptr<QSettings> Open(TRegistryRoot root, const QString& key) {
 #ifdef Q_OS_WIN
-    const QString hive = root == TRegistryRoot::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE\\")
-                                                             : QStringLiteral("HKEY_CURRENT_USER\\");
+    const QString hive = root == TRegistryRoot::LocalMachine
+                             ? QStringLiteral("HKEY_LOCAL_MACHINE\\")
+                             : QStringLiteral("HKEY_CURRENT_USER\\");
     return std::make_unique<QSettings>(hive + key, QSettings::NativeFormat);
 #else
-    const auto scope = root == TRegistryRoot::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, scope, QStringLiteral("Halden"),
-                                                QStringLiteral("Registry"));
+    const auto scope =
+        root == TRegistryRoot::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
+    auto settings = std::make_unique<QSettings>(
+        QSettings::IniFormat, scope, QStringLiteral("Halden"), QStringLiteral("Registry"));
     settings->beginGroup(QString(key).replace(u'\\', u'/'));
     return settings;
 #endif
@@ -25,7 +27,8 @@ QString ReadRegistryValue(TRegistryRoot root, const QString& key, const QString&
     return Open(root, key)->value(name).toString();
 }
 
-void WriteRegistryValue(TRegistryRoot root, const QString& key, const QString& name, const QString& text) {
+void WriteRegistryValue(TRegistryRoot root, const QString& key, const QString& name,
+                        const QString& text) {
     auto settings = Open(root, key);
     if (!settings->isWritable()) return;
     settings->setValue(name, text);
@@ -52,6 +55,7 @@ QStringList ReadRegistryValueList(TRegistryRoot root, const QString& key) {
     const QStringList names = settings->childKeys();
     if (names.isEmpty()) return {QString()};
     QStringList lines;
-    for (const QString& name : names) lines << name + u'=' + settings->value(name).toString();
+    for (const QString& name : names)
+        lines << name + u'=' + settings->value(name).toString();
     return lines;
 }

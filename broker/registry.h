@@ -19,7 +19,8 @@ inline const QString Iam = QStringLiteral("Software\\Halden\\Common\\IAM");
 } // namespace RegistryKey
 
 QString ReadRegistryValue(TRegistryRoot root, const QString& key, const QString& name);
-void WriteRegistryValue(TRegistryRoot root, const QString& key, const QString& name, const QString& text);
+void WriteRegistryValue(TRegistryRoot root, const QString& key, const QString& name,
+                        const QString& text);
 void DeleteRegistryValue(TRegistryRoot root, const QString& key, const QString& name);
 // Reads; an empty result writes `defaultValue` back and returns it.
 QString ReadRegistryValueOrDefault(TRegistryRoot root, const QString& key, const QString& name,

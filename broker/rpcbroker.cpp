@@ -87,7 +87,6 @@ private:
     THaldenLogin FLogIn;
 };
 
-
 } // namespace
 
 QStringList SplitResultLines(const QString& text) {
@@ -114,7 +113,8 @@ QStringList SplitResultLines(const QString& text) {
     return lines;
 }
 
-TRPCBroker::TRPCBroker(QObject* owner) : QObject(owner) {
+TRPCBroker::TRPCBroker(QObject* owner)
+    : QObject(owner) {
     FServer = BrokerSetting("Server", "BROKERSERVER");
     bool ok = false;
     const int port = BrokerSetting("ListenerPort", "9200").toInt(&ok);
@@ -125,7 +125,8 @@ TRPCBroker::TRPCBroker(QObject* owner) : QObject(owner) {
     connect(&FPulse, &QTimer::timeout, this, &TRPCBroker::PulseTick);
 }
 
-TRPCBroker::TRPCBroker(TShareSocket, TRPCBroker& owner) : QObject(&owner) {
+TRPCBroker::TRPCBroker(TShareSocket, TRPCBroker& owner)
+    : QObject(&owner) {
     Tag = 1234;
     FSocket = owner.FSocket;
     ShowErrorMsgs = owner.ShowErrorMsgs;
@@ -171,8 +172,10 @@ void TRPCBroker::SetConnected(bool value) {
         LogIn.ErrorText.clear();
     }
     if (value == FConnected || FConnecting) return;
-    if (value) Connect();
-    else Disconnect();
+    if (value)
+        Connect();
+    else
+        Disconnect();
 }
 
 void TRPCBroker::Connect() {
@@ -189,7 +192,9 @@ void TRPCBroker::Connect() {
         FLastPort = FListenerPort;
         FConnecting = true;
         if (FSocket == 0) {
-            if (DebugMode) TopMessageBox(kDebugText, QStringLiteral("Information"), MsgBox::IconInformation | MsgBox::Ok);
+            if (DebugMode)
+                TopMessageBox(kDebugText, QStringLiteral("Information"),
+                              MsgBox::IconInformation | MsgBox::Ok);
             FSocket = FWinsock.NetworkConnect(DebugMode, FServer, FRPCTimeLimit, FListenerPort);
             FOwnsSocket = true;
             bool signedOn = false;
@@ -235,8 +240,10 @@ void TRPCBroker::Disconnect() {
 }
 
 void TRPCBroker::CloseOwnSocket() {
-    if (FWinsock.IsConnected) FWinsock.NetworkDisconnect(FSocket);
-    else if (FSocket != 0 && FSocket != SocketIo::InvalidHandle) SocketIo::Close(FSocket);
+    if (FWinsock.IsConnected)
+        FWinsock.NetworkDisconnect(FSocket);
+    else if (FSocket != 0 && FSocket != SocketIo::InvalidHandle)
+        SocketIo::Close(FSocket);
     FOwnsSocket = false;
 }
 
@@ -247,8 +254,10 @@ void TRPCBroker::RecordFailure(const EBrokerError& error) {
 
 void TRPCBroker::ReportFailure(const EBrokerError& error) {
     RecordFailure(error);
-    if (OnRPCBFailure) OnRPCBFailure(*this);
-    else if (ShowErrorMsgs == TShowErrorMsgs::semRaise) throw error;
+    if (OnRPCBFailure)
+        OnRPCBFailure(*this);
+    else if (ShowErrorMsgs == TShowErrorMsgs::semRaise)
+        throw error;
 }
 
 QString TRPCBroker::pchCall() {
@@ -268,8 +277,10 @@ QString TRPCBroker::pchCall() {
     bool dropped = false;
     try {
         QString application, security;
-        text = FWinsock.tCall(FSocket, RemoteProcedure, RpcVersion, Param, FRPCTimeLimit, &application, &security);
-        if (!security.isEmpty()) failure.emplace(security, QStringLiteral("Error Returned"), 0, QString());
+        text = FWinsock.tCall(FSocket, RemoteProcedure, RpcVersion, Param, FRPCTimeLimit,
+                              &application, &security);
+        if (!security.isEmpty())
+            failure.emplace(security, QStringLiteral("Error Returned"), 0, QString());
     } catch (const EBrokerError& e) {
         failure.emplace(e);
         text.clear();
@@ -308,7 +319,9 @@ void TRPCBroker::Call() {
     Results.append(SplitResultLines(pchCall()));
 }
 
-QString TRPCBroker::strCall() { return pchCall(); }
+QString TRPCBroker::strCall() {
+    return pchCall();
+}
 
 void TRPCBroker::lstCall(QStringList& target) {
     target.clear();
@@ -361,6 +374,8 @@ void TRPCBroker::PulseTick() {
     }
     if (error.isEmpty()) return;
     // A timer tick has no caller to raise to: without a handler the failure is shown.
-    if (OnPulseError) OnPulseError(*this, error);
-    else TopMessageBox(error, QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
+    if (OnPulseError)
+        OnPulseError(*this, error);
+    else
+        TopMessageBox(error, QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
 }

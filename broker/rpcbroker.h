@@ -9,8 +9,8 @@
 // event loop. The broker owns its connection object and the socket, unless it was created to
 // share another broker's socket.
 
-#include "params.h"
 #include "exceptions.h"
+#include "params.h"
 #include "qjnwinsock.h"
 
 #include <QObject>

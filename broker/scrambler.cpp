@@ -26,9 +26,12 @@ std::optional<TScrambleTable> TScrambleTable::FromText(const QString& text, QStr
     QStringList lines = text.split(u'\n');
     for (QString& line : lines)
         if (line.endsWith(u'\r')) line.chop(1);
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     if (lines.size() != RowCount) {
-        *error = QStringLiteral("the scrambler's table must have %1 rows, not %2").arg(RowCount).arg(lines.size());
+        *error = QStringLiteral("the scrambler's table must have %1 rows, not %2")
+                     .arg(RowCount)
+                     .arg(lines.size());
         return std::nullopt;
     }
     TScrambleTable table;
@@ -36,15 +39,20 @@ std::optional<TScrambleTable> TScrambleTable::FromText(const QString& text, QStr
         const QString& row = lines[r];
         if (row.size() != RowLength) {
             *error = QStringLiteral("row %1 of the scrambler's table has %2 characters, not %3")
-                         .arg(r + 1).arg(row.size()).arg(RowLength);
+                         .arg(r + 1)
+                         .arg(row.size())
+                         .arg(RowLength);
             return std::nullopt;
         }
         std::array<bool, 128> seen{};
         for (QChar c : row) {
             const char16_t u = c.unicode();
             if (u < 33 || u > 126 || seen[u]) {
-                *error = QStringLiteral("row %1 of the scrambler's table repeats or misplaces the character \"%2\"")
-                             .arg(r + 1).arg(c);
+                *error =
+                    QStringLiteral(
+                        "row %1 of the scrambler's table repeats or misplaces the character \"%2\"")
+                        .arg(r + 1)
+                        .arg(c);
                 return std::nullopt;
             }
             seen[u] = true;
@@ -57,7 +65,8 @@ std::optional<TScrambleTable> TScrambleTable::FromText(const QString& text, QStr
 std::optional<TScrambleTable> TScrambleTable::FromFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the scrambler's table \"%1\": %2").arg(path, file.errorString());
+        *error = QStringLiteral("cannot read the scrambler's table \"%1\": %2")
+                     .arg(path, file.errorString());
         return std::nullopt;
     }
     const QByteArray bytes = file.read(64 * 1024);
@@ -112,7 +121,8 @@ QString ScrambleText(const QString& clear) {
     auto* random = QRandomGenerator::global();
     const int a = int(random->bounded(TScrambleTable::RowCount));
     int b = a;
-    while (b == a) b = int(random->bounded(TScrambleTable::RowCount));
+    while (b == a)
+        b = int(random->bounded(TScrambleTable::RowCount));
     return QChar(char16_t(32 + a)) + TranslateChars(clear, table.Row(a), table.Row(b)) +
            QChar(char16_t(32 + b));
 }
@@ -122,7 +132,8 @@ bool TryUnscrambleText(const QString& scrambled, QString* clear) {
     if (scrambled.size() < 2) return false;
     const int a = scrambled.front().unicode() - 32;
     const int b = scrambled.back().unicode() - 32;
-    if (a < 0 || a >= TScrambleTable::RowCount || b < 0 || b >= TScrambleTable::RowCount) return false;
+    if (a < 0 || a >= TScrambleTable::RowCount || b < 0 || b >= TScrambleTable::RowCount)
+        return false;
     const TScrambleTable& table = ScrambleTable();
     *clear = TranslateChars(scrambled.mid(1, scrambled.size() - 2), table.Row(b), table.Row(a));
     return true;

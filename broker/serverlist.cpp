@@ -2,7 +2,6 @@
 
 #include "registry.h"
 
-
 namespace {
 const QString kDefaultEntry = QStringLiteral("BROKERSERVER,9200");
 }
@@ -18,7 +17,9 @@ TServerEntry ParseServerPair(const QString& line) {
     return e;
 }
 
-QString ServerValueName(const QString& server, const QString& port) { return server + u',' + port; }
+QString ServerValueName(const QString& server, const QString& port) {
+    return server + u',' + port;
+}
 
 QStringList ServerPairs() {
     QStringList pairs;
@@ -29,21 +30,24 @@ QStringList ServerPairs() {
         }
     }
     if (pairs.isEmpty()) {
-        WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Servers, kDefaultEntry, QString());
+        WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Servers, kDefaultEntry,
+                           QString());
         pairs << kDefaultEntry;
     }
     return pairs;
 }
 
 QString AddServerEntry(const QString& server, const QString& port, const QString& sshUser) {
-    WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Servers, ServerValueName(server, port), sshUser);
+    WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Servers,
+                       ServerValueName(server, port), sshUser);
     return ServerValueName(server, port) + u'=' + sshUser;
 }
 
 bool IsAddressText(const QString& server) {
     if (server.isEmpty()) return false;
     for (const QChar c : server) {
-        const bool ok = c == u'.' || c == u':' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+        const bool ok =
+            c == u'.' || c == u':' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
         if (!ok) return false;
     }
     return true;
@@ -55,7 +59,8 @@ bool IsDottedIPv4(const QString& name) {
     for (const QString& part : parts) {
         bool ok = false;
         const int n = part.toInt(&ok, 10);
-        if (!ok || part.isEmpty() || part.size() > 3 || n < 0 || n > 255 || !part[0].isDigit()) return false;
+        if (!ok || part.isEmpty() || part.size() > 3 || n < 0 || n > 255 || !part[0].isDigit())
+            return false;
     }
     return true;
 }

@@ -11,9 +11,13 @@
 namespace {
 
 // Line n (1-based) of the results, empty when there is none.
-QString Line(const QStringList& lines, int n) { return n >= 1 && n <= lines.size() ? lines[n - 1] : QString(); }
+QString Line(const QStringList& lines, int n) {
+    return n >= 1 && n <= lines.size() ? lines[n - 1] : QString();
+}
 
-QString Piece(const QString& text, int n) { return text.section(u'^', n - 1, n - 1); }
+QString Piece(const QString& text, int n) {
+    return text.section(u'^', n - 1, n - 1);
+}
 
 QStringList Run(TRPCBroker& b, const char* procedure, const QStringList& literals = {}) {
     b.RemoteProcedure = QString::fromLatin1(procedure);
@@ -26,9 +30,12 @@ QStringList Run(TRPCBroker& b, const char* procedure, const QStringList& literal
 }
 
 void SetFailureText(TRPCBroker& b, const QStringList& answer, const QString& fallback) {
-    if (Line(answer, 3) == u"1") b.LogIn.ErrorText = QStringLiteral("Expired Verify Code");
-    else if (Line(answer, 1) != u"0") b.LogIn.ErrorText = Line(answer, 4);
-    else b.LogIn.ErrorText = fallback;
+    if (Line(answer, 3) == u"1")
+        b.LogIn.ErrorText = QStringLiteral("Expired Verify Code");
+    else if (Line(answer, 1) != u"0")
+        b.LogIn.ErrorText = Line(answer, 4);
+    else
+        b.LogIn.ErrorText = fallback;
 }
 
 } // namespace
@@ -115,7 +122,9 @@ void CompleteSignOn(TRPCBroker& b) {
         const double timeout = Line(a, 1).trimmed().toDouble(&ok);
         if (ok && timeout > 14) b.SetPulseInterval(int(timeout * 10 * 45));
     } catch (const EBrokerError& e) {
-        TopMessageBox(QStringLiteral("A problem was encountered getting Broker information.  ") + e.Message(), QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
+        TopMessageBox(QStringLiteral("A problem was encountered getting Broker information.  ") +
+                          e.Message(),
+                      QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
     }
 }
 
@@ -129,7 +138,8 @@ bool SetDivision(TRPCBroker& b, const QString& station) {
 }
 
 TDivisionChoices DivisionChoices(const QStringList& divList) {
-    const int count = std::clamp(Line(divList, 1).toInt(), 0, int(std::max<qsizetype>(divList.size() - 1, 0)));
+    const int count =
+        std::clamp(Line(divList, 1).toInt(), 0, int(std::max<qsizetype>(divList.size() - 1, 0)));
     QStringList lines;
     QString preferred;
     for (int i = 0; i < count; ++i) {
@@ -157,8 +167,10 @@ bool OfferDivisions(TRPCBroker& b) {
     const QString chosen = BrokerUi().ChooseDivision(choices.Lines, choices.Preselected);
     if (chosen.isEmpty()) return false;
     const QString station = StationOf(chosen);
-    if (SetDivision(b, station)) b.User.Division = station;
-    else b.LogIn.ErrorText = QStringLiteral("Invalid Division");
+    if (SetDivision(b, station))
+        b.User.Division = station;
+    else
+        b.LogIn.ErrorText = QStringLiteral("Invalid Division");
     return true;
 }
 
@@ -178,11 +190,18 @@ bool SelectDivision(TRPCBroker& b) {
 bool ValidateSignOn(TRPCBroker& b) {
     bool result = false;
     try {
-        if (ReadSignonSetup(b, Run(b, "ZKS SIGNON SETUP", {QString(), QStringLiteral("1")}))) return true;
+        if (ReadSignonSetup(b, Run(b, "ZKS SIGNON SETUP", {QString(), QStringLiteral("1")})))
+            return true;
         switch (b.LogIn.Mode) {
-        case TLoginMode::lmSSOi: result = SignOnWithToken(b); break;
-        case TLoginMode::lmAVCodes: result = SignOnWithCodes(b); break;
-        case TLoginMode::lmAppHandle: result = SignOnWithHandle(b); break;
+        case TLoginMode::lmSSOi:
+            result = SignOnWithToken(b);
+            break;
+        case TLoginMode::lmAVCodes:
+            result = SignOnWithCodes(b);
+            break;
+        case TLoginMode::lmAppHandle:
+            result = SignOnWithHandle(b);
+            break;
         }
         if (result && b.LogIn.Mode != TLoginMode::lmSSOi) {
             b.LogIn.MultiDivision = LoadDivisions(b) >= 1;

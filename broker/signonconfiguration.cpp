@@ -16,7 +16,9 @@ const QString Font = QStringLiteral("IntroTextFont");
 const QString Style = QStringLiteral("IntroTextStyle");
 } // namespace Value
 
-QString Field(const QString& text, int n) { return text.section(u'^', n - 1, n - 1); }
+QString Field(const QString& text, int n) {
+    return text.section(u'^', n - 1, n - 1);
+}
 
 // Fields 2 and 3 as numbers; false when either is not one.
 bool TwoNumbers(const QString& text, int* a, int* b) {
@@ -27,7 +29,8 @@ bool TwoNumbers(const QString& text, int* a, int* b) {
 }
 
 QString Read(const QString& name) {
-    return ReadRegistryValueOrDefault(TRegistryRoot::CurrentUser, RegistryKey::Signon, name, QString());
+    return ReadRegistryValueOrDefault(TRegistryRoot::CurrentUser, RegistryKey::Signon, name,
+                                      QString());
 }
 
 // Takes `now` into the current setting when it changed; the registry keeps only what differs
@@ -35,11 +38,15 @@ QString Read(const QString& name) {
 void Store(QString& current, const QString& now, const QString& defaultValue, const QString& name) {
     if (current == now) return;
     current = now;
-    if (now == defaultValue) DeleteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name);
-    else WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name, now);
+    if (now == defaultValue)
+        DeleteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name);
+    else
+        WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name, now);
 }
 
-QString FontText(const TSignonFont& f) { return f.Name + u'^' + QString::number(f.PointSize); }
+QString FontText(const TSignonFont& f) {
+    return f.Name + u'^' + QString::number(f.PointSize);
+}
 
 } // namespace
 
@@ -79,16 +86,19 @@ void TSignonConfiguration::ReadRegistrySettings(int systemWindowColor, int syste
     Current.TextColor = systemWindowTextColor;
     if (const QString v = Read(Value::Pos); !v.isEmpty()) Current.SetPosition(v);
     if (const QString v = Read(Value::Siz); !v.isEmpty()) Current.SetSize(v);
-    if (const QString v = Read(Value::BackClr); !v.isEmpty()) Current.BackColor = v.trimmed().toInt();
+    if (const QString v = Read(Value::BackClr); !v.isEmpty())
+        Current.BackColor = v.trimmed().toInt();
     if (const QString v = Read(Value::Font); !v.isEmpty()) Current.IntroFont = v;
-    if (const QString v = Read(Value::TextClr); !v.isEmpty()) Current.TextColor = v.trimmed().toInt();
+    if (const QString v = Read(Value::TextClr); !v.isEmpty())
+        Current.TextColor = v.trimmed().toInt();
     if (const QString v = Read(Value::Style); !v.isEmpty()) Current.IntroFontStyles = v;
 }
 
 QRect TSignonConfiguration::Placement(const QSize& designed, const QRect& screen) const {
     QSize size = designed;
     int w = 0, h = 0;
-    if (Current.Size != u"0" && TwoNumbers(Current.Size, &w, &h) && w > 0 && h > 0) size = QSize(w, h);
+    if (Current.Size != u"0" && TwoNumbers(Current.Size, &w, &h) && w > 0 && h > 0)
+        size = QSize(w, h);
     QRect r(QPoint(0, 0), size);
     r.moveCenter(screen.center());
     int top = 0, left = 0;
@@ -107,21 +117,25 @@ int TSignonConfiguration::IntroBackground(int systemWindowColor) const {
 void TSignonConfiguration::RememberOnClose(const QRect& g) {
     if (Field(Current.Size, 1) == u"2") {
         Current.SetSize(QStringLiteral("2^%1^%2").arg(g.width()).arg(g.height()));
-        WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, Value::Siz, Current.Size);
+        WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, Value::Siz,
+                           Current.Size);
     }
     if (Field(Current.Position, 1) == u"2") {
         Current.SetPosition(QStringLiteral("2^%1^%2").arg(g.top()).arg(g.left()));
-        WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, Value::Pos, Current.Position);
+        WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, Value::Pos,
+                           Current.Position);
     }
 }
 
 void TSignonConfiguration::SaveSettings(const TSignonChoice& c, const QRect& g) {
-    const QString position = c.PositionMode == TPositionMode::Center
-                                 ? QStringLiteral("0")
-                                 : QStringLiteral("%1^%2^%3").arg(int(c.PositionMode)).arg(g.top()).arg(g.left());
-    const QString size = c.SizeMode == TSizeMode::Normal
-                             ? QStringLiteral("0")
-                             : QStringLiteral("%1^%2^%3").arg(int(c.SizeMode)).arg(g.width()).arg(g.height());
+    const QString position =
+        c.PositionMode == TPositionMode::Center
+            ? QStringLiteral("0")
+            : QStringLiteral("%1^%2^%3").arg(int(c.PositionMode)).arg(g.top()).arg(g.left());
+    const QString size =
+        c.SizeMode == TSizeMode::Normal
+            ? QStringLiteral("0")
+            : QStringLiteral("%1^%2^%3").arg(int(c.SizeMode)).arg(g.width()).arg(g.height());
 
     QString back = ColorText(Current.BackColor);
     Store(back, ColorText(c.BackColor), ColorText(Defaults.BackColor), Value::BackClr);
@@ -139,7 +153,8 @@ void TSignonConfiguration::SaveSettings(const TSignonChoice& c, const QRect& g) 
 }
 
 void TSignonConfiguration::ResetToDefaults() {
-    for (const QString& name : {Value::Pos, Value::Siz, Value::BackClr, Value::TextClr, Value::Font, Value::Style})
+    for (const QString& name :
+         {Value::Pos, Value::Siz, Value::BackClr, Value::TextClr, Value::Font, Value::Style})
         DeleteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name);
     Current = Defaults;
     Current.Position = QStringLiteral("0");
@@ -165,7 +180,8 @@ bool WantsLargeSignon(const QString& appearanceScheme, int screenWidth) {
 }
 
 bool WantsLargeSignon(int screenWidth) {
-    const QString scheme = ReadRegistryValueOrDefault(TRegistryRoot::CurrentUser, QStringLiteral("Control Panel\\Appearance"),
+    const QString scheme = ReadRegistryValueOrDefault(TRegistryRoot::CurrentUser,
+                                                      QStringLiteral("Control Panel\\Appearance"),
                                                       QStringLiteral("Current"), QString());
     return WantsLargeSignon(scheme, screenWidth);
 }
@@ -174,7 +190,8 @@ int LargeIntroPointSize(int screenWidth) {
     struct TStep {
         int Below, Size;
     };
-    static constexpr TStep steps[] = {{700, 9}, {750, 10}, {900, 11}, {1100, 15}, {1200, 16}, {1900, 19}};
+    static constexpr TStep steps[] = {{700, 9},   {750, 10},  {900, 11},
+                                      {1100, 15}, {1200, 16}, {1900, 19}};
     for (const TStep& s : steps)
         if (screenWidth < s.Below) return s.Size;
     return 28;

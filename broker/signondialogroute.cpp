@@ -5,8 +5,8 @@
 #include "signon.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <sddl.h>
+#include <windows.h>
 #else
 #include <pwd.h>
 #include <unistd.h>
@@ -14,7 +14,9 @@
 
 namespace {
 
-QString Line(const QStringList& lines, int n) { return n >= 1 && n <= lines.size() ? lines[n - 1] : QString(); }
+QString Line(const QStringList& lines, int n) {
+    return n >= 1 && n <= lines.size() ? lines[n - 1] : QString();
+}
 
 QStringList Run(TRPCBroker& b, const QString& procedure, const QStringList& literals = {}) {
     b.RemoteProcedure = procedure;
@@ -40,7 +42,8 @@ QString TokenUserSid() {
         QByteArray buffer(int(size), Qt::Uninitialized);
         if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
             LPWSTR sid = nullptr;
-            if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+            if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
+                                       &sid)) {
                 text = QString::fromWCharArray(sid);
                 LocalFree(sid);
             }
@@ -75,7 +78,8 @@ QString SignonSetupParameter(const TRPCBroker& b) {
 
 TSignonSetup PrepareSignonDialog(TRPCBroker& b) {
     TSignonSetup setup;
-    const QStringList a = Run(b, QStringLiteral("ZKS SIGNON SETUP"), {SignonSetupParameter(b), QStringLiteral("1")});
+    const QStringList a =
+        Run(b, QStringLiteral("ZKS SIGNON SETUP"), {SignonSetupParameter(b), QStringLiteral("1")});
     if (!b.RPCBError.isEmpty()) return setup;
     setup.Server = Line(a, 1);
     setup.Volume = Line(a, 2);
@@ -89,7 +93,9 @@ TSignonSetup PrepareSignonDialog(TRPCBroker& b) {
     return setup;
 }
 
-QString IntroText(TRPCBroker& b) { return Run(b, QStringLiteral("ZKS INTRO MSG")).join(u'\n'); }
+QString IntroText(TRPCBroker& b) {
+    return Run(b, QStringLiteral("ZKS INTRO MSG")).join(u'\n');
+}
 
 void SplitCombinedCodes(QString* access, QString* verify) {
     const qsizetype semi = access->indexOf(u';');
@@ -99,13 +105,17 @@ void SplitCombinedCodes(QString* access, QString* verify) {
 }
 
 TSignonAnswer SubmitCodes(TRPCBroker& b, const QString& access, const QString& verify) {
-    const QStringList a = Run(b, QStringLiteral("ZKS AV CODE"), {ScrambleText(access + u';' + verify)});
+    const QStringList a =
+        Run(b, QStringLiteral("ZKS AV CODE"), {ScrambleText(access + u';' + verify)});
     TSignonAnswer answer;
     answer.Message = Line(a, 4);
     const int count = Line(a, 6).trimmed().toInt();
-    for (int i = 0; i < count && 7 + i <= a.size(); ++i) answer.PostSignonText << Line(a, 7 + i);
-    if (Line(a, 2) == u"1") answer.Outcome = TSignonOutcome::Refused;
-    else if (Line(a, 3) == u"1") answer.Outcome = TSignonOutcome::MustChangeVerify;
+    for (int i = 0; i < count && 7 + i <= a.size(); ++i)
+        answer.PostSignonText << Line(a, 7 + i);
+    if (Line(a, 2) == u"1")
+        answer.Outcome = TSignonOutcome::Refused;
+    else if (Line(a, 3) == u"1")
+        answer.Outcome = TSignonOutcome::MustChangeVerify;
     else if (!Line(a, 1).isEmpty() && Line(a, 1) != u"0") {
         answer.Outcome = TSignonOutcome::SignedOn;
         b.LogIn.DUZ = Line(a, 1);
@@ -118,6 +128,7 @@ QString SignonConnectionText(const TRPCBroker& b) {
     const QString kind = b.IPsecSecurity == 1   ? QStringLiteral("a secure connection to ")
                          : b.IPsecSecurity == 2 ? QStringLiteral("an encrypted connection to ")
                                                 : QStringLiteral("a connection to ");
-    return b.SSOiLogonName + QStringLiteral(" has ") + kind + b.LogIn.DomainName + QStringLiteral(" using ") +
+    return b.SSOiLogonName + QStringLiteral(" has ") + kind + b.LogIn.DomainName +
+           QStringLiteral(" using ") +
            (b.IPprotocol == 6 ? QStringLiteral("IPv6.") : QStringLiteral("IPv4."));
 }

@@ -19,72 +19,125 @@ thread_local int tLastError = 0;
 
 int MapErrno(int e) {
     switch (e) {
-    case 0: return 0;
-    case EINTR: return 10004;
-    case EBADF: return 10009;
-    case EACCES: return 10013;
-    case EFAULT: return 10014;
-    case EINVAL: return 10022;
-    case EMFILE: return 10024;
-    case EAGAIN: return 10035;
-    case EINPROGRESS: return 10036;
-    case EALREADY: return 10037;
-    case ENOTSOCK: return 10038;
-    case EDESTADDRREQ: return 10039;
-    case EMSGSIZE: return 10040;
-    case EPROTOTYPE: return 10041;
-    case ENOPROTOOPT: return 10042;
-    case EPROTONOSUPPORT: return 10043;
-    case ESOCKTNOSUPPORT: return 10044;
-    case EOPNOTSUPP: return 10045;
-    case EPFNOSUPPORT: return 10046;
-    case EAFNOSUPPORT: return 10047;
-    case EADDRINUSE: return 10048;
-    case EADDRNOTAVAIL: return 10049;
-    case ENETDOWN: return 10050;
-    case ENETUNREACH: return 10051;
-    case ENETRESET: return 10052;
-    case ECONNABORTED: return 10053;
-    case ECONNRESET: return 10054;
-    case EPIPE: return 10054; // the peer is gone: the same as a reset
-    case ENOBUFS: return 10055;
-    case EISCONN: return 10056;
-    case ENOTCONN: return 10057;
-    case ESHUTDOWN: return 10058;
-    case ETOOMANYREFS: return 10059;
-    case ETIMEDOUT: return 10060;
-    case ECONNREFUSED: return 10061;
-    case ELOOP: return 10062;
-    case ENAMETOOLONG: return 10063;
-    case EHOSTDOWN: return 10064;
-    case EHOSTUNREACH: return 10065;
-    case ENOTEMPTY: return 10066;
-    case EUSERS: return 10068;
-    case EDQUOT: return 10069;
-    case ESTALE: return 10070;
-    case EREMOTE: return 10071;
-    default: return 10000 + e; // not a known code: still distinct and never 0
+    case 0:
+        return 0;
+    case EINTR:
+        return 10004;
+    case EBADF:
+        return 10009;
+    case EACCES:
+        return 10013;
+    case EFAULT:
+        return 10014;
+    case EINVAL:
+        return 10022;
+    case EMFILE:
+        return 10024;
+    case EAGAIN:
+        return 10035;
+    case EINPROGRESS:
+        return 10036;
+    case EALREADY:
+        return 10037;
+    case ENOTSOCK:
+        return 10038;
+    case EDESTADDRREQ:
+        return 10039;
+    case EMSGSIZE:
+        return 10040;
+    case EPROTOTYPE:
+        return 10041;
+    case ENOPROTOOPT:
+        return 10042;
+    case EPROTONOSUPPORT:
+        return 10043;
+    case ESOCKTNOSUPPORT:
+        return 10044;
+    case EOPNOTSUPP:
+        return 10045;
+    case EPFNOSUPPORT:
+        return 10046;
+    case EAFNOSUPPORT:
+        return 10047;
+    case EADDRINUSE:
+        return 10048;
+    case EADDRNOTAVAIL:
+        return 10049;
+    case ENETDOWN:
+        return 10050;
+    case ENETUNREACH:
+        return 10051;
+    case ENETRESET:
+        return 10052;
+    case ECONNABORTED:
+        return 10053;
+    case ECONNRESET:
+        return 10054;
+    case EPIPE:
+        return 10054; // the peer is gone: the same as a reset
+    case ENOBUFS:
+        return 10055;
+    case EISCONN:
+        return 10056;
+    case ENOTCONN:
+        return 10057;
+    case ESHUTDOWN:
+        return 10058;
+    case ETOOMANYREFS:
+        return 10059;
+    case ETIMEDOUT:
+        return 10060;
+    case ECONNREFUSED:
+        return 10061;
+    case ELOOP:
+        return 10062;
+    case ENAMETOOLONG:
+        return 10063;
+    case EHOSTDOWN:
+        return 10064;
+    case EHOSTUNREACH:
+        return 10065;
+    case ENOTEMPTY:
+        return 10066;
+    case EUSERS:
+        return 10068;
+    case EDQUOT:
+        return 10069;
+    case ESTALE:
+        return 10070;
+    case EREMOTE:
+        return 10071;
+    default:
+        return 10000 + e; // not a known code: still distinct and never 0
     }
 }
 
 int MapGaiError(int e) {
     switch (e) {
-    case EAI_NONAME: return 11001;
-    case EAI_AGAIN: return 11002;
+    case EAI_NONAME:
+        return 11001;
+    case EAI_AGAIN:
+        return 11002;
 #ifdef EAI_NODATA
-    case EAI_NODATA: return 11004;
+    case EAI_NODATA:
+        return 11004;
 #endif
-    case EAI_SYSTEM: return MapErrno(errno);
-    default: return 11003;
+    case EAI_SYSTEM:
+        return MapErrno(errno);
+    default:
+        return 11003;
     }
 }
 
-void FailErrno() { tLastError = MapErrno(errno); }
+void FailErrno() {
+    tLastError = MapErrno(errno);
+}
 
 // Milliseconds left until the deadline for poll: -1 waits without end, 0 when passed.
 int PollTimeout(const Deadline& deadline) {
     if (!deadline) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
     if (left <= 0) return 0;
     return left > INT_MAX ? INT_MAX : int(left);
 }
@@ -141,8 +194,12 @@ bool ConnectOne(int fd, const addrinfo* ai, Clock::time_point deadline) {
 
 } // namespace
 
-int LastError() { return tLastError; }
-void SetLastError(int code) { tLastError = code; }
+int LastError() {
+    return tLastError;
+}
+void SetLastError(int code) {
+    tLastError = code;
+}
 
 bool ResolveCanonicalName(const QString& host, QString* canonical) {
     addrinfo hints{};
@@ -281,7 +338,9 @@ bool CloseAbortive(Handle socket) {
     return ok;
 }
 
-void Close(Handle socket) { ::close(int(socket)); }
+void Close(Handle socket) {
+    ::close(int(socket));
+}
 
 Handle Listen(const QString& address, int port, int backlog, int* boundPort) {
     addrinfo hints{};
@@ -336,7 +395,9 @@ Handle Accept(Handle listener, const Deadline& deadline, QString* peerAddress) {
     return fd;
 }
 
-void Shutdown(Handle socket) { ::shutdown(int(socket), SHUT_RDWR); }
+void Shutdown(Handle socket) {
+    ::shutdown(int(socket), SHUT_RDWR);
+}
 
 QString SockAddrToText(const void* address) {
     const auto* sa = static_cast<const sockaddr*>(address);

@@ -11,8 +11,10 @@ QString TVerifyCodeChange::NotChanged(const QString& specific) {
     return QStringLiteral("Your VERIFY code was not changed.") + u'\r' + specific + u'\r';
 }
 
-TVCStep TVerifyCodeChange::Submit(const QString& oldCode, const QString& newCode, const QString& confirmation) {
-    const QString oldU = oldCode.toUpper(), newU = newCode.toUpper(), confirmU = confirmation.toUpper();
+TVCStep TVerifyCodeChange::Submit(const QString& oldCode, const QString& newCode,
+                                  const QString& confirmation) {
+    const QString oldU = oldCode.toUpper(), newU = newCode.toUpper(),
+                  confirmU = confirmation.toUpper();
     TVCStep step;
     if (oldU == newU) {
         step.Message = NotChanged(QStringLiteral("The new code is the same as the current one."));
@@ -21,7 +23,8 @@ TVCStep TVerifyCodeChange::Submit(const QString& oldCode, const QString& newCode
     }
     if (newU != confirmU) {
         if (++FMismatches <= kMismatchesBeforeClearing) {
-            step.Message = NotChanged(QStringLiteral("The confirmation code does not match.  Try again."));
+            step.Message =
+                NotChanged(QStringLiteral("The confirmation code does not match.  Try again."));
             step.ClearConfirm = true;
             step.Focus = TVCField::Confirm;
         } else {
@@ -32,7 +35,8 @@ TVCStep TVerifyCodeChange::Submit(const QString& oldCode, const QString& newCode
     }
     FBroker.RemoteProcedure = QStringLiteral("ZKS CVC");
     FBroker.Param[0].PType = TParamType::literal;
-    FBroker.Param[0].Value = ScrambleText(oldU) + u'^' + ScrambleText(newU) + u'^' + ScrambleText(confirmU);
+    FBroker.Param[0].Value =
+        ScrambleText(oldU) + u'^' + ScrambleText(newU) + u'^' + ScrambleText(confirmU);
     FBroker.Call();
     const QStringList& a = FBroker.Results;
     if (!a.isEmpty() && a[0] == u"0") {
@@ -54,7 +58,10 @@ QString TVerifyCodeChange::HelpText(bool oldCodeKnown) {
         FHelpRules = FBroker.Results.value(0);
         FHelpLoaded = true;
     }
-    QString text = QStringLiteral("Enter a new verify code and then confirm it.") + QStringLiteral("\r\r") + FHelpRules;
-    if (!oldCodeKnown) text = QStringLiteral("Enter your current verify code first.") + QStringLiteral("\r\n") + text;
+    QString text = QStringLiteral("Enter a new verify code and then confirm it.") +
+                   QStringLiteral("\r\r") + FHelpRules;
+    if (!oldCodeKnown)
+        text =
+            QStringLiteral("Enter your current verify code first.") + QStringLiteral("\r\n") + text;
     return text;
 }

@@ -13,9 +13,9 @@ class TRPCBroker;
 enum class TVCField { Old, New, Confirm };
 
 struct TVCStep {
-    bool Changed = false;      // the server changed the code: the dialog closes with success
-    QString Message;           // the box to show
-    bool Plain = false;        // a plain message rather than a warning
+    bool Changed = false; // the server changed the code: the dialog closes with success
+    QString Message;      // the box to show
+    bool Plain = false;   // a plain message rather than a warning
     bool ClearNew = false;
     bool ClearConfirm = false;
     TVCField Focus = TVCField::New;
@@ -23,7 +23,8 @@ struct TVCStep {
 
 class TVerifyCodeChange {
 public:
-    explicit TVerifyCodeChange(TRPCBroker& broker) : FBroker(broker) {}
+    explicit TVerifyCodeChange(TRPCBroker& broker)
+        : FBroker(broker) {}
 
     // OK with the three texts as typed (they are upper-cased here).
     TVCStep Submit(const QString& oldCode, const QString& newCode, const QString& confirmation);
@@ -36,7 +37,9 @@ public:
 
     // "Your VERIFY code was not changed." CR text CR.
     static QString NotChanged(const QString& specific);
-    static QString CancelledText() { return NotChanged(QStringLiteral("You chose to cancel the change.")); }
+    static QString CancelledText() {
+        return NotChanged(QStringLiteral("You chose to cancel the change."));
+    }
 
 private:
     TRPCBroker& FBroker;

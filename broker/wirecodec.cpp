@@ -9,7 +9,9 @@ namespace Wire {
 
 namespace {
 
-QByteArray Encode(const QString& text) { return TAnsiCodec::Wire().Encode(text); }
+QByteArray Encode(const QString& text) {
+    return TAnsiCodec::Wire().Encode(text);
+}
 
 [[noreturn]] void LPackTooLong(qsizetype length, int width) {
     throw Exception(QStringLiteral("In generation of message to server, call to LPack where "
@@ -31,8 +33,10 @@ char* AppendLength(QByteArray& out, qsizetype length, int width, qsizetype value
     const qsizetype at = out.size();
     out.resize(at + width + valueSize);
     char* p = out.data() + at;
-    for (qsizetype k = 0; k < width - count; ++k) *p++ = '0';
-    while (count > 0) *p++ = digits[--count];
+    for (qsizetype k = 0; k < width - count; ++k)
+        *p++ = '0';
+    while (count > 0)
+        *p++ = digits[--count];
     return p;
 }
 
@@ -49,7 +53,8 @@ void AppendLPackText(QByteArray& out, const QString& text) {
         return;
     }
     char* p = AppendLength(out, text.size(), CountWidth, text.size());
-    for (const QChar c : text) *p++ = char(c.unicode());
+    for (const QChar c : text)
+        *p++ = char(c.unicode());
 }
 
 void AppendParamSection(QByteArray& out, TParams& params) {
@@ -106,7 +111,8 @@ void AppendSPackText(QByteArray& out, const QString& text) {
     const qsizetype at = out.size();
     out.resize(at + text.size());
     char* p = out.data() + at;
-    for (const QChar c : text) *p++ = char(c.unicode());
+    for (const QChar c : text)
+        *p++ = char(c.unicode());
 }
 
 QByteArray CommandHeader(const char* word) {
@@ -120,7 +126,8 @@ QByteArray CommandHeader(const char* word) {
 // Reader over the request bytes; every read reports whether the bytes ran out.
 class TCursor {
 public:
-    explicit TCursor(QByteArrayView bytes) : FBytes(bytes) {}
+    explicit TCursor(QByteArrayView bytes)
+        : FBytes(bytes) {}
     bool AtEnd() const { return FPos >= FBytes.size(); }
     qsizetype Pos() const { return FPos; }
     bool Peek(char* c) const {

@@ -6,10 +6,14 @@ namespace {
 
 QString Label(TParamType type) {
     switch (type) {
-    case TParamType::literal: return QStringLiteral("literal");
-    case TParamType::reference: return QStringLiteral("reference");
-    case TParamType::list: return QStringLiteral("list");
-    default: return QStringLiteral("undefined");
+    case TParamType::literal:
+        return QStringLiteral("literal");
+    case TParamType::reference:
+        return QStringLiteral("reference");
+    case TParamType::list:
+        return QStringLiteral("list");
+    default:
+        return QStringLiteral("undefined");
     }
 }
 
@@ -18,7 +22,8 @@ const QString kMasked = QStringLiteral("********");
 } // namespace
 
 bool TCallHistoryEntry::IsSignatureParam(const QString& procedure, int index) {
-    return (procedure == u"KXPL SIGCHECK" && index == 0) || (procedure == u"NTQ SIGN RECORD" && index == 1);
+    return (procedure == u"KXPL SIGCHECK" && index == 0) ||
+           (procedure == u"NTQ SIGN RECORD" && index == 1);
 }
 
 TCallHistoryEntry::TCallHistoryEntry(const QString& procedure, const TParams& params,
@@ -34,7 +39,8 @@ TCallHistoryEntry::TCallHistoryEntry(const QString& procedure, const TParams& pa
         FLines << Label(type) + u'\t' + (secret ? kMasked : value);
         if (p && type == TParamType::list)
             for (const TMult::Entry& e : p->Mult.Entries())
-                FLines << QStringLiteral("\t(") + e.Subscript + QStringLiteral(")=") + (secret ? kMasked : e.Value);
+                FLines << QStringLiteral("\t(") + e.Subscript + QStringLiteral(")=") +
+                              (secret ? kMasked : e.Value);
     }
 }
 
@@ -60,7 +66,8 @@ QString TCallHistoryEntry::RunTimeText(std::chrono::milliseconds elapsed) {
 }
 
 void TCallHistoryEntry::SetTiming(const QTime& ranAt, std::chrono::milliseconds runTime) {
-    FLines[1] = QStringLiteral("Ran at:") + RanAtText(ranAt) + QStringLiteral("\r\nRun time:") + RunTimeText(runTime);
+    FLines[1] = QStringLiteral("Ran at:") + RanAtText(ranAt) + QStringLiteral("\r\nRun time:") +
+                RunTimeText(runTime);
 }
 
 void TCallHistoryEntry::SetResults(const QStringList& results) {
@@ -69,7 +76,8 @@ void TCallHistoryEntry::SetResults(const QStringList& results) {
 }
 
 void TCallHistory::MakeRoom() {
-    while (!FEntries.isEmpty() && FEntries.size() >= FCapacity) FEntries.removeFirst();
+    while (!FEntries.isEmpty() && FEntries.size() >= FCapacity)
+        FEntries.removeFirst();
 }
 
 void TCallHistory::CopyEntry(int index, QStringList& target) const {

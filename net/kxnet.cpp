@@ -46,9 +46,11 @@ void NotifyCallName(const QString& name) {
 void RequestTermination() {
     auto& s = State();
     s.TerminationRequested = true;
-    if (s.TerminationHandler) s.TerminationHandler();
+    if (s.TerminationHandler)
+        s.TerminationHandler();
     else if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
 }
 
 namespace {
@@ -77,7 +79,9 @@ QString SwitchValue(const QString& argument) {
 
 } // namespace
 
-TRPCBroker* SharedBroker() { return State().Broker.data(); }
+TRPCBroker* SharedBroker() {
+    return State().Broker.data();
+}
 
 TRPCBroker& ProvideBroker() {
     auto& s = State();
@@ -105,15 +109,25 @@ void SetParam(const QString& procedure, const TypedValues& values) {
         p.PType = TParamType::literal;
         switch (v.Kind) {
         case ValueKind::Integer:
-        case ValueKind::Int64: p.Value = QString::number(v.Int); break;
-        case ValueKind::Boolean: p.Value = v.Bool ? QStringLiteral("1") : QStringLiteral("0"); break;
+        case ValueKind::Int64:
+            p.Value = QString::number(v.Int);
+            break;
+        case ValueKind::Boolean:
+            p.Value = v.Bool ? QStringLiteral("1") : QStringLiteral("0");
+            break;
         case ValueKind::Char:
         case ValueKind::WideChar:
-        case ValueKind::PChar: p.Value = v.Text; break;
-        case ValueKind::Extended: p.Value = FloatText(v.Real); break;
+        case ValueKind::PChar:
+            p.Value = v.Text;
+            break;
+        case ValueKind::Extended:
+            p.Value = FloatText(v.Real);
+            break;
         case ValueKind::String:
         case ValueKind::AnsiString:
-        case ValueKind::UnicodeString: SetText(p, v.Text); break;
+        case ValueKind::UnicodeString:
+            SetText(p, v.Text);
+            break;
         case ValueKind::Pointer:
             if (v.Pointer) throw Exception(QStringLiteral("Pointer type must be nil."));
             b.Param.Clear();
@@ -121,7 +135,8 @@ void SetParam(const QString& procedure, const TypedValues& values) {
         case ValueKind::Object:
             if (v.IsStringList) {
                 p.PType = TParamType::list;
-                for (qsizetype k = 0; k < v.Lines.size(); ++k) p.Mult.SetValue(QString::number(k + 1), v.Lines[k]);
+                for (qsizetype k = 0; k < v.Lines.size(); ++k)
+                    p.Mult.SetValue(QString::number(k + 1), v.Lines[k]);
             } else if (v.Filler) {
                 v.Filler->FillParam(p);
             }
@@ -130,7 +145,8 @@ void SetParam(const QString& procedure, const TypedValues& values) {
             if (v.Filler) v.Filler->FillParam(p);
             break;
         default:
-            throw Exception(QStringLiteral("RPC: ") + procedure + QStringLiteral(" Unable to pass parameter type ") +
+            throw Exception(QStringLiteral("RPC: ") + procedure +
+                            QStringLiteral(" Unable to pass parameter type ") +
                             QString::number(int(v.Kind)) + QStringLiteral(" to Broker."));
         }
     }
@@ -154,8 +170,10 @@ void CallBroker(QStringList* destination) {
                                                   std::chrono::steady_clock::now() - started));
     };
     try {
-        if (destination) b.lstCall(*destination);
-        else b.Call();
+        if (destination)
+            b.lstCall(*destination);
+        else
+            b.Call();
         recordTiming();
     } catch (const EBrokerError&) {
         recordTiming();
@@ -198,8 +216,10 @@ bool RestoreContext(const QString& name) {
         s.ActiveContext = name;
         return true;
     }
-    if (name != s.BaseContext) s.ActiveContext = b.CreateContext(s.BaseContext) ? s.BaseContext : QString();
-    else s.ActiveContext.clear();
+    if (name != s.BaseContext)
+        s.ActiveContext = b.CreateContext(s.BaseContext) ? s.BaseContext : QString();
+    else
+        s.ActiveContext.clear();
     return false;
 }
 
@@ -208,10 +228,14 @@ TConnectArguments ParseConnectArguments(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         const QString name = argument.section(u'=', 0, 0).toUpper();
         const bool hasValue = argument.contains(u'=');
-        if (argument.compare(u"DEBUG", Qt::CaseInsensitive) == 0) result.Debug = true;
-        else if (argument.compare(u"SHOWRPCS", Qt::CaseInsensitive) == 0) result.ShowCallNames = true;
-        else if (hasValue && (name == u"S" || name == u"SERVER")) result.Server = SwitchValue(argument);
-        else if (hasValue && (name == u"P" || name == u"PORT")) result.Port = SwitchValue(argument);
+        if (argument.compare(u"DEBUG", Qt::CaseInsensitive) == 0)
+            result.Debug = true;
+        else if (argument.compare(u"SHOWRPCS", Qt::CaseInsensitive) == 0)
+            result.ShowCallNames = true;
+        else if (hasValue && (name == u"S" || name == u"SERVER"))
+            result.Server = SwitchValue(argument);
+        else if (hasValue && (name == u"P" || name == u"PORT"))
+            result.Port = SwitchValue(argument);
     }
     return result;
 }
@@ -229,8 +253,9 @@ bool ConnectBroker(const QString& context, const QStringList& arguments) {
     QString server = parsed.Server, port = parsed.Port;
     if (server.isEmpty() || port.isEmpty()) {
         if (!s.ServerChooser) {
-            TopMessageBox(QStringLiteral("No server was named. Start the program with S=server and P=port."),
-                          QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
+            TopMessageBox(
+                QStringLiteral("No server was named. Start the program with S=server and P=port."),
+                QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
             return false;
         }
         const auto choice = s.ServerChooser();
@@ -263,19 +288,41 @@ bool ConnectBroker(const QString& context) {
     return ConnectBroker(context, arguments);
 }
 
-QString BaseContext() { return State().BaseContext; }
-QString ActiveContext() { return State().ActiveContext; }
-bool ShowCallNames() { return State().ShowCallNames; }
+QString BaseContext() {
+    return State().BaseContext;
+}
+QString ActiveContext() {
+    return State().ActiveContext;
+}
+bool ShowCallNames() {
+    return State().ShowCallNames;
+}
 
-int CallHistoryCount() { return State().History.Count(); }
-void CopyCallHistoryEntry(int index, QStringList& target) { State().History.CopyEntry(index, target); }
-int CallHistoryCapacity() { return State().History.Capacity(); }
-void SetCallHistoryCapacity(int capacity) { State().History.SetCapacity(capacity); }
+int CallHistoryCount() {
+    return State().History.Count();
+}
+void CopyCallHistoryEntry(int index, QStringList& target) {
+    State().History.CopyEntry(index, target);
+}
+int CallHistoryCapacity() {
+    return State().History.Capacity();
+}
+void SetCallHistoryCapacity(int capacity) {
+    State().History.SetCapacity(capacity);
+}
 
-void SetServerChooser(std::function<std::optional<TServerChoice>()> chooser) { State().ServerChooser = std::move(chooser); }
-void SetCallNameListener(std::function<void(const QString&)> listener) { State().CallNameListener = std::move(listener); }
-void SetTerminationHandler(std::function<void()> handler) { State().TerminationHandler = std::move(handler); }
-bool TerminationRequested() { return State().TerminationRequested; }
+void SetServerChooser(std::function<std::optional<TServerChoice>()> chooser) {
+    State().ServerChooser = std::move(chooser);
+}
+void SetCallNameListener(std::function<void(const QString&)> listener) {
+    State().CallNameListener = std::move(listener);
+}
+void SetTerminationHandler(std::function<void()> handler) {
+    State().TerminationHandler = std::move(handler);
+}
+bool TerminationRequested() {
+    return State().TerminationRequested;
+}
 
 void ShutdownCallLayer() {
     auto& s = State();

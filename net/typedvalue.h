@@ -48,16 +48,32 @@ struct TypedValue {
     const void* Pointer = nullptr;
     IParamFiller* Filler = nullptr;
 
-    TypedValue(int v) : Kind(ValueKind::Integer), Int(v) {}
-    TypedValue(std::int64_t v) : Kind(ValueKind::Int64), Int(v) {}
-    TypedValue(bool v) : Kind(ValueKind::Boolean), Bool(v) {}
-    TypedValue(double v) : Kind(ValueKind::Extended), Real(v) {}
-    TypedValue(const QString& v) : Kind(ValueKind::UnicodeString), Text(v) {}
-    TypedValue(const char16_t* v) : Kind(ValueKind::UnicodeString), Text(QString::fromUtf16(v)) {}
+    TypedValue(int v)
+        : Kind(ValueKind::Integer)
+        , Int(v) {}
+    TypedValue(std::int64_t v)
+        : Kind(ValueKind::Int64)
+        , Int(v) {}
+    TypedValue(bool v)
+        : Kind(ValueKind::Boolean)
+        , Bool(v) {}
+    TypedValue(double v)
+        : Kind(ValueKind::Extended)
+        , Real(v) {}
+    TypedValue(const QString& v)
+        : Kind(ValueKind::UnicodeString)
+        , Text(v) {}
+    TypedValue(const char16_t* v)
+        : Kind(ValueKind::UnicodeString)
+        , Text(QString::fromUtf16(v)) {}
     // A null pointer: "this procedure takes no parameters".
-    TypedValue(std::nullptr_t) : Kind(ValueKind::Pointer) {}
+    TypedValue(std::nullptr_t)
+        : Kind(ValueKind::Pointer) {}
     // A string list: a list parameter with subscripts "1", "2", ...
-    TypedValue(const QStringList& lines) : Kind(ValueKind::Object), Lines(lines), IsStringList(true) {}
+    TypedValue(const QStringList& lines)
+        : Kind(ValueKind::Object)
+        , Lines(lines)
+        , IsStringList(true) {}
 
     static TypedValue AnsiChar(char c);
     static TypedValue Wide(QChar c);

@@ -5,10 +5,10 @@
 // Exit codes: 0 after an orderly stop, 2 when it cannot start (the reason on standard error).
 
 #include "ansicodec.h"
+#include "clinical/clinical.h"
 #include "codehash.h"
 #include "coreprocedures.h"
 #include "coreschema.h"
-#include "clinical/clinical.h"
 #include "demo.h"
 #include "options.h"
 #include "procedure.h"
@@ -16,7 +16,6 @@
 #include "server.h"
 #include "store.h"
 #include "users.h"
-
 
 #include <QCoreApplication>
 #include <QFileInfo>

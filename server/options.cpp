@@ -166,8 +166,8 @@ TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* o
             return TParseOutcome::Error;
         }
         const QString text = value.mid(eq + 1);
-        o->Faults.Answer.insert(procedure, text.isEmpty() ? QStringList()
-                                                          : text.split(QStringLiteral("\\n")));
+        o->Faults.Answer.insert(procedure,
+                                text.isEmpty() ? QStringList() : text.split(QStringLiteral("\\n")));
     }
     if (o->DbPath.isEmpty()) {
         *error = QStringLiteral("--db needs a file name");

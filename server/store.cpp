@@ -93,7 +93,8 @@ std::unique_ptr<TStore> TStore::Open(const QString& path) {
     }
     sqlite3_busy_timeout(db, 10000);
     std::unique_ptr<TStore> store(new TStore(db, path));
-    store->ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    store->ExecScript(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     store->Migrate();
     return store;
 }

@@ -12,8 +12,12 @@ namespace {
 QTemporaryDir* gSettingsDir = nullptr;
 }
 
-QString TestEnv::SettingsDir() { return gSettingsDir ? gSettingsDir->path() : QString(); }
-QString TestEnv::BinDir() { return QCoreApplication::applicationDirPath(); }
+QString TestEnv::SettingsDir() {
+    return gSettingsDir ? gSettingsDir->path() : QString();
+}
+QString TestEnv::BinDir() {
+    return QCoreApplication::applicationDirPath();
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -23,8 +27,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir settings;
     gSettingsDir = &settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path() + QStringLiteral("/user"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path() + QStringLiteral("/system"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       settings.path() + QStringLiteral("/user"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       settings.path() + QStringLiteral("/system"));
     const int rc = RUN_ALL_TESTS();
     gSettingsDir = nullptr;
     return rc;

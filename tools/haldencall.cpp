@@ -2,12 +2,12 @@
 // lines. The codes come from HALDEN_ACCESS / HALDEN_VERIFY or are asked for without echo;
 // they are never taken from the command line, where other users could read them.
 
+#include "brokersettings.h"
 #include "exceptions.h"
 #include "kxnet.h"
 #include "params.h"
 #include "rpcbroker.h"
 #include "rpcnames.h"
-#include "brokersettings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -18,7 +18,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: halden-call --server HOST --port PORT [--context NAME] [--history] PROCEDURE [PARAM...]\n"
+    "usage: halden-call --server HOST --port PORT [--context NAME] [--history] PROCEDURE "
+    "[PARAM...]\n"
     "\n"
     "Signs on to the Halden server at HOST:PORT, opens the application context (default\n"
     "\"KXPL ANTICOAGULATION CONTEXT\"), runs PROCEDURE and prints its result lines.\n"
@@ -45,7 +46,8 @@ public:
     QList<std::pair<QString, QString>> Pairs;
     void FillParam(TParamRecord& p) override {
         p.PType = Type;
-        for (const auto& [sub, value] : Pairs) p.Mult.SetValue(sub, value);
+        for (const auto& [sub, value] : Pairs)
+            p.Mult.SetValue(sub, value);
     }
 };
 
@@ -112,7 +114,8 @@ int main(int argc, char** argv) {
             params << a;
         }
     }
-    if (server.isEmpty() || port.isEmpty()) return Usage(QStringLiteral("--server and --port are required"));
+    if (server.isEmpty() || port.isEmpty())
+        return Usage(QStringLiteral("--server and --port are required"));
     if (procedure.isEmpty()) return Usage(QStringLiteral("no procedure named"));
 
     std::vector<std::unique_ptr<TParamFiller>> fillers;
@@ -129,14 +132,16 @@ int main(int argc, char** argv) {
             } else {
                 filler->Type = TParamType::list;
                 for (const QString& pair : p.mid(5).split(u';', Qt::SkipEmptyParts)) {
-                    if (!pair.contains(u'=')) return Usage(QStringLiteral("list entry without \"=\": ") + pair);
+                    if (!pair.contains(u'='))
+                        return Usage(QStringLiteral("list entry without \"=\": ") + pair);
                     filler->Pairs.append({pair.section(u'=', 0, 0), pair.section(u'=', 1)});
                 }
             }
             values << TypedValue::ObjectValue(filler.get());
             fillers.push_back(std::move(filler));
         } else {
-            return Usage(QStringLiteral("a parameter must be literal:, ref:, list: or empty: ") + p);
+            return Usage(QStringLiteral("a parameter must be literal:, ref:, list: or empty: ") +
+                         p);
         }
     }
 
@@ -155,8 +160,9 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         if (!ConnectBroker(context, {QStringLiteral("S=") + server, QStringLiteral("P=") + port})) {
-            const QString why = broker.RPCBError.isEmpty() ? QStringLiteral("could not connect or open the context")
-                                                           : broker.RPCBError;
+            const QString why = broker.RPCBError.isEmpty()
+                                    ? QStringLiteral("could not connect or open the context")
+                                    : broker.RPCBError;
             std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
             status = 1;
         } else {
@@ -167,7 +173,8 @@ int main(int argc, char** argv) {
                 lines.clear();
                 CopyCallHistoryEntry(CallHistoryCount() - 1, lines);
             }
-            for (const QString& line : lines) out << line << '\n';
+            for (const QString& line : lines)
+                out << line << '\n';
             if (TerminationRequested()) status = 1;
         }
     } catch (const EBrokerError& e) {

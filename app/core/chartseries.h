@@ -1,10 +1,10 @@
 #pragma once
 // What the INR chart frame draws, derived from TInrChart: each point at the moment its horizontal
-// value names, time of day included, with its value and mark text; the bottom axis range. A horizontal value is a day serial number (days since
-// 30 Dec 1899, the time as the fraction, as the server sends it) or a server date number
-// (year - 1700, month, day, then the time as hours, minutes, seconds); the two never overlap.
-// Plain values; a point whose horizontal value names no moment falls back to the date of its
-// label and is left out when that is not a date either.
+// value names, time of day included, with its value and mark text; the bottom axis range. A
+// horizontal value is a day serial number (days since 30 Dec 1899, the time as the fraction, as the
+// server sends it) or a server date number (year - 1700, month, day, then the time as hours,
+// minutes, seconds); the two never overlap. Plain values; a point whose horizontal value names no
+// moment falls back to the date of its label and is left out when that is not a date either.
 
 #include <QDateTime>
 #include <QList>

@@ -30,6 +30,6 @@ QString TClinicList::KeyOf(const QString& item) {
 }
 
 void WarnClinicRequired() {
-    TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."), QStringLiteral("Clinic Required"),
-                  MsgBox::IconWarning | MsgBox::Ok);
+    TopMessageBox(QStringLiteral("Must have a Clinic selected to proceed."),
+                  QStringLiteral("Clinic Required"), MsgBox::IconWarning | MsgBox::Ok);
 }

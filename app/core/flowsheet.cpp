@@ -31,8 +31,9 @@ QString PackRecentInrs(const QList<TRecentInr>& recent) {
         QList<qsizetype> byAge(recent.size());
         for (qsizetype i = 0; i < byAge.size(); ++i)
             byAge[i] = i;
-        std::stable_sort(byAge.begin(), byAge.end(),
-                         [&](qsizetype a, qsizetype b) { return recent[a].Drawn < recent[b].Drawn; });
+        std::stable_sort(byAge.begin(), byAge.end(), [&](qsizetype a, qsizetype b) {
+            return recent[a].Drawn < recent[b].Drawn;
+        });
         for (qsizetype i = 0; i < byAge.size() && length > Wire::MaxLPackLength; ++i) {
             kept[byAge[i]] = false;
             length -= recent[byAge[i]].Piece.size();
@@ -101,7 +102,8 @@ void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
         const bool hasLists = !counts.isEmpty();
         const qsizetype comma = counts.indexOf(u',');
         const int m = qMax(0, IntegerOr(Until(counts, u','), 0));
-        const int c = qMax(0, IntegerOr(comma < 0 ? QStringView() : Until(counts.mid(comma + 1), u','), 0));
+        const int c =
+            qMax(0, IntegerOr(comma < 0 ? QStringView() : Until(counts.mid(comma + 1), u','), 0));
         const qsizetype commentEnd = qMin(k + 1 + m, lines.size());
         const qsizetype complicationEnd = qMin(commentEnd + c, lines.size());
         QStringList comments = lines.mid(k + 1, commentEnd - k - 1);

@@ -9,7 +9,8 @@ QString MessagePeopleLabel(const QStringList& lines) {
             if (!line.endsWith(u',')) line += u',';
             line += u' ';
         } else {
-            if (lines.size() > 1 && !lines[i].startsWith(u'&')) line = QStringLiteral(" && ") + line;
+            if (lines.size() > 1 && !lines[i].startsWith(u'&'))
+                line = QStringLiteral(" && ") + line;
             if (!line.endsWith(u'.')) line += u'.';
         }
         joined += line;
@@ -21,14 +22,19 @@ TPreferenceResult ApplyPreferences(const TPreferenceInput& in) {
     TPreferenceResult r;
     r.MorningMeds = in.MorningMeds ? 1 : 0;
     r.MessagePermission = in.MessageMachine ? 2 : 1;
-    r.MessageMachineLabel = in.MessageMachine ? PreferenceText::MachineAllowed : PreferenceText::MachineRefused;
-    if (in.Discharged) r.Complexity = 2;
-    else if (in.Complex) r.Complexity = 1;
-    else if (in.Standard) r.Complexity = 0;
+    r.MessageMachineLabel =
+        in.MessageMachine ? PreferenceText::MachineAllowed : PreferenceText::MachineRefused;
+    if (in.Discharged)
+        r.Complexity = 2;
+    else if (in.Complex)
+        r.Complexity = 1;
+    else if (in.Standard)
+        r.Complexity = 0;
     if (in.Standard) r.ComplexLabelShown = false;
     if (in.Complex) r.ComplexLabelShown = true;
     r.SignedAgreement = in.SignedAgreement ? QStringLiteral("Y") : QStringLiteral("N");
-    r.SignedAgreementLabel = in.SignedAgreement ? PreferenceText::Signed : PreferenceText::NotSigned;
+    r.SignedAgreementLabel =
+        in.SignedAgreement ? PreferenceText::Signed : PreferenceText::NotSigned;
     if (!in.MessagePeopleTicked) {
         r.ClearPeopleChanged = true;
     } else if (in.MessagePeople.isEmpty()) {

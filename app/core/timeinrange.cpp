@@ -1,8 +1,7 @@
 #include "timeinrange.h"
 
-#include "goalrange.h"
-
 #include "datetext.h"
+#include "goalrange.h"
 #include "inrchart.h"
 #include "kxfn.h"
 

@@ -4,11 +4,10 @@
 
 #include "flowsheet.h"
 #include "flowsheethandover.h"
+#include "flowsheetlines.h"
 
 #include <QDate>
 #include <QStringList>
-#include "flowsheetlines.h"
-
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -2,14 +2,13 @@
 // TFlowsheet and the grid filled from it, at 1,000 and 10,000 entries (entries with comments,
 // an occasional complication, some at outside labs). The ratio of the two should stay near 10.
 
+#include "flowsheetlines.h"
 #include "flowsheetpage.h"
 #include "patientsession.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QStringList>
-#include "flowsheetlines.h"
-
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -78,7 +78,8 @@ BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond);
 void BM_SignOn(benchmark::State& state) {
     for (auto _ : state) {
         ProvideBroker().AccessVerifyCodes = kCodes;
-        if (!ConnectBroker(Rpc::AnticoagulationContext, Arguments(gPort))) Fail(state, "no connection");
+        if (!ConnectBroker(Rpc::AnticoagulationContext, Arguments(gPort)))
+            Fail(state, "no connection");
         ShutdownCallLayer();
     }
 }

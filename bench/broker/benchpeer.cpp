@@ -15,7 +15,8 @@ namespace {
 
 void SendAll(int fd, const QByteArray& bytes) {
     for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         at += n;
@@ -29,7 +30,8 @@ TBenchPeer::TBenchPeer() {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(FListener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(FListener, 8) != 0)
+    if (::bind(FListener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(FListener, 8) != 0)
         throw std::runtime_error("bench peer cannot listen");
     socklen_t len = sizeof addr;
     ::getsockname(FListener, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -41,9 +43,12 @@ TBenchPeer::TBenchPeer() {
 TBenchPeer::~TBenchPeer() {
     FStop = true;
     FAcceptThread.join();
-    for (int fd : FFds) ::shutdown(fd, SHUT_RDWR);
-    for (auto& t : FThreads) t.join();
-    for (int fd : FFds) ::close(fd);
+    for (int fd : FFds)
+        ::shutdown(fd, SHUT_RDWR);
+    for (auto& t : FThreads)
+        t.join();
+    for (int fd : FFds)
+        ::close(fd);
     ::close(FListener);
 }
 
@@ -91,7 +96,8 @@ void TBenchPeer::Serve(int fd) {
     }
 }
 
-TRawClient::TRawClient(int port) : FBuffer(32767, Qt::Uninitialized) {
+TRawClient::TRawClient(int port)
+    : FBuffer(32767, Qt::Uninitialized) {
     FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(FFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -103,7 +109,9 @@ TRawClient::TRawClient(int port) : FBuffer(32767, Qt::Uninitialized) {
         throw std::runtime_error("raw client cannot connect");
 }
 
-TRawClient::~TRawClient() { ::close(FFd); }
+TRawClient::~TRawClient() {
+    ::close(FFd);
+}
 
 qsizetype TRawClient::Exchange(const QByteArray& request) {
     SendAll(FFd, request);

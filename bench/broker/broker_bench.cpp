@@ -10,8 +10,8 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -23,13 +23,15 @@ const QString kProcedure = QStringLiteral("KXPL BENCH");
 // A typical answer: a dozen "^" records.
 QString SmallResult() {
     QStringList lines;
-    for (int i = 0; i < 12; ++i) lines << QStringLiteral("%1^3141592.1030^2.5^35^WARFARIN 5MG TAB^Goal 2.0-3.0^A").arg(i);
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("%1^3141592.1030^2.5^35^WARFARIN 5MG TAB^Goal 2.0-3.0^A").arg(i);
     return lines.join(QStringLiteral("\r\n"));
 }
 
 // About `megabytes` MB of 80-character lines.
 QString LargeResult(int megabytes) {
-    const QString line = QStringLiteral("12345^3141592.1030^INR^2.5^WARFARIN 5MG TAB^CLINIC ALPHA^COMMENT TEXT HERE^^^X");
+    const QString line = QStringLiteral(
+        "12345^3141592.1030^INR^2.5^WARFARIN 5MG TAB^CLINIC ALPHA^COMMENT TEXT HERE^^^X");
     const qsizetype count = qsizetype(megabytes) * 1024 * 1024 / (line.size() + 2);
     QString text;
     text.reserve(count * (line.size() + 2));
@@ -75,7 +77,8 @@ std::unique_ptr<TRPCBroker> SmallCallBroker(TBenchPeer& peer) {
 void BM_BrokerCall(benchmark::State& state) {
     TBenchPeer peer;
     auto broker = SmallCallBroker(peer);
-    for (auto _ : state) benchmark::DoNotOptimize(broker->strCall());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(broker->strCall());
 }
 BENCHMARK(BM_BrokerCall)->UseRealTime()->MinTime(2.0);
 
@@ -98,7 +101,8 @@ void BM_RawExchange(benchmark::State& state) {
     FillParams(params);
     const QByteArray request = Wire::BuildCallMessage(kProcedure, QStringLiteral("0"), params);
     TRawClient client(peer.Port());
-    for (auto _ : state) benchmark::DoNotOptimize(client.Exchange(request));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(client.Exchange(request));
 }
 BENCHMARK(BM_RawExchange)->UseRealTime()->MinTime(2.0);
 
@@ -116,7 +120,8 @@ void BM_BrokerOverRaw(benchmark::State& state) {
     constexpr int kBatch = 20;
     const auto timed = [](auto&& exchange) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) exchange();
+        for (int i = 0; i < kBatch; ++i)
+            exchange();
         return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kBatch;
     };
     const auto viaBroker = [&] { benchmark::DoNotOptimize(broker->strCall()); };
@@ -179,8 +184,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The broker writes its default settings on creation: keep them out of the machine's own.
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path() + QStringLiteral("/user"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path() + QStringLiteral("/system"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       settings.path() + QStringLiteral("/user"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       settings.path() + QStringLiteral("/system"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,8 @@
 // server_bench: calls per second and latency percentiles of halden-server with 1, 10 and 50
 // concurrent clients. Each client is a real TRPCBroker on its own thread, signed on before the
-// clock starts; each makes 1,000 calls of "KXPL PATIENT", every answer checked. The server is the built program beside this one,
-// started once on a free port with the demo clinic on a fresh database.
+// clock starts; each makes 1,000 calls of "KXPL PATIENT", every answer checked. The server is the
+// built program beside this one, started once on a free port with the demo clinic on a fresh
+// database.
 //
 // The figure that matters is a ratio within one run: p99 at 50 clients against p50 at one
 // client (target: at most 10). It is printed after the table.

@@ -38,7 +38,9 @@ bool TWidgetBrokerUi::BeginBusyCursor() {
     return true;
 }
 
-void TWidgetBrokerUi::RestoreDefaultCursor() { QApplication::restoreOverrideCursor(); }
+void TWidgetBrokerUi::RestoreDefaultCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
 bool TWidgetBrokerUi::RunSignonDialog(TRPCBroker& broker, bool* shown) {
     *shown = false;

@@ -1,4 +1,5 @@
 #include "frmaddserver.h"
+
 #include "signonwidgets.h"
 
 #include <QDialogButtonBox>
@@ -9,12 +10,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent) {
+TfrmAddServer::TfrmAddServer(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddServer"));
     setWindowTitle(QStringLiteral("Add Server"));
     edtAddress = new QLineEdit(this);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
-    edtAddress->setToolTip(QStringLiteral("Enter Server Address, either as Server Name or IP Address"));
+    edtAddress->setToolTip(
+        QStringLiteral("Enter Server Address, either as Server Name or IP Address"));
     edtPortNumber = new QLineEdit(this);
     edtPortNumber->setObjectName(QStringLiteral("edtPortNumber"));
     edtPortNumber->setToolTip(QStringLiteral("Enter the Port Number to use for this server"));
@@ -28,12 +31,14 @@ TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("&Address:"), edtAddress);
     form->addRow(QStringLiteral("&Port Number:"), edtPortNumber);
     form->addRow(QStringLiteral("&SSH Username:"), ssh);
-    if (auto* label = qobject_cast<QLabel*>(form->labelForField(ssh))) label->setBuddy(edtSSHusername);
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(ssh)))
+        label->setBuddy(edtSSHusername);
 
     auto* buttons = new QDialogButtonBox(this);
     btnOK = AddNamedButton(*buttons, QStringLiteral("&OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = AddNamedButton(*buttons, QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole,
+                               "btnCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -43,4 +48,6 @@ TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(380);
 }
 
-TServerEntry TfrmAddServer::Entry() const { return {edtAddress->text(), edtPortNumber->text(), edtSSHusername->text()}; }
+TServerEntry TfrmAddServer::Entry() const {
+    return {edtAddress->text(), edtPortNumber->text(), edtSSHusername->text()};
+}

@@ -1,17 +1,18 @@
 #include "frmerrmsg.h"
-#include "signonwidgets.h"
 
 #include "exceptions.h"
 #include "messagebox.h"
 #include "modalrunner.h"
 #include "rpcbroker.h"
+#include "signonwidgets.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent) {
+TfrmErrMsg::TfrmErrMsg(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmErrMsg"));
     setWindowTitle(QStringLiteral("Error Encountered"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -28,7 +29,9 @@ TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent) {
     resize(380, 160);
 }
 
-void TfrmErrMsg::SetText(const QString& text) { memMessage->setPlainText(text); }
+void TfrmErrMsg::SetText(const QString& text) {
+    memMessage->setPlainText(text);
+}
 
 void ShowAboutRPCBroker(QWidget* parent) {
     TfrmErrMsg box(parent);

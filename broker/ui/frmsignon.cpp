@@ -25,7 +25,8 @@ namespace {
 const QString kCaption = QStringLiteral("Halden Sign-on");
 
 // "Server: name" in the status line: a caption and a value label.
-QLabel* AddStatusField(QHBoxLayout& row, QWidget* parent, const QString& caption, const char* name) {
+QLabel* AddStatusField(QHBoxLayout& row, QWidget* parent, const QString& caption,
+                       const char* name) {
     auto* title = new QLabel(caption, parent);
     auto* value = new QLabel(parent);
     value->setObjectName(QString::fromLatin1(name));
@@ -38,7 +39,9 @@ QLabel* AddStatusField(QHBoxLayout& row, QWidget* parent, const QString& caption
 
 } // namespace
 
-TfrmSignon::TfrmSignon(TRPCBroker& broker, QWidget* parent) : TSignonWindow(parent), FBroker(broker) {
+TfrmSignon::TfrmSignon(TRPCBroker& broker, QWidget* parent)
+    : TSignonWindow(parent)
+    , FBroker(broker) {
     setObjectName(QStringLiteral("frmSignon"));
     setWindowTitle(kCaption);
 
@@ -46,7 +49,8 @@ TfrmSignon::TfrmSignon(TRPCBroker& broker, QWidget* parent) : TSignonWindow(pare
     introText->setObjectName(QStringLiteral("introText"));
     introText->setOpenLinks(false);
     introText->setFocusPolicy(Qt::ClickFocus);
-    connect(introText, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(introText, &QTextBrowser::anchorClicked, this,
+            [](const QUrl& url) { QDesktopServices::openUrl(url); });
 
     accessCode = new QLineEdit(this);
     accessCode->setObjectName(QStringLiteral("accessCode"));
@@ -117,7 +121,9 @@ void TfrmSignon::SetSetup(const TSignonSetup& setup) {
     lblPort->setText(setup.Port);
 }
 
-void TfrmSignon::SetIntroText(const QString& text) { introText->setHtml(LinkifiedHtml(text)); }
+void TfrmSignon::SetIntroText(const QString& text) {
+    introText->setHtml(LinkifiedHtml(text));
+}
 
 void TfrmSignon::updateWidgets() {
     const bool open = !FFinished;
@@ -150,8 +156,8 @@ void TfrmSignon::btnOkClick() {
             break;
         case TSignonOutcome::MustChangeVerify: {
             FBroker.LogIn.ErrorText = QStringLiteral("Expired Verify Code");
-            TopMessageBox(QStringLiteral("You must change your VERIFY CODE at this time."), kCaption,
-                          MsgBox::IconWarning | MsgBox::Ok);
+            TopMessageBox(QStringLiteral("You must change your VERIFY CODE at this time."),
+                          kCaption, MsgBox::IconWarning | MsgBox::Ok);
             TVCEdit change(FBroker);
             const bool changed = change.ChangeVCKnowOldVC(verify);
             if (changed) FBroker.LogIn.ErrorText.clear();
@@ -193,6 +199,8 @@ void TfrmSignon::btnCancelClick() {
 
 void TfrmSignon::reject() {
     // Escape and the close box are Cancel.
-    if (!FFinished) btnCancelClick();
-    else TSignonWindow::reject();
+    if (!FFinished)
+        btnCancelClick();
+    else
+        TSignonWindow::reject();
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-QGroupBox* RadioGroup(QWidget* parent, const QString& title, const QStringList& items, QButtonGroup** group,
-                      const char* name) {
+QGroupBox* RadioGroup(QWidget* parent, const QString& title, const QStringList& items,
+                      QButtonGroup** group, const char* name) {
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(QString::fromLatin1(name));
     auto* layout = new QVBoxLayout(box);
@@ -36,25 +36,32 @@ QGroupBox* RadioGroup(QWidget* parent, const QString& title, const QStringList& 
     return box;
 }
 
-int ModeOf(const QString& value) { return std::clamp(value.section(u'^', 0, 0).toInt(), 0, 2); }
+int ModeOf(const QString& value) {
+    return std::clamp(value.section(u'^', 0, 0).toInt(), 0, 2);
+}
 
 } // namespace
 
-TfrmSignonConfig::TfrmSignonConfig(TSignonWindow* signon, QWidget* parent) : QDialog(parent), FSignon(signon) {
+TfrmSignonConfig::TfrmSignonConfig(TSignonWindow* signon, QWidget* parent)
+    : QDialog(parent)
+    , FSignon(signon) {
     setObjectName(QStringLiteral("frmSignonConfig"));
     setWindowTitle(QStringLiteral("Sign-on Properties"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-    auto* position = RadioGroup(this, QStringLiteral("Window Position"),
-                                {QStringLiteral("Center"), QStringLiteral("Current"), QStringLiteral("Remember")},
-                                &rgWindowPosition, "rgWindowPosition");
-    auto* size = RadioGroup(this, QStringLiteral("Window Size"),
-                            {QStringLiteral("Normal"), QStringLiteral("Current"), QStringLiteral("Remember")},
-                            &rgWindowSize, "rgWindowSize");
+    auto* position = RadioGroup(
+        this, QStringLiteral("Window Position"),
+        {QStringLiteral("Center"), QStringLiteral("Current"), QStringLiteral("Remember")},
+        &rgWindowPosition, "rgWindowPosition");
+    auto* size = RadioGroup(
+        this, QStringLiteral("Window Size"),
+        {QStringLiteral("Normal"), QStringLiteral("Current"), QStringLiteral("Remember")},
+        &rgWindowSize, "rgWindowSize");
     gbxIntroText = new QGroupBox(QStringLiteral("Intro Text"), this);
     gbxIntroText->setObjectName(QStringLiteral("gbxIntroText"));
     auto* back = RadioGroup(gbxIntroText, QStringLiteral("Background Color"),
-                            {QStringLiteral("Current"), QStringLiteral("Select New")}, &rgBackColor, "rgBackColor");
+                            {QStringLiteral("Current"), QStringLiteral("Select New")}, &rgBackColor,
+                            "rgBackColor");
     rbBackCurrent = static_cast<QRadioButton*>(rgBackColor->button(0));
     rbBackSelectNew = static_cast<QRadioButton*>(rgBackColor->button(1));
     btnChangeFont = new QPushButton(QStringLiteral("Change Font"), gbxIntroText);
@@ -67,9 +74,12 @@ TfrmSignonConfig::TfrmSignonConfig(TSignonWindow* signon, QWidget* parent) : QDi
     auto* buttons = new QDialogButtonBox(this);
     btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
-    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
-    btnDefaults = AddNamedButton(*buttons, QStringLiteral("&Defaults"), QDialogButtonBox::ResetRole, "btnDefaults");
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole,
+                               "btnCancel");
+    btnHelp =
+        AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    btnDefaults = AddNamedButton(*buttons, QStringLiteral("&Defaults"), QDialogButtonBox::ResetRole,
+                                 "btnDefaults");
     connect(btnOK, &QPushButton::clicked, this, &TfrmSignonConfig::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnDefaults, &QPushButton::clicked, this, &TfrmSignonConfig::btnDefaultsClick);
@@ -112,7 +122,9 @@ void TfrmSignonConfig::ChooseBackColor(int index) {
         FBackColor = SignonSettings().Current.BackColor;
         return;
     }
-    if (AskConfigurationQuestion(QStringLiteral("Do you want to use the standard Windows Window Background Color?"), this)) {
+    if (AskConfigurationQuestion(
+            QStringLiteral("Do you want to use the standard Windows Window Background Color?"),
+            this)) {
         FBackColor = NumberFromColor(QApplication::palette().color(QPalette::Base));
         return;
     }
@@ -121,7 +133,8 @@ void TfrmSignonConfig::ChooseBackColor(int index) {
 }
 
 void TfrmSignonConfig::ChooseIntroFont() {
-    if (AskConfigurationQuestion(QStringLiteral("Do you want to use the Default Font face and size?"), this)) {
+    if (AskConfigurationQuestion(
+            QStringLiteral("Do you want to use the Default Font face and size?"), this)) {
         FFont = SignonSettings().Defaults.Font();
         updateWidgets();
         return;
@@ -145,8 +158,9 @@ void TfrmSignonConfig::btnOKClick() {
 }
 
 void TfrmSignonConfig::btnDefaultsClick() {
-    if (TopMessageBox(QStringLiteral("Are you sure you want to reset all settings to their defaults?"),
-                      windowTitle(), MsgBox::IconWarning | MsgBox::YesNo) != MsgBox::IdYes)
+    if (TopMessageBox(
+            QStringLiteral("Are you sure you want to reset all settings to their defaults?"),
+            windowTitle(), MsgBox::IconWarning | MsgBox::YesNo) != MsgBox::IdYes)
         return;
     SignonSettings().ResetToDefaults();
     if (FSignon) FSignon->ApplyToSignonDialog();

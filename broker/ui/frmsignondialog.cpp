@@ -1,14 +1,15 @@
 #include "frmsignondialog.h"
-#include "signonwidgets.h"
 
 #include "modalrunner.h"
+#include "signonwidgets.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSignonDialog::TfrmSignonDialog(const QString& question, QWidget* parent) : QDialog(parent) {
+TfrmSignonDialog::TfrmSignonDialog(const QString& question, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmSignonDialog"));
     setWindowTitle(QStringLiteral("Configuration Selection Question"));
     lblQuestion = new QLabel(question, this);

@@ -10,13 +10,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmSignonMsg::TfrmSignonMsg(QWidget* parent) : TSignonWindow(parent) {
+TfrmSignonMsg::TfrmSignonMsg(QWidget* parent)
+    : TSignonWindow(parent) {
     setObjectName(QStringLiteral("frmSignonMsg"));
     setWindowTitle(QStringLiteral("System Use Notification"));
     mmoMsg = new QTextBrowser(this);
     mmoMsg->setObjectName(QStringLiteral("mmoMsg"));
     mmoMsg->setOpenLinks(false);
-    connect(mmoMsg, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(mmoMsg, &QTextBrowser::anchorClicked, this,
+            [](const QUrl& url) { QDesktopServices::openUrl(url); });
     lblConnection = new QLabel(this);
     lblConnection->setObjectName(QStringLiteral("lblConnection"));
     lblConnection->setWordWrap(true);
@@ -41,7 +43,9 @@ TfrmSignonMsg::TfrmSignonMsg(QWidget* parent) : TSignonWindow(parent) {
     ApplyAppearance(*mmoMsg, QSize(600, 440));
 }
 
-void TfrmSignonMsg::SetIntroText(const QString& text) { mmoMsg->setHtml(LinkifiedHtml(text)); }
+void TfrmSignonMsg::SetIntroText(const QString& text) {
+    mmoMsg->setHtml(LinkifiedHtml(text));
+}
 
 void TfrmSignonMsg::SetConnectionText(const QString& text) {
     lblConnection->setText(text);

@@ -24,7 +24,9 @@ QLineEdit* CodeBox(QWidget* parent, const char* name) {
 } // namespace
 
 TfrmVCEdit::TfrmVCEdit(TRPCBroker& broker, const QString& oldCode, QWidget* parent)
-    : QDialog(parent), FRules(broker), FOldKnown(!oldCode.isEmpty()) {
+    : QDialog(parent)
+    , FRules(broker)
+    , FOldKnown(!oldCode.isEmpty()) {
     setObjectName(QStringLiteral("frmVCEdit"));
     setWindowTitle(kCaption);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -43,10 +45,13 @@ TfrmVCEdit::TfrmVCEdit(TRPCBroker& broker, const QString& oldCode, QWidget* pare
 
     auto* buttons = new QDialogButtonBox(this);
     btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
-    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
-    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole,
+                               "btnCancel");
+    btnHelp =
+        AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
     // Enter presses OK only while it is the default button.
-    for (QPushButton* b : {btnOK, btnCancel, btnHelp}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnOK, btnCancel, btnHelp})
+        b->setAutoDefault(false);
     connect(btnOK, &QPushButton::clicked, this, &TfrmVCEdit::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmVCEdit::btnCancelClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmVCEdit::btnHelpClick);
@@ -83,7 +88,8 @@ void TfrmVCEdit::showEvent(QShowEvent* event) {
 }
 
 void TfrmVCEdit::updateWidgets() {
-    const bool all = !edtOldVC->text().isEmpty() && !edtNewVC->text().isEmpty() && !edtConfirmVC->text().isEmpty();
+    const bool all = !edtOldVC->text().isEmpty() && !edtNewVC->text().isEmpty() &&
+                     !edtConfirmVC->text().isEmpty();
     btnOK->setDefault(all);
 }
 
@@ -100,7 +106,8 @@ void TfrmVCEdit::btnOKClick() {
         Close(false);
         return;
     }
-    TopMessageBox(step.Message, kCaption, step.Plain ? MsgBox::IconNone | MsgBox::Ok : MsgBox::IconWarning | MsgBox::Ok);
+    TopMessageBox(step.Message, kCaption,
+                  step.Plain ? MsgBox::IconNone | MsgBox::Ok : MsgBox::IconWarning | MsgBox::Ok);
     if (step.Changed) {
         Close(true);
         return;
@@ -132,6 +139,7 @@ void TfrmVCEdit::reject() {
 void TfrmVCEdit::Close(bool changed) {
     FChanged = changed;
     FClosed = true;
-    for (QLineEdit* e : {edtOldVC, edtNewVC, edtConfirmVC}) ClearCodeEdit(*e);
+    for (QLineEdit* e : {edtOldVC, edtNewVC, edtConfirmVC})
+        ClearCodeEdit(*e);
     done(changed ? Accepted : Rejected);
 }

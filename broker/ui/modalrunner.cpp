@@ -2,8 +2,8 @@
 
 #include <QColorDialog>
 #include <QDialog>
-#include <QFontDialog>
 #include <QEvent>
+#include <QFontDialog>
 #include <QPointer>
 
 namespace {
@@ -13,7 +13,9 @@ TModalScript* gScript = nullptr;
 // Posts the scripted action once the dialog is on screen, so it runs inside the dialog's loop.
 class TShowWatcher : public QObject {
 public:
-    TShowWatcher(QDialog& dialog, TModalScript::TAction action) : QObject(&dialog), FAction(std::move(action)) {
+    TShowWatcher(QDialog& dialog, TModalScript::TAction action)
+        : QObject(&dialog)
+        , FAction(std::move(action)) {
         dialog.installEventFilter(this);
     }
 
@@ -26,8 +28,10 @@ protected:
                 this,
                 [dialog, action = FAction] {
                     if (!dialog) return;
-                    if (action) action(*dialog);
-                    else dialog->reject();
+                    if (action)
+                        action(*dialog);
+                    else
+                        dialog->reject();
                 },
                 Qt::QueuedConnection);
         }
@@ -44,15 +48,18 @@ private:
 int RunModal(QDialog& dialog) {
     if (gScript) {
         // A scripted run needs the widget dialog, not the platform's own window.
-        if (auto* c = qobject_cast<QColorDialog*>(&dialog)) c->setOption(QColorDialog::DontUseNativeDialog);
-        if (auto* f = qobject_cast<QFontDialog*>(&dialog)) f->setOption(QFontDialog::DontUseNativeDialog);
+        if (auto* c = qobject_cast<QColorDialog*>(&dialog))
+            c->setOption(QColorDialog::DontUseNativeDialog);
+        if (auto* f = qobject_cast<QFontDialog*>(&dialog))
+            f->setOption(QFontDialog::DontUseNativeDialog);
         new TShowWatcher(dialog, gScript->Next(dialog));
     }
     return dialog.exec();
 }
 
 TModalScript::TModalScript(std::function<void(const QString&)> onMismatch)
-    : FOnMismatch(std::move(onMismatch)), FPrevious(gScript) {
+    : FOnMismatch(std::move(onMismatch))
+    , FPrevious(gScript) {
     gScript = this;
 }
 
@@ -67,7 +74,8 @@ TModalScript& TModalScript::Expect(const QString& className, TAction action) {
 }
 
 void TModalScript::Verify() {
-    for (const TExpected& e : FQueue) FOnMismatch(QStringLiteral("Expected dialog %1 was never shown").arg(e.ClassName));
+    for (const TExpected& e : FQueue)
+        FOnMismatch(QStringLiteral("Expected dialog %1 was never shown").arg(e.ClassName));
     FQueue.clear();
 }
 
@@ -77,7 +85,9 @@ TModalScript::TAction TModalScript::Next(QDialog& dialog) {
     if (FQueue.isEmpty() || FQueue.first().ClassName != name) {
         FOnMismatch(QStringLiteral("Unexpected dialog %1 \"%2\"%3")
                         .arg(name, dialog.windowTitle(),
-                             FQueue.isEmpty() ? QString() : QStringLiteral(", expected %1").arg(FQueue.first().ClassName)));
+                             FQueue.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(", expected %1").arg(FQueue.first().ClassName)));
         return {};
     }
     return FQueue.takeFirst().Action;

@@ -1,8 +1,8 @@
 #include "rpcconfig.h"
-#include "signonwidgets.h"
 
 #include "frmaddserver.h"
 #include "modalrunner.h"
+#include "signonwidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +22,8 @@ QLineEdit* Field(QWidget* parent, const char* name) {
 }
 } // namespace
 
-TrpcConfig::TrpcConfig(const QStringList& pairs, QWidget* parent) : QDialog(parent) {
+TrpcConfig::TrpcConfig(const QStringList& pairs, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("rpcConfig"));
     setWindowTitle(QStringLiteral("Connect To"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -46,17 +47,22 @@ TrpcConfig::TrpcConfig(const QStringList& pairs, QWidget* parent) : QDialog(pare
     auto* buttons = new QDialogButtonBox(this);
     btnOK = AddNamedButton(*buttons, QStringLiteral("&OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = AddNamedButton(*buttons, QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
-    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
-    btnNew = AddNamedButton(*buttons, QStringLiteral("&New"), QDialogButtonBox::ActionRole, "btnNew");
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole,
+                               "btnCancel");
+    btnHelp =
+        AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    btnNew =
+        AddNamedButton(*buttons, QStringLiteral("&New"), QDialogButtonBox::ActionRole, "btnNew");
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnNew, &QPushButton::clicked, this, &TrpcConfig::btnNewClick);
     connect(cboServer, &QComboBox::currentIndexChanged, this, &TrpcConfig::cboServerClick);
-    connect(Lookup, &THostLookup::Finished, this, [this](const QString& name, const QString& result) {
-        // A late answer for a line no longer selected is not shown.
-        if (name == ParseServerPair(cboServer->currentText()).Server) pnlAddress->setText(result);
-    });
+    connect(Lookup, &THostLookup::Finished, this,
+            [this](const QString& name, const QString& result) {
+                // A late answer for a line no longer selected is not shown.
+                if (name == ParseServerPair(cboServer->currentText()).Server)
+                    pnlAddress->setText(result);
+            });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -72,7 +78,9 @@ void TrpcConfig::cboServerClick() {
     pnlPort->setText(e.Port);
     pnlSSHUsername->setText(e.SshUser);
     Lookup->Abort();
-    pnlAddress->setText(e.Server.isEmpty() && cboServer->currentIndex() < 0 ? QString() : ServerAddressText(e.Server, *Lookup));
+    pnlAddress->setText(e.Server.isEmpty() && cboServer->currentIndex() < 0
+                            ? QString()
+                            : ServerAddressText(e.Server, *Lookup));
     updateWidgets();
 }
 
@@ -85,10 +93,13 @@ void TrpcConfig::btnNewClick() {
     cboServerClick();
 }
 
-void TrpcConfig::updateWidgets() { btnOK->setEnabled(cboServer->currentIndex() >= 0); }
+void TrpcConfig::updateWidgets() {
+    btnOK->setEnabled(cboServer->currentIndex() >= 0);
+}
 
 TServerEntry TrpcConfig::Answer() const {
-    return {ParseServerPair(cboServer->currentText()).Server, pnlPort->text(), pnlSSHUsername->text()};
+    return {ParseServerPair(cboServer->currentText()).Server, pnlPort->text(),
+            pnlSSHUsername->text()};
 }
 
 int ChooseServer(QString* server, QString* port, QString* sshUser) {

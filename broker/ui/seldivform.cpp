@@ -1,8 +1,8 @@
 #include "seldivform.h"
-#include "signonwidgets.h"
 
 #include "messagebox.h"
 #include "modalrunner.h"
+#include "signonwidgets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -15,7 +15,8 @@ namespace {
 const QString kCaption = QStringLiteral("Select Division");
 }
 
-TSelDivForm::TSelDivForm(const QStringList& lines, int preselected, QWidget* parent) : QDialog(parent) {
+TSelDivForm::TSelDivForm(const QStringList& lines, int preselected, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("SelDivForm"));
     setWindowTitle(kCaption);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -23,8 +24,10 @@ TSelDivForm::TSelDivForm(const QStringList& lines, int preselected, QWidget* par
     DivListBox = new QListWidget(this);
     DivListBox->setObjectName(QStringLiteral("DivListBox"));
     DivListBox->addItems(lines);
-    if (preselected >= 0 && preselected < lines.size()) DivListBox->setCurrentRow(preselected);
-    else DivListBox->setCurrentRow(-1);
+    if (preselected >= 0 && preselected < lines.size())
+        DivListBox->setCurrentRow(preselected);
+    else
+        DivListBox->setCurrentRow(-1);
     connect(DivListBox, &QListWidget::itemDoubleClicked, this, &TSelDivForm::btnOKClick);
     auto* label = new QLabel(QStringLiteral("&Divisions:"), this);
     label->setBuddy(DivListBox);
@@ -32,8 +35,10 @@ TSelDivForm::TSelDivForm(const QStringList& lines, int preselected, QWidget* par
     auto* buttons = new QDialogButtonBox(this);
     btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
     btnOK->setDefault(true);
-    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
-    btnHelp = AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole,
+                               "btnCancel");
+    btnHelp =
+        AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
     connect(btnOK, &QPushButton::clicked, this, &TSelDivForm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, &TSelDivForm::btnHelpClick);
@@ -49,7 +54,8 @@ TSelDivForm::TSelDivForm(const QStringList& lines, int preselected, QWidget* par
 void TSelDivForm::btnOKClick() {
     const QListWidgetItem* item = DivListBox->currentItem();
     if (!item || !item->isSelected()) {
-        TopMessageBox(QStringLiteral("A Division was not selected!"), kCaption, MsgBox::IconWarning | MsgBox::Ok);
+        TopMessageBox(QStringLiteral("A Division was not selected!"), kCaption,
+                      MsgBox::IconWarning | MsgBox::Ok);
         return;
     }
     FChosen = item->text();
@@ -57,10 +63,12 @@ void TSelDivForm::btnOKClick() {
 }
 
 void TSelDivForm::btnHelpClick() {
-    TopMessageBox(QStringLiteral("Select a division from the list and click OK.  A division must be selected in order "
-                                 "to continue with your signon.  To abort process click on Cancel but signon will NOT "
-                                 "be completed."),
-                  kCaption, MsgBox::IconInformation | MsgBox::Ok);
+    TopMessageBox(
+        QStringLiteral(
+            "Select a division from the list and click OK.  A division must be selected in order "
+            "to continue with your signon.  To abort process click on Cancel but signon will NOT "
+            "be completed."),
+        kCaption, MsgBox::IconInformation | MsgBox::Ok);
 }
 
 QString RunDivisionDialog(const QStringList& lines, int preselected) {

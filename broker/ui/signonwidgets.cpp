@@ -1,11 +1,10 @@
 #include "signonwidgets.h"
 
-#include <QPushButton>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -54,9 +53,13 @@ void ClearCodeEdit(QLineEdit& edit) {
     edit.setModified(false);
 }
 
-QColor ColorFromNumber(int number) { return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF); }
+QColor ColorFromNumber(int number) {
+    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
+}
 
-int NumberFromColor(const QColor& color) { return color.red() + 256 * color.green() + 65536 * color.blue(); }
+int NumberFromColor(const QColor& color) {
+    return color.red() + 256 * color.green() + 65536 * color.blue();
+}
 
 QFont FontFromSettings(const TSignonFont& s, const QFont& fallback) {
     QFont f = fallback;
@@ -76,25 +79,30 @@ TSignonFont SettingsFromFont(const QFont& f, const QColor& color) {
 }
 
 QString LinkifiedHtml(const QString& plain) {
-    static const QRegularExpression address(QStringLiteral(R"(\b(?:https?://|www\.)[^\s<>"]*[^\s<>".,;:!?)\]])"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression address(
+        QStringLiteral(R"(\b(?:https?://|www\.)[^\s<>"]*[^\s<>".,;:!?)\]])"),
+        QRegularExpression::CaseInsensitiveOption);
     QString html;
     qsizetype at = 0;
     for (auto it = address.globalMatch(plain); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         html += plain.mid(at, m.capturedStart() - at).toHtmlEscaped();
         const QString text = m.captured();
-        const QString target = text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + text : text;
-        html += QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
+        const QString target = text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)
+                                   ? QStringLiteral("http://") + text
+                                   : text;
+        html += QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(target.toHtmlEscaped(), text.toHtmlEscaped());
         at = m.capturedEnd();
     }
     html += plain.mid(at).toHtmlEscaped();
     html.replace(u'\n', QStringLiteral("<br>"));
-    return QStringLiteral("<div style=\"white-space: pre-wrap\">") + html + QStringLiteral("</div>");
+    return QStringLiteral("<div style=\"white-space: pre-wrap\">") + html +
+           QStringLiteral("</div>");
 }
 
-QPushButton* AddNamedButton(QDialogButtonBox& box, const QString& text, QDialogButtonBox::ButtonRole role,
-                            const char* name) {
+QPushButton* AddNamedButton(QDialogButtonBox& box, const QString& text,
+                            QDialogButtonBox::ButtonRole role, const char* name) {
     QPushButton* button = box.addButton(text, role);
     button->setObjectName(QLatin1String(name));
     return button;

@@ -13,8 +13,8 @@
 class QLineEdit;
 
 // A button added to `box` with its objectName, as every broker dialog names its buttons.
-QPushButton* AddNamedButton(QDialogButtonBox& box, const QString& text, QDialogButtonBox::ButtonRole role,
-                            const char* name);
+QPushButton* AddNamedButton(QDialogButtonBox& box, const QString& text,
+                            QDialogButtonBox::ButtonRole role, const char* name);
 
 // Upper-cases what is typed and echoes "*".
 void ConfigureCodeEdit(QLineEdit& edit);

@@ -19,12 +19,17 @@ QRect ScreenArea(const QWidget& w) {
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-int SystemWindowColor() { return NumberFromColor(QApplication::palette().color(QPalette::Base)); }
-int SystemTextColor() { return NumberFromColor(QApplication::palette().color(QPalette::Text)); }
+int SystemWindowColor() {
+    return NumberFromColor(QApplication::palette().color(QPalette::Base));
+}
+int SystemTextColor() {
+    return NumberFromColor(QApplication::palette().color(QPalette::Text));
+}
 
 } // namespace
 
-TSignonWindow::TSignonWindow(QWidget* parent) : QDialog(parent) {
+TSignonWindow::TSignonWindow(QWidget* parent)
+    : QDialog(parent) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     actProperties = new QAction(QStringLiteral("&Properties..."), this);
     actProperties->setObjectName(QStringLiteral("actProperties"));
@@ -86,7 +91,9 @@ void TSignonWindow::ApplyToSignonDialog() {
     move(place.topLeft());
 }
 
-void TSignonWindow::ShowProperties() { ShowSignonProperties(this); }
+void TSignonWindow::ShowProperties() {
+    ShowSignonProperties(this);
+}
 
 void TSignonWindow::done(int result) {
     if (!FLarge && FIntro) SignonSettings().RememberOnClose(QRect(pos(), size()));

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 
-bool TVCEdit::ChangeVC() { return Run(QString()); }
+bool TVCEdit::ChangeVC() {
+    return Run(QString());
+}
 
 bool TVCEdit::ChangeVCKnowOldVC(const QString& oldVerifyCode) {
     return Run(oldVerifyCode.size() >= 8 ? oldVerifyCode : QString());
@@ -17,8 +19,10 @@ bool TVCEdit::Run(const QString& oldCode) {
     RunModal(dialog);
     if (const auto& error = dialog.Failure()) {
         RPCBroker.RPCBError = error->Message();
-        if (RPCBroker.OnRPCBFailure) RPCBroker.OnRPCBFailure(RPCBroker);
-        else if (RPCBroker.ShowErrorMsgs == TShowErrorMsgs::semRaise) throw *error;
+        if (RPCBroker.OnRPCBFailure)
+            RPCBroker.OnRPCBFailure(RPCBroker);
+        else if (RPCBroker.ShowErrorMsgs == TShowErrorMsgs::semRaise)
+            throw *error;
         return false;
     }
     return dialog.Changed();

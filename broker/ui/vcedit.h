@@ -9,7 +9,8 @@ class QString;
 
 class TVCEdit {
 public:
-    explicit TVCEdit(TRPCBroker& broker) : RPCBroker(broker) {}
+    explicit TVCEdit(TRPCBroker& broker)
+        : RPCBroker(broker) {}
 
     // The old code is asked for too.
     bool ChangeVC();

@@ -31,14 +31,16 @@ QStringList PercentInGoal(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
     const bool stableOnly = env.Request.Literal(1).trimmed() == QLatin1String("1");
     const auto goal = env.Store.QueryOne("SELECT goal FROM ac_records WHERE patient_id = ?", {dfn});
-    const auto figure = ChartRules::PercentInGoal(CompletedEntries(env.Store, dfn), goal ? Piece((*goal)[0]) : QString(),
-                                                  stableOnly, ServerDate::Now().date());
+    const auto figure = ChartRules::PercentInGoal(CompletedEntries(env.Store, dfn),
+                                                  goal ? Piece((*goal)[0]) : QString(), stableOnly,
+                                                  ServerDate::Now().date());
     return {Line({figure.Percent, QString::number(figure.Counted)})};
 }
 
 QStringList ShowRate(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
-    const auto figure = ChartRules::ShowRate(CompletedEntries(env.Store, dfn), ServerDate::Now().date());
+    const auto figure =
+        ChartRules::ShowRate(CompletedEntries(env.Store, dfn), ServerDate::Now().date());
     return {Line({figure.Percent, QString::number(figure.Counted)})};
 }
 

@@ -30,19 +30,23 @@ std::optional<TGoalRange> ParseGoal(const QString& goal) {
 TInGoal InGoal(const QString& inr, const TGoalRange& goal) {
     QString text = inr.trimmed();
     int side = 0;
-    if (text.startsWith(QLatin1Char('>'))) side = 1;
-    else if (text.startsWith(QLatin1Char('<'))) side = -1;
+    if (text.startsWith(QLatin1Char('>')))
+        side = 1;
+    else if (text.startsWith(QLatin1Char('<')))
+        side = -1;
     if (side != 0) text = text.mid(1).trimmed();
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || text.isEmpty()) return TInGoal::NotANumber;
-    const bool aboveLow = side > 0 ? value >= goal.Low : (side < 0 ? value > goal.Low : value >= goal.Low);
-    const bool belowHigh = side > 0 ? value < goal.High : (side < 0 ? value <= goal.High : value <= goal.High);
+    const bool aboveLow =
+        side > 0 ? value >= goal.Low : (side < 0 ? value > goal.Low : value >= goal.Low);
+    const bool belowHigh =
+        side > 0 ? value < goal.High : (side < 0 ? value <= goal.High : value <= goal.High);
     return aboveLow && belowHigh ? TInGoal::In : TInGoal::Out;
 }
 
-TFigure PercentInGoal(const std::vector<TEntryFacts>& entries, const QString& recordGoal, bool stableOnly,
-                      const QDate& today) {
+TFigure PercentInGoal(const std::vector<TEntryFacts>& entries, const QString& recordGoal,
+                      bool stableOnly, const QDate& today) {
     int counted = 0, in = 0;
     const auto fallback = ParseGoal(recordGoal);
     for (const auto& e : entries) {
@@ -63,8 +67,10 @@ TFigure ShowRate(const std::vector<TEntryFacts>& entries, const QDate& today) {
     for (const auto& e : entries) {
         if (!InWindow(e.Date, today)) continue;
         const QString code = e.VisitCode.trimmed();
-        if (code == QLatin1String("0") || code == QLatin1String("1")) ++kept;
-        else if (code != QLatin1String("2") && code != QLatin1String("3")) continue;
+        if (code == QLatin1String("0") || code == QLatin1String("1"))
+            ++kept;
+        else if (code != QLatin1String("2") && code != QLatin1String("3"))
+            continue;
         ++counted;
     }
     return {WholePercent(kept, counted), counted};

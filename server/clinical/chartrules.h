@@ -30,11 +30,11 @@ TInGoal InGoal(const QString& inr, const TGoalRange& goal);
 
 // One completed flowsheet entry as the figures see it.
 struct TEntryFacts {
-    QDate Date;         // the INR date (invalid when unreadable: never counted)
-    QString Inr;        // as filed, may be empty or carry ">"/"<"
-    QString Goal;       // the goal filed with the entry, empty when none
+    QDate Date;   // the INR date (invalid when unreadable: never counted)
+    QString Inr;  // as filed, may be empty or carry ">"/"<"
+    QString Goal; // the goal filed with the entry, empty when none
     bool Complex = false;
-    QString VisitCode;  // 0 on the scheduled day, 1 a day late, 2 later, 3 missed appointment
+    QString VisitCode; // 0 on the scheduled day, 1 a day late, 2 later, 3 missed appointment
 };
 
 struct TFigure {
@@ -44,8 +44,8 @@ struct TFigure {
 
 // Share of INR values inside the goal (the entry's goal, else `recordGoal`). `stableOnly`
 // leaves out entries filed while the patient was complex.
-TFigure PercentInGoal(const std::vector<TEntryFacts>& entries, const QString& recordGoal, bool stableOnly,
-                      const QDate& today);
+TFigure PercentInGoal(const std::vector<TEntryFacts>& entries, const QString& recordGoal,
+                      bool stableOnly, const QDate& today);
 // Share of scheduled visits kept: visit codes 0 and 1 are kept, 2 and 3 are not; entries
 // without one of these codes are not scheduled visits.
 TFigure ShowRate(const std::vector<TEntryFacts>& entries, const QDate& today);

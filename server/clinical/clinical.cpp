@@ -8,13 +8,17 @@ namespace Clinical {
 
 QString Piece(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
-    QString text = value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString();
+    QString text =
+        value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString();
     for (QChar& c : text)
-        if (c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+        if (c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
     return text;
 }
 
-QString Line(const QStringList& pieces) { return pieces.join(QLatin1Char('^')); }
+QString Line(const QStringList& pieces) {
+    return pieces.join(QLatin1Char('^'));
+}
 
 qint64 ParseRecordNumber(const QString& text) {
     thread_local const QRegularExpression digits(QStringLiteral("^\\d{1,15}$"));
@@ -24,7 +28,8 @@ qint64 ParseRecordNumber(const QString& text) {
 
 qint64 PatientNumber(TStore& store, const QString& text) {
     const qint64 dfn = ParseRecordNumber(text);
-    if (dfn <= 0) throw EServerError(QStringLiteral("Invalid patient number \"%1\".").arg(text.left(40)));
+    if (dfn <= 0)
+        throw EServerError(QStringLiteral("Invalid patient number \"%1\".").arg(text.left(40)));
     if (!store.QueryOne("SELECT 1 FROM patients WHERE dfn = ?", {dfn}))
         throw EServerError(QStringLiteral("Patient %1 does not exist.").arg(dfn));
     return dfn;
@@ -39,7 +44,8 @@ QString ShortName(const QString& name) {
     const QString family = name.section(QLatin1Char(','), 0, 0).trimmed();
     const QString given = name.section(QLatin1Char(','), 1).trimmed();
     QString initials;
-    for (const QString& part : given.split(QLatin1Char(' '), Qt::SkipEmptyParts)) initials += part.at(0);
+    for (const QString& part : given.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        initials += part.at(0);
     if (!family.isEmpty()) initials += family.at(0);
     return initials.toUpper();
 }
@@ -47,7 +53,8 @@ QString ShortName(const QString& name) {
 qint64 ClinicByKey(TStore& store, const QString& key) {
     const QString location = key.section(QLatin1Char(';'), 0, 0).trimmed();
     if (location.isEmpty()) return 0;
-    const auto row = store.QueryOne("SELECT id FROM clinics WHERE location = ? AND active = 1", {location});
+    const auto row =
+        store.QueryOne("SELECT id FROM clinics WHERE location = ? AND active = 1", {location});
     return row ? (*row)[0].toLongLong() : 0;
 }
 

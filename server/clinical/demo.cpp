@@ -19,11 +19,13 @@ struct TDemoClinic {
     qint64 Id;
     const char *Name, *Location, *ClinicKey;
     const char *IntakeNoteTitle, *InterimNoteTitle, *DischargeNoteTitle;
-    const char *PhoneSimpleCode, *SubsequentOfficeCode, *PhoneComplexCode, *OrientationClassCode, *InitialOfficeCode;
+    const char *PhoneSimpleCode, *SubsequentOfficeCode, *PhoneComplexCode, *OrientationClassCode,
+        *InitialOfficeCode;
     int ConsultEnabled, EncounterEnabled;
     const char* LetterSentCode;
     const char *LetterSiteAddress1, *LetterSiteAddress2, *LetterSiteAddress3;
-    const char *LetterSignerName, *LetterSignerTitle, *LetterClinicName, *LetterPhone, *LetterFax, *LetterHeading;
+    const char *LetterSignerName, *LetterSignerTitle, *LetterClinicName, *LetterPhone, *LetterFax,
+        *LetterHeading;
     const char* DefaultPillStrength;
     int AppointmentTimeEnabled;
     const char *LetterTollFree, *FaceToFaceLocation, *PhoneLocation, *NoFileLocation;
@@ -113,45 +115,88 @@ const TDemoClinic kClinics[] = {
 };
 
 void SeedClinics(TStore& s) {
-    const char* sql =
-        "INSERT INTO clinics (id, name, location, clinic_key, intake_note_title, interim_note_title, "
-        "discharge_note_title, phone_simple_code, subsequent_office_code, phone_complex_code, orientation_class_code, "
-        "initial_office_code, consult_enabled, encounter_enabled, letter_sent_code, letter_site_address1, "
-        "letter_site_address2, letter_site_address3, letter_signer_name, letter_signer_title, letter_clinic_name, "
-        "letter_phone, letter_fax, letter_heading, default_pill_strength, appointment_time_enabled, letter_toll_free, "
-        "face_to_face_location, phone_location, no_file_location, inr_order_item, cbc_order_item, encounter_extra, "
-        "consult_service, report_folder, auto_primary_code, auto_primary_text, auto_secondary_code, auto_secondary_text) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const char* sql = "INSERT INTO clinics (id, name, location, clinic_key, intake_note_title, "
+                      "interim_note_title, "
+                      "discharge_note_title, phone_simple_code, subsequent_office_code, "
+                      "phone_complex_code, orientation_class_code, "
+                      "initial_office_code, consult_enabled, encounter_enabled, letter_sent_code, "
+                      "letter_site_address1, "
+                      "letter_site_address2, letter_site_address3, letter_signer_name, "
+                      "letter_signer_title, letter_clinic_name, "
+                      "letter_phone, letter_fax, letter_heading, default_pill_strength, "
+                      "appointment_time_enabled, letter_toll_free, "
+                      "face_to_face_location, phone_location, no_file_location, inr_order_item, "
+                      "cbc_order_item, encounter_extra, "
+                      "consult_service, report_folder, auto_primary_code, auto_primary_text, "
+                      "auto_secondary_code, auto_secondary_text) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                      "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     const auto t = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
     for (const TDemoClinic& c : kClinics)
-        s.Exec(sql, {c.Id, t(c.Name), t(c.Location), t(c.ClinicKey), t(c.IntakeNoteTitle), t(c.InterimNoteTitle),
-                     t(c.DischargeNoteTitle), t(c.PhoneSimpleCode), t(c.SubsequentOfficeCode), t(c.PhoneComplexCode),
-                     t(c.OrientationClassCode), t(c.InitialOfficeCode), c.ConsultEnabled, c.EncounterEnabled,
-                     t(c.LetterSentCode), t(c.LetterSiteAddress1), t(c.LetterSiteAddress2), t(c.LetterSiteAddress3),
-                     t(c.LetterSignerName), t(c.LetterSignerTitle), t(c.LetterClinicName), t(c.LetterPhone),
-                     t(c.LetterFax), t(c.LetterHeading), t(c.DefaultPillStrength), c.AppointmentTimeEnabled,
-                     t(c.LetterTollFree), t(c.FaceToFaceLocation), t(c.PhoneLocation), t(c.NoFileLocation),
-                     t(c.InrOrderItem), t(c.CbcOrderItem), t(c.EncounterExtra), t(c.ConsultService),
-                     t(c.ReportFolder), t(c.AutoPrimaryCode), t(c.AutoPrimaryText), t(c.AutoSecondaryCode),
+        s.Exec(sql, {c.Id,
+                     t(c.Name),
+                     t(c.Location),
+                     t(c.ClinicKey),
+                     t(c.IntakeNoteTitle),
+                     t(c.InterimNoteTitle),
+                     t(c.DischargeNoteTitle),
+                     t(c.PhoneSimpleCode),
+                     t(c.SubsequentOfficeCode),
+                     t(c.PhoneComplexCode),
+                     t(c.OrientationClassCode),
+                     t(c.InitialOfficeCode),
+                     c.ConsultEnabled,
+                     c.EncounterEnabled,
+                     t(c.LetterSentCode),
+                     t(c.LetterSiteAddress1),
+                     t(c.LetterSiteAddress2),
+                     t(c.LetterSiteAddress3),
+                     t(c.LetterSignerName),
+                     t(c.LetterSignerTitle),
+                     t(c.LetterClinicName),
+                     t(c.LetterPhone),
+                     t(c.LetterFax),
+                     t(c.LetterHeading),
+                     t(c.DefaultPillStrength),
+                     c.AppointmentTimeEnabled,
+                     t(c.LetterTollFree),
+                     t(c.FaceToFaceLocation),
+                     t(c.PhoneLocation),
+                     t(c.NoFileLocation),
+                     t(c.InrOrderItem),
+                     t(c.CbcOrderItem),
+                     t(c.EncounterExtra),
+                     t(c.ConsultService),
+                     t(c.ReportFolder),
+                     t(c.AutoPrimaryCode),
+                     t(c.AutoPrimaryText),
+                     t(c.AutoSecondaryCode),
                      t(c.AutoSecondaryText)});
 }
 
 void SeedIndications(TStore& s) {
-    const char* rows[][3] = {
-        {"A Fib", "427.31", "I48.91"},        {"A Flutter", "427.32", "I48.92"}, {"CVA", "434.91", "I63.9"},
-        {"DVT", "453.40", "I82.409"},         {"Hypercoag state", "289.81", "D68.59"},
-        {"PE", "415.19", "I26.99"},           {"TIA", "435.9", "G45.9"},       {"Valve-tissue", "V42.2", "Z95.3"},
-        {"Valve-Mech", "V43.3", "Z95.2"},     {"Long term anticoagulant use", "V58.61", "Z79.01"}};
+    const char* rows[][3] = {{"A Fib", "427.31", "I48.91"},
+                             {"A Flutter", "427.32", "I48.92"},
+                             {"CVA", "434.91", "I63.9"},
+                             {"DVT", "453.40", "I82.409"},
+                             {"Hypercoag state", "289.81", "D68.59"},
+                             {"PE", "415.19", "I26.99"},
+                             {"TIA", "435.9", "G45.9"},
+                             {"Valve-tissue", "V42.2", "Z95.3"},
+                             {"Valve-Mech", "V43.3", "Z95.2"},
+                             {"Long term anticoagulant use", "V58.61", "Z79.01"}};
     qint64 seq = 0;
     for (const auto& r : rows)
         s.Exec("INSERT INTO indications (seq, name, icd9_code, icd10_code) VALUES (?, ?, ?, ?)",
-               {++seq, QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+               {++seq, QString::fromLatin1(r[0]), QString::fromLatin1(r[1]),
+                QString::fromLatin1(r[2])});
     const char* lexicon[][3] = {
         {"ICD-10-CM", "I48.91", "Unspecified atrial fibrillation"},
         {"ICD-10-CM", "I48.0", "Paroxysmal atrial fibrillation"},
         {"ICD-10-CM", "I48.92", "Unspecified atrial flutter"},
         {"ICD-10-CM", "I63.9", "Cerebral infarction, unspecified"},
-        {"ICD-10-CM", "I82.409", "Acute embolism and thrombosis of unspecified deep veins of unspecified lower extremity"},
+        {"ICD-10-CM", "I82.409",
+         "Acute embolism and thrombosis of unspecified deep veins of unspecified lower extremity"},
         {"ICD-10-CM", "I26.99", "Other pulmonary embolism without acute cor pulmonale"},
         {"ICD-10-CM", "G45.9", "Transient cerebral ischemic attack, unspecified"},
         {"ICD-10-CM", "Z95.2", "Presence of prosthetic heart valve"},
@@ -164,14 +209,16 @@ void SeedIndications(TStore& s) {
         {"ICD-9-CM", "427.31", "Atrial fibrillation"},
         {"ICD-9-CM", "427.32", "Atrial flutter"},
         {"ICD-9-CM", "434.91", "Cerebral artery occlusion, unspecified, with cerebral infarction"},
-        {"ICD-9-CM", "453.40", "Acute venous embolism and thrombosis of unspecified deep vessels of lower extremity"},
+        {"ICD-9-CM", "453.40",
+         "Acute venous embolism and thrombosis of unspecified deep vessels of lower extremity"},
         {"ICD-9-CM", "415.19", "Other pulmonary embolism and infarction"},
         {"ICD-9-CM", "V58.61", "Long-term (current) use of anticoagulants"},
         {"ICD-9-CM", "V43.3", "Heart valve replaced by other means"}};
     qint64 frequency = 40;
     for (const auto& r : lexicon)
         s.Exec("INSERT INTO lexicon (coding_system, code, text, frequency) VALUES (?, ?, ?, ?)",
-               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]), frequency--});
+               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]),
+                frequency--});
 }
 
 struct TPatient {
@@ -188,11 +235,12 @@ struct TPatient {
 };
 
 void InsertPatient(TStore& s, const TPatient& p) {
-    s.Exec("INSERT INTO patients (dfn, name, sex, dob_day, ssn, street1, city, state, zip, home_phone, work_phone) "
+    s.Exec("INSERT INTO patients (dfn, name, sex, dob_day, ssn, street1, city, state, zip, "
+           "home_phone, work_phone) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, 'ME', ?, ?, ?)",
-           {p.Dfn, QString::fromLatin1(p.Name), QString::fromLatin1(p.Sex), FromDate(p.Born), QString::fromLatin1(p.Ssn),
-            QString::fromLatin1(p.Street), QString::fromLatin1(p.City), QString::fromLatin1(p.Zip),
-            QString::fromLatin1(p.Home), QString::fromLatin1(p.Work)});
+           {p.Dfn, QString::fromLatin1(p.Name), QString::fromLatin1(p.Sex), FromDate(p.Born),
+            QString::fromLatin1(p.Ssn), QString::fromLatin1(p.Street), QString::fromLatin1(p.City),
+            QString::fromLatin1(p.Zip), QString::fromLatin1(p.Home), QString::fromLatin1(p.Work)});
 }
 
 struct TRecord {
@@ -205,13 +253,16 @@ struct TRecord {
 };
 
 void InsertRecord(TStore& s, const TRecord& r) {
-    s.Exec("INSERT INTO ac_records (patient_id, clinic_id, goal, indication, next_appointment, next_appointment_day, "
-           "start_date, stop_date, duration, signed_agreement, orientation_date, complexity, message_permission, "
+    s.Exec("INSERT INTO ac_records (patient_id, clinic_id, goal, indication, next_appointment, "
+           "next_appointment_day, "
+           "start_date, stop_date, duration, signed_agreement, orientation_date, complexity, "
+           "message_permission, "
            "morning_meds, entry_status, no_draw_days, bridging, updated_by) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 101)",
            {r.Dfn, r.Clinic, r.Goal, r.Indication, r.NextAppointment,
-            FromDate(ServerDate::ParseDateText(r.NextAppointment)), r.StartDate, r.StopDate, r.Duration, r.Signed,
-            r.Orientation, r.Complexity, r.MessagePermission, r.MorningMeds, r.EntryStatus, r.NoDrawDays, r.Bridging});
+            FromDate(ServerDate::ParseDateText(r.NextAppointment)), r.StartDate, r.StopDate,
+            r.Duration, r.Signed, r.Orientation, r.Complexity, r.MessagePermission, r.MorningMeds,
+            r.EntryStatus, r.NoDrawDays, r.Bridging});
 }
 
 void InsertMemo(TStore& s, qint64 dfn, const char* kind, const QStringList& lines) {
@@ -221,18 +272,23 @@ void InsertMemo(TStore& s, qint64 dfn, const char* kind, const QStringList& line
 }
 
 QDate Weekday(QDate d) {
-    while (d.dayOfWeek() > 5) d = d.addDays(1);
+    while (d.dayOfWeek() > 5)
+        d = d.addDays(1);
     return d;
 }
 
 QStringList Description() {
     return {QStringLiteral("demo patients:"),
-            QStringLiteral("  1001 HALVORSEN,INGRID M  about 10 years of visits, outside labs, comments and "
-                           "complications, a due reminder, an appointment today (DUZ 101's selected patient)"),
-            QStringLiteral("  1002 BERGSTROM,NILS      new patient: in the patient file, not in the clinic's database; a temporary address that has ended"),
-            QStringLiteral("  1003 DAHL,KAREN          an entry saved temporarily, waiting to be completed; an unsigned note"),
+            QStringLiteral(
+                "  1001 HALVORSEN,INGRID M  about 10 years of visits, outside labs, comments and "
+                "complications, a due reminder, an appointment today (DUZ 101's selected patient)"),
+            QStringLiteral("  1002 BERGSTROM,NILS      new patient: in the patient file, not in "
+                           "the clinic's database; a temporary address that has ended"),
+            QStringLiteral("  1003 DAHL,KAREN          an entry saved temporarily, waiting to be "
+                           "completed; an unsigned note"),
             QStringLiteral("  1004 ERIKSEN,PAUL J      discharged from the clinic"),
-            QStringLiteral("  1005 FOSS,MARTA          bad-address flag and a temporary address in force; complex patient")};
+            QStringLiteral("  1005 FOSS,MARTA          bad-address flag and a temporary address in "
+                           "force; complex patient")};
 }
 
 } // namespace
@@ -241,24 +297,28 @@ QStringList Description() {
 
 QStringList SeedDemoClinic(TStore& store) {
     using namespace Clinical;
-    if (store.QueryOne("SELECT 1 FROM clinics") || store.QueryOne("SELECT 1 FROM patients")) return Description();
+    if (store.QueryOne("SELECT 1 FROM clinics") || store.QueryOne("SELECT 1 FROM patients"))
+        return Description();
     const QDate today = ServerDate::Now().date();
     store.Write([&] {
         SeedClinics(store);
         SeedIndications(store);
-        InsertPatient(store, {1001, "HALVORSEN,INGRID M", "F", QDate(1951, 4, 12), "666121001", "14 Fjord Street",
-                              "Halden", "04101", "207-555-0111", "207-555-0112"});
-        InsertPatient(store, {1002, "BERGSTROM,NILS", "M", QDate(1962, 9, 3), "666341002", "88 Pine Hill Road",
-                              "Northfield", "04062", "207-555-0121", ""});
-        InsertPatient(store, {1003, "DAHL,KAREN", "F", QDate(1970, 1, 28), "666561003", "3 Birch Lane", "Halden",
-                              "04101", "207-555-0131", "207-555-0132"});
-        InsertPatient(store, {1004, "ERIKSEN,PAUL J", "M", QDate(1948, 11, 19), "666781004", "270 Shore Drive",
-                              "Northfield", "04062", "207-555-0141", ""});
-        InsertPatient(store, {1005, "FOSS,MARTA", "F", QDate(1957, 6, 7), "666901005", "9 Quarry Road", "Northfield",
-                              "04062", "207-555-0151", "207-555-0152"});
+        InsertPatient(store,
+                      {1001, "HALVORSEN,INGRID M", "F", QDate(1951, 4, 12), "666121001",
+                       "14 Fjord Street", "Halden", "04101", "207-555-0111", "207-555-0112"});
+        InsertPatient(store, {1002, "BERGSTROM,NILS", "M", QDate(1962, 9, 3), "666341002",
+                              "88 Pine Hill Road", "Northfield", "04062", "207-555-0121", ""});
+        InsertPatient(store, {1003, "DAHL,KAREN", "F", QDate(1970, 1, 28), "666561003",
+                              "3 Birch Lane", "Halden", "04101", "207-555-0131", "207-555-0132"});
+        InsertPatient(store, {1004, "ERIKSEN,PAUL J", "M", QDate(1948, 11, 19), "666781004",
+                              "270 Shore Drive", "Northfield", "04062", "207-555-0141", ""});
+        InsertPatient(store,
+                      {1005, "FOSS,MARTA", "F", QDate(1957, 6, 7), "666901005", "9 Quarry Road",
+                       "Northfield", "04062", "207-555-0151", "207-555-0152"});
 
         // 1002 stayed at a temporary address that has ended: the official one is in force again.
-        store.Exec("UPDATE patients SET temp_street1 = '12 Harbour View', temp_city = 'Halden', temp_state = 'ME', "
+        store.Exec("UPDATE patients SET temp_street1 = '12 Harbour View', temp_city = 'Halden', "
+                   "temp_state = 'ME', "
                    "temp_zip = '04101', temp_start_day = ?, temp_end_day = ? WHERE dfn = 1002",
                    {FromDate(today.addMonths(-4)), FromDate(today.addDays(-30))});
 
@@ -275,28 +335,38 @@ QStringList SeedDemoClinic(TStore& store) {
         long1001.ComplexUntil = today.addYears(-4).addMonths(7);
         long1001.Seed = 1001;
         const THistoryResult h1 = SeedHistory(store, long1001);
-        InsertRecord(store, {1001, 1, QStringLiteral("2.0-3.0"), QStringLiteral("A Fib=I48.91"), DateText(h1.NextDraw),
-                             DateText(long1001.First), QStringLiteral("Indefinite"), QStringLiteral("Lifelong"),
-                             QStringLiteral("Y"), DateText(long1001.First.addDays(2)), 0, 2, 0, QString(),
-                             QStringLiteral("3"), 1});
-        InsertMemo(store, 1001, "instructions", {QStringLiteral("Takes warfarin at 5 PM."),
-                                                 QStringLiteral("Prefers phone contact after 3 PM.")});
-        InsertMemo(store, 1001, "risks", {QStringLiteral("History of GI bleed four years ago."),
-                                          QStringLiteral("Fall risk: uses a cane.")});
+        InsertRecord(store, {1001, 1, QStringLiteral("2.0-3.0"), QStringLiteral("A Fib=I48.91"),
+                             DateText(h1.NextDraw), DateText(long1001.First),
+                             QStringLiteral("Indefinite"), QStringLiteral("Lifelong"),
+                             QStringLiteral("Y"), DateText(long1001.First.addDays(2)), 0, 2, 0,
+                             QString(), QStringLiteral("3"), 1});
+        InsertMemo(store, 1001, "instructions",
+                   {QStringLiteral("Takes warfarin at 5 PM."),
+                    QStringLiteral("Prefers phone contact after 3 PM.")});
+        InsertMemo(store, 1001, "risks",
+                   {QStringLiteral("History of GI bleed four years ago."),
+                    QStringLiteral("Fall risk: uses a cane.")});
         InsertMemo(store, 1001, "people", {QStringLiteral("Husband Olav Halvorsen, 207-555-0113")});
-        InsertMemo(store, 1001, "bridging", {QStringLiteral("Enoxaparin 1 mg/kg twice daily per cardiology."),
-                                             QStringLiteral("Hold warfarin 5 days before procedures.")});
-        store.Exec("INSERT INTO reminders (patient_id, due_date, due_day, entered_by, entered_dt) VALUES (1001, ?, ?, 101, ?)",
-                   {DateText(today.addDays(-3)), FromDate(today.addDays(-3)), FromDate(today.addDays(-40))});
-        store.Exec("INSERT INTO reminder_lines (patient_id, seq, text) VALUES (1001, 1, ?), (1001, 2, ?)",
-                   {QStringLiteral("Check CBC with the next draw."),
-                    QStringLiteral("Ask about the colonoscopy date for a bridging plan.")});
-        store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) VALUES (1001, 1, ?, 'SCHEDULED')",
+        InsertMemo(store, 1001, "bridging",
+                   {QStringLiteral("Enoxaparin 1 mg/kg twice daily per cardiology."),
+                    QStringLiteral("Hold warfarin 5 days before procedures.")});
+        store.Exec("INSERT INTO reminders (patient_id, due_date, due_day, entered_by, entered_dt) "
+                   "VALUES (1001, ?, ?, 101, ?)",
+                   {DateText(today.addDays(-3)), FromDate(today.addDays(-3)),
+                    FromDate(today.addDays(-40))});
+        store.Exec(
+            "INSERT INTO reminder_lines (patient_id, seq, text) VALUES (1001, 1, ?), (1001, 2, ?)",
+            {QStringLiteral("Check CBC with the next draw."),
+             QStringLiteral("Ask about the colonoscopy date for a bridging plan.")});
+        store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) "
+                   "VALUES (1001, 1, ?, 'SCHEDULED')",
                    {ServerDate::FromDateTime(QDateTime(today, QTime(9, 30)))});
-        for (const auto& [days, value] : std::vector<std::pair<int, const char*>>{{400, "2.2"}, {75, "2.6"}, {40, "3.4"}})
-            store.Exec("INSERT INTO outside_labs (patient_id, value, collected_day, facility, phone, fax) "
-                       "VALUES (1001, ?, ?, 'PINE RIDGE HOSPITAL', '207-555-0160', '207-555-0161')",
-                       {QString::fromLatin1(value), FromDate(today.addDays(-days))});
+        for (const auto& [days, value] :
+             std::vector<std::pair<int, const char*>>{{400, "2.2"}, {75, "2.6"}, {40, "3.4"}})
+            store.Exec(
+                "INSERT INTO outside_labs (patient_id, value, collected_day, facility, phone, fax) "
+                "VALUES (1001, ?, ?, 'PINE RIDGE HOSPITAL', '207-555-0160', '207-555-0161')",
+                {QString::fromLatin1(value), FromDate(today.addDays(-days))});
 
         // 1003: a few visits, the latest saved temporarily today.
         THistoryPlan temp1003;
@@ -310,22 +380,30 @@ QStringList SeedDemoClinic(TStore& store) {
         temp1003.MissedVisits = false;
         temp1003.Seed = 1003;
         SeedHistory(store, temp1003);
-        InsertEntry(store, 1003, 1, today, QTime(8, 45), QStringLiteral("2.3"), QStringLiteral("VOZA"), 5, 40,
-                    QStringLiteral("In person"), 101, QStringLiteral("Valve-Mech"), QStringLiteral("2.5-3.5"), 0, false,
+        InsertEntry(store, 1003, 1, today, QTime(8, 45), QStringLiteral("2.3"),
+                    QStringLiteral("VOZA"), 5, 40, QStringLiteral("In person"), 101,
+                    QStringLiteral("Valve-Mech"), QStringLiteral("2.5-3.5"), 0, false,
                     QStringLiteral("TEMPSAVE"),
                     {QStringLiteral("Pt reports dark stools; checking with the provider."),
                      QStringLiteral("ENTRY IN PROGRESS - ") + DemoInitials(store, 101).toLower()});
-        store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) VALUES (1003, 'INR', '2.3', ?, 'VOZA')",
+        store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) "
+                   "VALUES (1003, 'INR', '2.3', ?, 'VOZA')",
                    {ServerDate::FromDateTime(QDateTime(today, QTime(8, 45)))});
-        InsertRecord(store, {1003, 1, QStringLiteral("2.5-3.5"), QStringLiteral("Valve-Mech=Z95.2"), DateText(today),
-                             DateText(temp1003.First), QStringLiteral("Indefinite"), QStringLiteral("Lifelong"),
-                             QStringLiteral("Y"), DateText(temp1003.First), 0, 0, 1, QStringLiteral("TEMPSAVE"), QString(), 0});
-        store.Exec("INSERT INTO notes (id, patient_id, title, author, status, visit_dt, location, created_dt) "
-                   "VALUES (5001, 1003, 'ANTICOAGULATION INTERIM NOTE', 101, 'UNSIGNED', ?, 'ANTICOAG CLINIC', ?)",
+        InsertRecord(store,
+                     {1003, 1, QStringLiteral("2.5-3.5"), QStringLiteral("Valve-Mech=Z95.2"),
+                      DateText(today), DateText(temp1003.First), QStringLiteral("Indefinite"),
+                      QStringLiteral("Lifelong"), QStringLiteral("Y"), DateText(temp1003.First), 0,
+                      0, 1, QStringLiteral("TEMPSAVE"), QString(), 0});
+        store.Exec("INSERT INTO notes (id, patient_id, title, author, status, visit_dt, location, "
+                   "created_dt) "
+                   "VALUES (5001, 1003, 'ANTICOAGULATION INTERIM NOTE', 101, 'UNSIGNED', ?, "
+                   "'ANTICOAG CLINIC', ?)",
                    {ServerDate::FromDateTime(QDateTime(today, QTime(8, 45))),
                     ServerDate::FromDateTime(QDateTime(today, QTime(8, 50)))});
-        store.Exec("INSERT INTO note_lines (note_id, seq, text) VALUES (5001, 1, ?)",
-                   {QStringLiteral("INR 2.3 today, below goal 2.5-3.5. Dark stools reported; provider consulted.")});
+        store.Exec(
+            "INSERT INTO note_lines (note_id, seq, text) VALUES (5001, 1, ?)",
+            {QStringLiteral(
+                "INR 2.3 today, below goal 2.5-3.5. Dark stools reported; provider consulted.")});
 
         // 1004: treated for a year, discharged eight months ago.
         THistoryPlan done1004;
@@ -340,19 +418,24 @@ QStringList SeedDemoClinic(TStore& store) {
         done1004.Seed = 1004;
         const THistoryResult h4 = SeedHistory(store, done1004);
         const QDate discharged = h4.LastVisit.addDays(21);
-        InsertEntry(store, 1004, 2, discharged, QTime(10, 0), QString(), QString(), 2.5, 0, QStringLiteral("Phone"), 102,
-                    QStringLiteral("DVT"), QStringLiteral("2.0-3.0"), 0, false, QStringLiteral("COMPLETE"),
+        InsertEntry(store, 1004, 2, discharged, QTime(10, 0), QString(), QString(), 2.5, 0,
+                    QStringLiteral("Phone"), 102, QStringLiteral("DVT"), QStringLiteral("2.0-3.0"),
+                    0, false, QStringLiteral("COMPLETE"),
                     {QStringLiteral("Completed 12 months of therapy; warfarin stopped."),
                      QStringLiteral("Patient d/c'd from clinic - ") + DemoInitials(store, 102)});
-        InsertRecord(store, {1004, 2, QStringLiteral("2.0-3.0"), QStringLiteral("DVT=I82.409"), QString(),
-                             DateText(done1004.First), QStringLiteral("Inactive"), QStringLiteral("12 months"),
-                             QStringLiteral("Y"), DateText(done1004.First), 2, 0, 0, QString(), QString(), 0});
-        store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) VALUES (1004, 'HCT', '41.5', ?, 'VOZA')",
+        InsertRecord(store, {1004, 2, QStringLiteral("2.0-3.0"), QStringLiteral("DVT=I82.409"),
+                             QString(), DateText(done1004.First), QStringLiteral("Inactive"),
+                             QStringLiteral("12 months"), QStringLiteral("Y"),
+                             DateText(done1004.First), 2, 0, 0, QString(), QString(), 0});
+        store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) "
+                   "VALUES (1004, 'HCT', '41.5', ?, 'VOZA')",
                    {ServerDate::FromDateTime(QDateTime(h4.LastVisit, QTime(9, 0)))});
 
         // 1005: bad address flag, temporarily at another address; complex.
-        store.Exec("UPDATE patients SET bad_address = 1, temp_street1 = 'c/o Lake Cottage', temp_street2 = 'Route 9', "
-                   "temp_city = 'Bridgton', temp_state = 'ME', temp_zip = '04009', temp_start_day = ?, temp_end_day = ? "
+        store.Exec("UPDATE patients SET bad_address = 1, temp_street1 = 'c/o Lake Cottage', "
+                   "temp_street2 = 'Route 9', "
+                   "temp_city = 'Bridgton', temp_state = 'ME', temp_zip = '04009', temp_start_day "
+                   "= ?, temp_end_day = ? "
                    "WHERE dfn = 1005",
                    {FromDate(today.addDays(-20)), FromDate(today.addDays(60))});
         THistoryPlan complex1005;
@@ -368,12 +451,16 @@ QStringList SeedDemoClinic(TStore& store) {
         complex1005.ComplicationEvery = 4;
         complex1005.Seed = 1005;
         const THistoryResult h5 = SeedHistory(store, complex1005);
-        InsertRecord(store, {1005, 2, QStringLiteral("2.0-3.0"), QStringLiteral("PE=I26.99"), DateText(h5.NextDraw),
-                             DateText(complex1005.First), QStringLiteral("Indefinite"), QStringLiteral("Indefinite"),
-                             QStringLiteral("N"), DateText(complex1005.First), 1, 0, 0, QString(), QStringLiteral("24"), 0});
-        InsertMemo(store, 1005, "instructions", {QStringLiteral("Staying at the lake cottage until further notice.")});
-        InsertMemo(store, 1005, "risks", {QStringLiteral("Chronic kidney disease stage 3."),
-                                          QStringLiteral("Takes amiodarone.")});
+        InsertRecord(store, {1005, 2, QStringLiteral("2.0-3.0"), QStringLiteral("PE=I26.99"),
+                             DateText(h5.NextDraw), DateText(complex1005.First),
+                             QStringLiteral("Indefinite"), QStringLiteral("Indefinite"),
+                             QStringLiteral("N"), DateText(complex1005.First), 1, 0, 0, QString(),
+                             QStringLiteral("24"), 0});
+        InsertMemo(store, 1005, "instructions",
+                   {QStringLiteral("Staying at the lake cottage until further notice.")});
+        InsertMemo(store, 1005, "risks",
+                   {QStringLiteral("Chronic kidney disease stage 3."),
+                    QStringLiteral("Takes amiodarone.")});
     });
     return Description();
 }

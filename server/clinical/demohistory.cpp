@@ -13,23 +13,29 @@ namespace {
 // library's distributions.
 class TDice {
 public:
-    explicit TDice(quint32 seed) : FGen(seed) {}
+    explicit TDice(quint32 seed)
+        : FGen(seed) {}
     int Between(int low, int high) { return low + int(FGen() % quint32(high - low + 1)); }
     bool OneIn(int n) { return n > 0 && Between(1, n) == 1; }
     double Unit() { return double(FGen()) / 4294967296.0; }
     // Roughly normal, mean 0, deviation 1.
     double Normal() {
         double sum = 0;
-        for (int i = 0; i < 12; ++i) sum += Unit();
+        for (int i = 0; i < 12; ++i)
+            sum += Unit();
         return sum - 6;
     }
-    template <typename T> const T& Pick(const std::vector<T>& from) { return from[size_t(Between(0, int(from.size()) - 1))]; }
+    template <typename T> const T& Pick(const std::vector<T>& from) {
+        return from[size_t(Between(0, int(from.size()) - 1))];
+    }
 
 private:
     std::mt19937 FGen;
 };
 
-QString Mg(double mg) { return QString::number(mg, 'g', 6); }
+QString Mg(double mg) {
+    return QString::number(mg, 'g', 6);
+}
 
 } // namespace
 
@@ -50,20 +56,25 @@ QString DailyMg(double weeklyMg, double pillStrength) {
     return days.join(QLatin1Char('|'));
 }
 
-qint64 InsertEntry(TStore& store, qint64 patient, qint64 clinic, const QDate& day, const QTime& time,
-                   const QString& inr, const QString& lab, double pillStrength, double weeklyMg, const QString& notice,
-                   qint64 enteredBy, const QString& indication, const QString& goal, int visitCode, bool complex,
+qint64 InsertEntry(TStore& store, qint64 patient, qint64 clinic, const QDate& day,
+                   const QTime& time, const QString& inr, const QString& lab, double pillStrength,
+                   double weeklyMg, const QString& notice, qint64 enteredBy,
+                   const QString& indication, const QString& goal, int visitCode, bool complex,
                    const QString& status, const QStringList& comments) {
     const QString when = ServerDate::FromDateTime(QDateTime(day, time));
-    store.Exec("INSERT INTO flowsheet_entries (patient_id, clinic_id, inr_date, inr_day, inr, lab, pill_strength, "
-               "weekly_dose, daily_mg, notice, encounter_dt, entered_by, indication, goal, visit_code, complex, status, "
+    store.Exec("INSERT INTO flowsheet_entries (patient_id, clinic_id, inr_date, inr_day, inr, lab, "
+               "pill_strength, "
+               "weekly_dose, daily_mg, notice, encounter_dt, entered_by, indication, goal, "
+               "visit_code, complex, status, "
                "entered_dt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {patient, clinic, ServerDate::DateText(day), ServerDate::FromDate(day), inr, lab, Mg(pillStrength),
-                Mg(weeklyMg), DailyMg(weeklyMg, pillStrength), notice, when, enteredBy, indication, goal,
-                QString::number(visitCode), complex ? 1 : 0, status, when});
+               {patient, clinic, ServerDate::DateText(day), ServerDate::FromDate(day), inr, lab,
+                Mg(pillStrength), Mg(weeklyMg), DailyMg(weeklyMg, pillStrength), notice, when,
+                enteredBy, indication, goal, QString::number(visitCode), complex ? 1 : 0, status,
+                when});
     const qint64 id = store.LastInsertId();
     for (qsizetype i = 0; i < comments.size(); ++i)
-        store.Exec("INSERT INTO flowsheet_comments (entry_id, seq, text) VALUES (?, ?, ?)", {id, qint64(i + 1), comments[i]});
+        store.Exec("INSERT INTO flowsheet_comments (entry_id, seq, text) VALUES (?, ?, ?)",
+                   {id, qint64(i + 1), comments[i]});
     return id;
 }
 
@@ -72,16 +83,19 @@ THistoryResult SeedHistory(TStore& store, const THistoryPlan& plan) {
     const auto range = ChartRules::ParseGoal(plan.Goal).value_or(ChartRules::TGoalRange{2.0, 3.0});
     const std::pair<double, double> goal{range.Low, range.High};
     const auto initials = [&](qint64 duz) { return DemoInitials(store, duz); };
-    const std::vector<QString> steady{QStringLiteral("Doing well, no bleeding or bruising."),
-                                      QStringLiteral("No changes in medications or diet."),
-                                      QStringLiteral("Tolerating dose well; continue same dose."),
-                                      QStringLiteral("Reviewed diet: vitamin K intake consistent.")};
-    const std::vector<QString> lowWhy{QStringLiteral("INR low; reports two missed doses."),
-                                      QStringLiteral("INR low; ate more green vegetables this week."),
-                                      QStringLiteral("INR low; no missed doses reported.")};
-    const std::vector<QString> highWhy{QStringLiteral("INR high; started antibiotic last week."),
-                                       QStringLiteral("INR high; reduced appetite with a cold."),
-                                       QStringLiteral("INR high; took an extra tablet by mistake.")};
+    const std::vector<QString> steady{
+        QStringLiteral("Doing well, no bleeding or bruising."),
+        QStringLiteral("No changes in medications or diet."),
+        QStringLiteral("Tolerating dose well; continue same dose."),
+        QStringLiteral("Reviewed diet: vitamin K intake consistent.")};
+    const std::vector<QString> lowWhy{
+        QStringLiteral("INR low; reports two missed doses."),
+        QStringLiteral("INR low; ate more green vegetables this week."),
+        QStringLiteral("INR low; no missed doses reported.")};
+    const std::vector<QString> highWhy{
+        QStringLiteral("INR high; started antibiotic last week."),
+        QStringLiteral("INR high; reduced appetite with a cold."),
+        QStringLiteral("INR high; took an extra tablet by mistake.")};
     const std::vector<std::pair<QString, QString>> complications{
         {QStringLiteral("1"), QStringLiteral("Minor bleeding: epistaxis, resolved with pressure.")},
         {QStringLiteral("2"), QStringLiteral("Bruising on forearms, no intervention.")},
@@ -95,15 +109,18 @@ THistoryResult SeedHistory(TStore& store, const THistoryPlan& plan) {
     for (;;) {
         const bool first = visit == 0;
         const bool missed = !first && plan.MissedVisits && dice.OneIn(25);
-        QDate day = scheduled.addDays(missed || first ? 0 : (dice.OneIn(14) ? 1 : (dice.OneIn(25) ? dice.Between(2, 5) : 0)));
-        while (day.dayOfWeek() > 5) day = day.addDays(1);
+        QDate day = scheduled.addDays(
+            missed || first ? 0 : (dice.OneIn(14) ? 1 : (dice.OneIn(25) ? dice.Between(2, 5) : 0)));
+        while (day.dayOfWeek() > 5)
+            day = day.addDays(1);
         // Visit code: 0 on the scheduled day, 1 a day late, 2 later, 3 missed.
         const int lateness = missed ? 3 : int(std::min<qint64>(scheduled.daysTo(day), 2));
         if (!day.isValid() || day > plan.Until) break;
         ++visit;
         const QTime time(8 + dice.Between(0, 7), dice.Between(0, 3) * 15);
         const qint64 by = dice.OneIn(6) ? plan.Colleague : plan.Clinician;
-        const bool complex = plan.ComplexFrom.isValid() && day >= plan.ComplexFrom && day <= plan.ComplexUntil;
+        const bool complex =
+            plan.ComplexFrom.isValid() && day >= plan.ComplexFrom && day <= plan.ComplexUntil;
         const bool outside = !missed && plan.OutsideEvery > 0 && visit % plan.OutsideEvery == 0;
 
         QString inr;
@@ -119,45 +136,59 @@ THistoryResult SeedHistory(TStore& store, const THistoryPlan& plan) {
                 comments << dice.Pick(lowWhy);
                 const double step = value < goal.first - 0.5 ? 5 : 2.5;
                 weekly = std::min(weekly + step, 60.0);
-                comments << QStringLiteral("Increased weekly dose by %1 mg to %2 mg.").arg(Mg(step), Mg(weekly));
+                comments << QStringLiteral("Increased weekly dose by %1 mg to %2 mg.")
+                                .arg(Mg(step), Mg(weekly));
                 nextIn = dice.Between(1, 2) * 7;
             } else if (value > goal.second) {
                 comments << dice.Pick(highWhy);
                 const double step = value > goal.second + 1 ? 5 : 2.5;
                 weekly = std::max(weekly - step, 15.0);
-                comments << QStringLiteral("Decreased weekly dose by %1 mg to %2 mg.").arg(Mg(step), Mg(weekly));
+                comments << QStringLiteral("Decreased weekly dose by %1 mg to %2 mg.")
+                                .arg(Mg(step), Mg(weekly));
                 nextIn = dice.Between(1, 2) * 7;
             } else {
                 comments << dice.Pick(steady);
             }
         }
         QDate next = day.addDays(missed ? 7 : nextIn);
-        while (next.dayOfWeek() > 5) next = next.addDays(1);
+        while (next.dayOfWeek() > 5)
+            next = next.addDays(1);
         if (complex) comments << QStringLiteral("COMPLEX PATIENT");
-        comments << (missed ? QStringLiteral("Missed Appt; return: ") : QStringLiteral("Next draw: ")) +
+        comments << (missed ? QStringLiteral("Missed Appt; return: ")
+                            : QStringLiteral("Next draw: ")) +
                         ServerDate::DateText(next) + QStringLiteral(" -") + initials(by);
 
-        const QString lab = outside ? QStringLiteral("NORTHFIELD MEDICAL LAB|207-555-0142|207-555-0143")
-                                    : (missed ? QString() : QStringLiteral("VOZA"));
-        const QString notice = missed ? QStringLiteral("Letter") : (dice.OneIn(3) ? QStringLiteral("In person") : QStringLiteral("Phone"));
-        const qint64 entry = InsertEntry(store, plan.Patient, plan.Clinic, day, time, inr, lab, plan.PillStrength, weekly,
-                                         notice, by, plan.Indication, plan.Goal, lateness, complex,
-                                         QStringLiteral("COMPLETE"), comments);
+        const QString lab = outside
+                                ? QStringLiteral("NORTHFIELD MEDICAL LAB|207-555-0142|207-555-0143")
+                                : (missed ? QString() : QStringLiteral("VOZA"));
+        const QString notice =
+            missed ? QStringLiteral("Letter")
+                   : (dice.OneIn(3) ? QStringLiteral("In person") : QStringLiteral("Phone"));
+        const qint64 entry =
+            InsertEntry(store, plan.Patient, plan.Clinic, day, time, inr, lab, plan.PillStrength,
+                        weekly, notice, by, plan.Indication, plan.Goal, lateness, complex,
+                        QStringLiteral("COMPLETE"), comments);
         if (!missed && plan.ComplicationEvery > 0 && visit % plan.ComplicationEvery == 0) {
             const auto& [code, text] = dice.Pick(complications);
-            store.Exec("INSERT INTO flowsheet_complications (entry_id, seq, code, complication_date, text) "
+            store.Exec("INSERT INTO flowsheet_complications (entry_id, seq, code, "
+                       "complication_date, text) "
                        "VALUES (?, 1, ?, ?, ?)",
                        {entry, code, ServerDate::DateText(day.addDays(-dice.Between(1, 6))), text});
         }
         const QString when = ServerDate::FromDateTime(QDateTime(day, time));
         if (!missed && !outside)
-            store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) VALUES (?, 'INR', ?, ?, 'VOZA')",
+            store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) "
+                       "VALUES (?, 'INR', ?, ?, 'VOZA')",
                        {plan.Patient, inr, when});
         if (!missed && visit % 8 == 1)
-            store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) VALUES (?, 'HGB', ?, ?, 'VOZA')",
-                       {plan.Patient, QString::number(12.4 + dice.Between(0, 20) / 10.0, 'f', 1), when});
-        store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) VALUES (?, ?, ?, ?)",
-                   {plan.Patient, plan.Clinic, when, missed ? QStringLiteral("NO-SHOW") : QStringLiteral("KEPT")});
+            store.Exec(
+                "INSERT INTO lab_results (patient_id, test, value, collected_dt, location) VALUES "
+                "(?, 'HGB', ?, ?, 'VOZA')",
+                {plan.Patient, QString::number(12.4 + dice.Between(0, 20) / 10.0, 'f', 1), when});
+        store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) "
+                   "VALUES (?, ?, ?, ?)",
+                   {plan.Patient, plan.Clinic, when,
+                    missed ? QStringLiteral("NO-SHOW") : QStringLiteral("KEPT")});
         ++result.Entries;
         result.LastVisit = day;
         result.NextDraw = next;

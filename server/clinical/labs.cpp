@@ -16,9 +16,11 @@ constexpr int InrChartDays = 365;
 constexpr double DaysPerMonth = 30.4375;
 
 QString ChartPosition(const QDateTime& when) {
-    const double serial = double(QDate(1899, 12, 30).daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+    const double serial = double(QDate(1899, 12, 30).daysTo(when.date())) +
+                          when.time().msecsSinceStartOfDay() / 86400000.0;
     QString text = QString::number(serial, 'f', 6);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     return text;
 }
@@ -31,13 +33,15 @@ QString SignFree(const QString& value) {
 
 QStringList LastHgbOrHct(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
-    const auto r = env.Store.QueryOne(
-        "SELECT value, collected_dt, test FROM lab_results WHERE patient_id = ? AND test IN ('HGB', 'HCT') "
-        "ORDER BY collected_dt DESC, id DESC LIMIT 1",
-        {dfn});
+    const auto r = env.Store.QueryOne("SELECT value, collected_dt, test FROM lab_results WHERE "
+                                      "patient_id = ? AND test IN ('HGB', 'HCT') "
+                                      "ORDER BY collected_dt DESC, id DESC LIMIT 1",
+                                      {dfn});
     if (!r) return {QString()};
-    const QString test = Piece((*r)[2]) == QLatin1String("HGB") ? QStringLiteral("HEMOGLOBIN") : QStringLiteral("HEMATOCRIT");
-    return {Line({Piece((*r)[0]), ServerDate::DateText(ServerDate::ToDateTime(Piece((*r)[1])).date()), test})};
+    const QString test = Piece((*r)[2]) == QLatin1String("HGB") ? QStringLiteral("HEMOGLOBIN")
+                                                                : QStringLiteral("HEMATOCRIT");
+    return {Line({Piece((*r)[0]),
+                  ServerDate::DateText(ServerDate::ToDateTime(Piece((*r)[1])).date()), test})};
 }
 
 // The clinic's own INR results of the last year, latest first; the latest one always, however
@@ -54,14 +58,16 @@ QStringList InrResults(TCallEnv& env) {
         const QDateTime when = ServerDate::ToDateTime(Piece(r[1]));
         if (!when.isValid()) continue;
         if (!lines.isEmpty() && when.date().daysTo(today) >= InrChartDays) break;
-        lines << Line({Piece(r[0]), QStringLiteral("INR"), ServerDate::DateText(when.date()), ChartPosition(when)});
+        lines << Line({Piece(r[0]), QStringLiteral("INR"), ServerDate::DateText(when.date()),
+                       ChartPosition(when)});
     }
     return lines;
 }
 
 // Outside INR results for the chart: the recent outside results of the flowsheet that the
-// workstation sends (a leading "^", then "^" INR "^" date for each result) plus those other facilities reported in the last six
-// months for the chart the session holds, one per day and value, oldest first.
+// workstation sends (a leading "^", then "^" INR "^" date for each result) plus those other
+// facilities reported in the last six months for the chart the session holds, one per day and
+// value, oldest first.
 QStringList OutsideInrs(TCallEnv& env) {
     struct TPoint {
         QDate Day;
@@ -76,7 +82,8 @@ QStringList OutsideInrs(TCallEnv& env) {
     };
     const QStringList sent = env.Request.Literal(0).split(QLatin1Char('^'));
     // "^^2.6^11/09/2026": the list's own "^" and the first result's make two empty pieces.
-    for (qsizetype i = 2; i + 1 < sent.size(); i += 2) add(ServerDate::ParseDateText(sent[i + 1]), sent[i]);
+    for (qsizetype i = 2; i + 1 < sent.size(); i += 2)
+        add(ServerDate::ParseDateText(sent[i + 1]), sent[i]);
 
     const QDate today = ServerDate::Now().date();
     // The request names no patient: reported results are those of the chart this session holds.
@@ -87,12 +94,15 @@ QStringList OutsideInrs(TCallEnv& env) {
         {env.Session.SessionId});
     for (const auto& r : reported) {
         const QDate day = ServerDate::ToDateTime(Piece(r[1])).date();
-        if (day.isValid() && std::floor(std::abs(day.daysTo(today)) / DaysPerMonth) < 6) add(day, Piece(r[0]));
+        if (day.isValid() && std::floor(std::abs(day.daysTo(today)) / DaysPerMonth) < 6)
+            add(day, Piece(r[0]));
     }
-    std::stable_sort(points.begin(), points.end(), [](const TPoint& a, const TPoint& b) { return a.Day < b.Day; });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TPoint& a, const TPoint& b) { return a.Day < b.Day; });
     QStringList lines;
     for (const auto& p : points)
-        lines << Line({p.Value, ChartPosition(QDateTime(p.Day, QTime(0, 0), Qt::UTC)), ServerDate::DateText(p.Day)});
+        lines << Line({p.Value, ChartPosition(QDateTime(p.Day, QTime(0, 0), Qt::UTC)),
+                       ServerDate::DateText(p.Day)});
     return lines;
 }
 

@@ -13,22 +13,27 @@ namespace {
 // says: a workstation cannot lock a chart in someone else's name. The same user may hold a chart
 // from several sessions; another user's lock is never taken over ("0^" + holder's name).
 QStringList Lock(TCallEnv& env) {
-    const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0).section(QLatin1Char('^'), 0, 0));
-    const auto other = env.Store.QueryOne(
-        "SELECT COALESCE(u.name, 'USER ' || l.duz) FROM chart_locks l LEFT JOIN users u ON u.duz = l.duz "
-        "WHERE l.patient_id = ? AND l.duz <> ? ORDER BY l.locked_dt LIMIT 1",
-        {dfn, env.Session.Duz});
+    const qint64 dfn =
+        PatientNumber(env.Store, env.Request.Literal(0).section(QLatin1Char('^'), 0, 0));
+    const auto other =
+        env.Store.QueryOne("SELECT COALESCE(u.name, 'USER ' || l.duz) FROM chart_locks l LEFT JOIN "
+                           "users u ON u.duz = l.duz "
+                           "WHERE l.patient_id = ? AND l.duz <> ? ORDER BY l.locked_dt LIMIT 1",
+                           {dfn, env.Session.Duz});
     if (other) return {Line({QStringLiteral("0"), Piece((*other)[0])})};
-    env.Store.Exec("INSERT INTO chart_locks (patient_id, session_id, duz, locked_dt) VALUES (?, ?, ?, ?) "
-                   "ON CONFLICT(patient_id, session_id) DO UPDATE SET duz = excluded.duz, locked_dt = excluded.locked_dt",
-                   {dfn, qint64(env.Session.SessionId), env.Session.Duz,
-                    ServerDate::FromDateTime(ServerDate::Now())});
+    env.Store.Exec(
+        "INSERT INTO chart_locks (patient_id, session_id, duz, locked_dt) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT(patient_id, session_id) DO UPDATE SET duz = excluded.duz, locked_dt = "
+        "excluded.locked_dt",
+        {dfn, qint64(env.Session.SessionId), env.Session.Duz,
+         ServerDate::FromDateTime(ServerDate::Now())});
     return {QStringLiteral("1")};
 }
 
 // Releases the chart whoever holds it: this is also the utility that frees a stale lock.
 QStringList Unlock(TCallEnv& env) {
-    const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0).section(QLatin1Char('^'), 0, 0));
+    const qint64 dfn =
+        PatientNumber(env.Store, env.Request.Literal(0).section(QLatin1Char('^'), 0, 0));
     env.Store.Exec("DELETE FROM chart_locks WHERE patient_id = ?", {dfn});
     return {QStringLiteral("1")};
 }
@@ -39,9 +44,12 @@ void RegisterLockProcedures() {
     AddProcedure("KXPL1 LOCK", true, Lock);
     AddProcedure("KXPL1 UNLOCK", true, Unlock);
     RegisterSessionEndHook([](TStore& store, const TSessionState& session) {
-        store.Write([&] { store.Exec("DELETE FROM chart_locks WHERE session_id = ?", {qint64(session.SessionId)}); });
+        store.Write([&] {
+            store.Exec("DELETE FROM chart_locks WHERE session_id = ?", {qint64(session.SessionId)});
+        });
     });
-    RegisterStartupHook([](TStore& store) { store.Write([&] { store.Exec("DELETE FROM chart_locks"); }); });
+    RegisterStartupHook(
+        [](TStore& store) { store.Write([&] { store.Exec("DELETE FROM chart_locks"); }); });
 }
 
 } // namespace Clinical

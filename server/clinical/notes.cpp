@@ -10,7 +10,9 @@ namespace {
 QStringList DeleteNote(TCallEnv& env) {
     const QString text = env.Request.Literal(0).trimmed();
     const qint64 id = ParseRecordNumber(text);
-    const auto note = id > 0 ? env.Store.QueryOne("SELECT author, status FROM notes WHERE id = ?", {id}) : std::nullopt;
+    const auto note =
+        id > 0 ? env.Store.QueryOne("SELECT author, status FROM notes WHERE id = ?", {id})
+               : std::nullopt;
     if (!note) throw EServerError(QStringLiteral("Note %1 does not exist.").arg(text.left(20)));
     if (Piece((*note)[1]) != QLatin1String("UNSIGNED"))
         throw EServerError(QStringLiteral("A signed note cannot be deleted."));
@@ -23,6 +25,8 @@ QStringList DeleteNote(TCallEnv& env) {
 
 } // namespace
 
-void RegisterNoteProcedures() { AddProcedure("NTQ DELETE RECORD", true, DeleteNote); }
+void RegisterNoteProcedures() {
+    AddProcedure("NTQ DELETE RECORD", true, DeleteNote);
+}
 
 } // namespace Clinical

@@ -16,20 +16,24 @@ namespace {
 
 QStringList MemoLines(TStore& store, qint64 dfn, const char* kind) {
     QStringList lines;
-    for (const auto& r : store.Query("SELECT text FROM record_lines WHERE patient_id = ? AND kind = ? ORDER BY seq",
-                                     {dfn, QString::fromLatin1(kind)}))
+    for (const auto& r :
+         store.Query("SELECT text FROM record_lines WHERE patient_id = ? AND kind = ? ORDER BY seq",
+                     {dfn, QString::fromLatin1(kind)}))
         lines << Piece(r[0]);
     return lines;
 }
 
-QString CountedLine(const QStringList& lines) { return Line(QStringList{QString::number(lines.size())} + lines); }
+QString CountedLine(const QStringList& lines) {
+    return Line(QStringList{QString::number(lines.size())} + lines);
+}
 
 // "1|" + name of another user holding the chart, else "0".
 QString LockState(TStore& store, qint64 dfn, qint64 duz) {
-    const auto holder = store.QueryOne(
-        "SELECT COALESCE(u.name, 'USER ' || l.duz) FROM chart_locks l LEFT JOIN users u ON u.duz = l.duz "
-        "WHERE l.patient_id = ? AND l.duz <> ? ORDER BY l.locked_dt LIMIT 1",
-        {dfn, duz});
+    const auto holder =
+        store.QueryOne("SELECT COALESCE(u.name, 'USER ' || l.duz) FROM chart_locks l LEFT JOIN "
+                       "users u ON u.duz = l.duz "
+                       "WHERE l.patient_id = ? AND l.duz <> ? ORDER BY l.locked_dt LIMIT 1",
+                       {dfn, duz});
     if (!holder) return QStringLiteral("0");
     QString name = Piece((*holder)[0]);
     name.replace(QLatin1Char('|'), QLatin1Char(' '));
@@ -41,7 +45,8 @@ QStringList RecordData(TCallEnv& env) {
     const qint64 dfn = PatientNumber(store, env.Request.Literal(0));
     const auto r = store.QueryOne(
         "SELECT r.goal, r.indication, r.next_appointment, r.start_date, r.stop_date, r.duration, "
-        "r.signed_agreement, r.orientation_date, r.complexity, r.message_permission, r.morning_meds, "
+        "r.signed_agreement, r.orientation_date, r.complexity, r.message_permission, "
+        "r.morning_meds, "
         "r.entry_status, r.fee_basis, r.fee_expiration, c.clinic_key, r.standing_order_expiration, "
         "m.due_date, r.next_day_callback, r.no_draw_days, r.bridging "
         "FROM ac_records r LEFT JOIN clinics c ON c.id = r.clinic_id "
@@ -51,18 +56,24 @@ QStringList RecordData(TCallEnv& env) {
     QStringList reminder, bridging;
     QString bridgingFlag = QStringLiteral("0");
     if (r) {
-        for (int i = 0; i < 17; ++i) main << Piece((*r)[size_t(i)]);
+        for (int i = 0; i < 17; ++i)
+            main << Piece((*r)[size_t(i)]);
         main << LockState(store, dfn, env.Session.Duz) << Piece((*r)[17]) << Piece((*r)[18]);
         bridgingFlag = (*r)[19].toLongLong() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-        for (const auto& l : store.Query("SELECT text FROM reminder_lines WHERE patient_id = ? ORDER BY seq", {dfn}))
+        for (const auto& l : store.Query(
+                 "SELECT text FROM reminder_lines WHERE patient_id = ? ORDER BY seq", {dfn}))
             reminder << Piece(l[0]);
         bridging = MemoLines(store, dfn, "bridging");
     } else {
-        for (int i = 0; i < 17; ++i) main << QString();
+        for (int i = 0; i < 17; ++i)
+            main << QString();
         main << LockState(store, dfn, env.Session.Duz) << QString() << QString();
     }
-    return {CountedLine(MemoLines(store, dfn, "instructions")), CountedLine(MemoLines(store, dfn, "risks")),
-            CountedLine(MemoLines(store, dfn, "people")), Line(main), CountedLine(reminder),
+    return {CountedLine(MemoLines(store, dfn, "instructions")),
+            CountedLine(MemoLines(store, dfn, "risks")),
+            CountedLine(MemoLines(store, dfn, "people")),
+            Line(main),
+            CountedLine(reminder),
             Line(QStringList{bridgingFlag} + bridging)};
 }
 
@@ -71,7 +82,9 @@ qint64 WholeNumber(const QString& text, const char* what) {
     if (t.isEmpty()) return 0;
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
-    if (!ok) throw EServerError(QStringLiteral("%1 must be a whole number, not \"%2\".").arg(QLatin1String(what), t.left(20)));
+    if (!ok)
+        throw EServerError(QStringLiteral("%1 must be a whole number, not \"%2\".")
+                               .arg(QLatin1String(what), t.left(20)));
     return v;
 }
 
@@ -93,9 +106,12 @@ void ReplaceMemo(TStore& store, qint64 dfn, const char* kind, const QStringList&
 QStringList WriteRecord(TCallEnv& env) {
     TStore& store = env.Store;
     std::map<QString, QString> element;
-    for (const auto& [subscript, value] : env.Request.List(0)) element[subscript.trimmed()] = value;
+    for (const auto& [subscript, value] : env.Request.List(0))
+        element[subscript.trimmed()] = value;
     const auto has = [&](const char* s) { return element.count(QString::fromLatin1(s)) > 0; };
-    const auto at = [&](const char* s) { return has(s) ? element[QString::fromLatin1(s)] : QString(); };
+    const auto at = [&](const char* s) {
+        return has(s) ? element[QString::fromLatin1(s)] : QString();
+    };
 
     const qint64 dfn = PatientNumber(store, at("0"));
     const QStringList p = at("1").split(QLatin1Char('^'));
@@ -105,43 +121,70 @@ QStringList WriteRecord(TCallEnv& env) {
     qint64 clinic = 0;
     if (!at("8").trimmed().isEmpty()) {
         clinic = ClinicByKey(store, at("8"));
-        if (clinic == 0) throw EServerError(QStringLiteral("Unknown clinic \"%1\".").arg(at("8").left(40)));
+        if (clinic == 0)
+            throw EServerError(QStringLiteral("Unknown clinic \"%1\".").arg(at("8").left(40)));
     }
     const QString signedAgreement = piece(8).toUpper();
-    if (!signedAgreement.isEmpty() && signedAgreement != QLatin1String("Y") && signedAgreement != QLatin1String("N"))
+    if (!signedAgreement.isEmpty() && signedAgreement != QLatin1String("Y") &&
+        signedAgreement != QLatin1String("N"))
         throw EServerError(QStringLiteral("Signed agreement must be Y or N."));
     const QString now = ServerDate::FromDateTime(ServerDate::Now());
 
-    store.Exec("INSERT INTO ac_records (patient_id) VALUES (?) ON CONFLICT(patient_id) DO NOTHING", {dfn});
+    store.Exec("INSERT INTO ac_records (patient_id) VALUES (?) ON CONFLICT(patient_id) DO NOTHING",
+               {dfn});
     store.Exec(
-        "UPDATE ac_records SET goal = ?, indication = ?, next_appointment = ?, next_appointment_day = ?, "
-        "start_date = ?, stop_date = ?, duration = ?, signed_agreement = ?, orientation_date = ?, complexity = ?, "
+        "UPDATE ac_records SET goal = ?, indication = ?, next_appointment = ?, "
+        "next_appointment_day = ?, "
+        "start_date = ?, stop_date = ?, duration = ?, signed_agreement = ?, orientation_date = ?, "
+        "complexity = ?, "
         "message_permission = ?, morning_meds = ?, entry_status = ?, fee_basis = ?, "
         "fee_expiration = CASE WHEN ? = '' THEN fee_expiration ELSE ? END, "
         "standing_order_expiration = CASE WHEN ? = '' THEN standing_order_expiration ELSE ? END, "
         "next_day_callback = ?, clinic_id = COALESCE(?, clinic_id), updated_by = ?, updated_dt = ? "
         "WHERE patient_id = ?",
-        {piece(2), piece(3), piece(4), ServerDate::FromDate(ServerDate::ParseDateText(piece(4))), piece(5), piece(6),
-         piece(7), signedAgreement, piece(9), WholeNumber(piece(10), "Complexity"),
-         WholeNumber(piece(11), "Message permission"), WholeNumber(piece(12), "Morning medication"), piece(13),
-         WholeNumber(piece(14), "Fee basis"), piece(15), piece(15), piece(17), piece(17),
-         WholeNumber(piece(20), "Next day callback"), clinic > 0 ? QVariant(clinic) : QVariant(), env.Session.Duz,
-         now, dfn});
+        {piece(2),
+         piece(3),
+         piece(4),
+         ServerDate::FromDate(ServerDate::ParseDateText(piece(4))),
+         piece(5),
+         piece(6),
+         piece(7),
+         signedAgreement,
+         piece(9),
+         WholeNumber(piece(10), "Complexity"),
+         WholeNumber(piece(11), "Message permission"),
+         WholeNumber(piece(12), "Morning medication"),
+         piece(13),
+         WholeNumber(piece(14), "Fee basis"),
+         piece(15),
+         piece(15),
+         piece(17),
+         piece(17),
+         WholeNumber(piece(20), "Next day callback"),
+         clinic > 0 ? QVariant(clinic) : QVariant(),
+         env.Session.Duz,
+         now,
+         dfn});
 
     if (!at("2").isEmpty()) ReplaceMemo(store, dfn, "instructions", SplitMemo(at("2")));
     if (!at("3").isEmpty()) ReplaceMemo(store, dfn, "risks", SplitMemo(at("3")));
     if (!at("4").isEmpty()) ReplaceMemo(store, dfn, "people", SplitMemo(at("4")));
-    if (has("6")) store.Exec("UPDATE ac_records SET bridging = ? WHERE patient_id = ?",
-                             {at("6").trimmed() == QLatin1String("1") ? 1 : 0, dfn});
+    if (has("6"))
+        store.Exec("UPDATE ac_records SET bridging = ? WHERE patient_id = ?",
+                   {at("6").trimmed() == QLatin1String("1") ? 1 : 0, dfn});
     if (has("7")) ReplaceMemo(store, dfn, "bridging", SplitMemo(at("7")));
 
     if (!piece(18).isEmpty())
-        store.Exec("INSERT INTO reminders (patient_id, due_date, due_day, entered_by, entered_dt) VALUES (?, ?, ?, ?, ?) "
-                   "ON CONFLICT(patient_id) DO UPDATE SET due_date = excluded.due_date, due_day = excluded.due_day, "
+        store.Exec("INSERT INTO reminders (patient_id, due_date, due_day, entered_by, entered_dt) "
+                   "VALUES (?, ?, ?, ?, ?) "
+                   "ON CONFLICT(patient_id) DO UPDATE SET due_date = excluded.due_date, due_day = "
+                   "excluded.due_day, "
                    "entered_by = excluded.entered_by, entered_dt = excluded.entered_dt",
-                   {dfn, piece(18), ServerDate::FromDate(ServerDate::ParseDateText(piece(18))), env.Session.Duz, now});
+                   {dfn, piece(18), ServerDate::FromDate(ServerDate::ParseDateText(piece(18))),
+                    env.Session.Duz, now});
     const QStringList reminder = SplitMemo(at("5"));
-    if (!reminder.isEmpty() && store.QueryOne("SELECT 1 FROM reminders WHERE patient_id = ?", {dfn})) {
+    if (!reminder.isEmpty() &&
+        store.QueryOne("SELECT 1 FROM reminders WHERE patient_id = ?", {dfn})) {
         store.Exec("DELETE FROM reminder_lines WHERE patient_id = ?", {dfn});
         for (qsizetype i = 0; i < reminder.size(); ++i)
             store.Exec("INSERT INTO reminder_lines (patient_id, seq, text) VALUES (?, ?, ?)",

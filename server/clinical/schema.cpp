@@ -294,9 +294,10 @@ CREATE INDEX lexicon_by_code ON lexicon (coding_system, code);
 } // namespace
 
 void RegisterSchema() {
-    TStore::RegisterMigrations(QStringLiteral("2-clinical"), {
-        [](TStore& store) { store.ExecScript(ClinicalTables); },
-    });
+    TStore::RegisterMigrations(QStringLiteral("2-clinical"),
+                               {
+                                   [](TStore& store) { store.ExecScript(ClinicalTables); },
+                               });
 }
 
 } // namespace Clinical

@@ -1,8 +1,7 @@
 #include "serverdate.h"
 
-#include <ctime>
-
 #include <QRegularExpression>
+#include <ctime>
 
 namespace ServerDate {
 
@@ -22,14 +21,16 @@ QString FromDateTime(const QDateTime& when) {
                            .arg(t.hour(), 2, 10, QLatin1Char('0'))
                            .arg(t.minute(), 2, 10, QLatin1Char('0'))
                            .arg(t.second(), 2, 10, QLatin1Char('0'));
-    while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
     if (!fraction.isEmpty()) text += QLatin1Char('.') + fraction;
     return text;
 }
 
 // The patterns are per thread: every session thread reads dates.
 QDateTime ToDateTime(const QString& text) {
-    thread_local const QRegularExpression form(QStringLiteral("^(\\d{3})(\\d{2})(\\d{2})(?:\\.(\\d{0,6}))?$"));
+    thread_local const QRegularExpression form(
+        QStringLiteral("^(\\d{3})(\\d{2})(\\d{2})(?:\\.(\\d{0,6}))?$"));
     const auto m = form.match(text.trimmed());
     if (!m.hasMatch()) return {};
     const QDate date(m.captured(1).toInt() + 1700, m.captured(2).toInt(), m.captured(3).toInt());
@@ -52,7 +53,8 @@ QDate ParseDateText(const QString& text) {
     if (cut >= 0) t.truncate(cut);
     if (t.isEmpty()) return {};
     if (const QDateTime server = ToDateTime(t); server.isValid()) return server.date();
-    thread_local const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    thread_local const QRegularExpression us(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
     if (const auto m = us.match(t); m.hasMatch()) {
         int year = m.captured(3).toInt();
         if (m.captured(3).size() == 2) year += year < 50 ? 2000 : 1900;

@@ -4,15 +4,14 @@
 // expect fails it.
 
 #include "exceptions.h"
+#include "qtprint.h"
 #include "rpcbroker.h"
-#include "scriptedpeer.h"
 #include "scrambler.h"
+#include "scriptedpeer.h"
 #include "testboxes.h"
 
-#include "qtprint.h"
-
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 class BrokerTest : public ::testing::Test {
@@ -26,13 +25,15 @@ protected:
     // Names of the requests the peer read, in order.
     QStringList Names() const {
         QStringList names;
-        for (const TPeerRequest& r : FPeer.Requests()) names << r.Name();
+        for (const TPeerRequest& r : FPeer.Requests())
+            names << r.Name();
         return names;
     }
     // Parameter 0 of the last request named `name`, unscrambled.
     QString Unscrambled(const QString& name) const {
         const auto requests = FPeer.RequestsNamed(name);
-        return requests.empty() ? QStringLiteral("<not sent>") : UnscrambleText(requests.back().Literal(0));
+        return requests.empty() ? QStringLiteral("<not sent>")
+                                : UnscrambleText(requests.back().Literal(0));
     }
 
     static std::optional<EBrokerError> Raised(const std::function<void()>& f) {

@@ -2,9 +2,8 @@
 
 #include "exceptions.h"
 #include "params.h"
-#include "rpcbroker.h"
-
 #include "qtprint.h"
+#include "rpcbroker.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +52,11 @@ TEST(TMult, InsertionOrderAndReplacement) {
 TEST(TMult, SortedIgnoresCaseAndSortsDigitsAsText) {
     TMult m;
     m.SetSorted(true);
-    for (const char* s : {"b", "A", "2", "10", "a1"}) m[QString::fromLatin1(s)] = QStringLiteral("v");
+    for (const char* s : {"b", "A", "2", "10", "a1"})
+        m[QString::fromLatin1(s)] = QStringLiteral("v");
     QStringList order;
-    for (const auto& e : m.Entries()) order << e.Subscript;
+    for (const auto& e : m.Entries())
+        order << e.Subscript;
     EXPECT_EQ(order, (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("A"),
                                   QStringLiteral("a1"), QStringLiteral("b")}));
     EXPECT_EQ(m.Position(QStringLiteral("a1")), 3);
@@ -70,18 +71,20 @@ TEST(TMult, SortedIgnoresCaseAndSortsDigitsAsText) {
 
 TEST(TMult, Order) {
     TMult m;
-    for (const char* s : {"x", "y", "z"}) m[QString::fromLatin1(s)] = QStringLiteral("v");
+    for (const char* s : {"x", "y", "z"})
+        m[QString::fromLatin1(s)] = QStringLiteral("v");
     struct Case {
         const char* start;
         int direction;
         const char* expected;
     };
     const Case cases[] = {
-        {"", 1, "x"}, {"", -1, "z"}, {"x", 1, "y"}, {"y", -1, "x"}, {"z", 1, ""},
-        {"x", -1, ""}, {"y", 0, ""}, {"q", 1, ""}, {"", 0, ""},
+        {"", 1, "x"},  {"", -1, "z"}, {"x", 1, "y"}, {"y", -1, "x"}, {"z", 1, ""},
+        {"x", -1, ""}, {"y", 0, ""},  {"q", 1, ""},  {"", 0, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(m.Order(QString::fromLatin1(c.start), c.direction), QString::fromLatin1(c.expected))
+        EXPECT_EQ(m.Order(QString::fromLatin1(c.start), c.direction),
+                  QString::fromLatin1(c.expected))
             << c.start << " " << c.direction;
     EXPECT_EQ(TMult().Order(QString(), 1), QString());
 }
@@ -108,7 +111,8 @@ TEST(TParams, ReadingASlotCreatesTheUndefinedOnesBelow) {
     TParams params;
     params[3].Value = QStringLiteral("x");
     EXPECT_EQ(params.Count(), 4);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(params[i].PType, TParamType::undefined) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(params[i].PType, TParamType::undefined) << i;
     EXPECT_EQ(params[3].Value, QStringLiteral("x"));
     params.Clear();
     EXPECT_EQ(params.Count(), 0);

@@ -25,8 +25,7 @@ using namespace std::chrono_literals;
 
 const QString kLocal = QStringLiteral("127.0.0.1");
 
-template <size_t N>
-QByteArray Bytes(const char (&text)[N]) {
+template <size_t N> QByteArray Bytes(const char (&text)[N]) {
     return QByteArray(text, qsizetype(N - 1));
 }
 
@@ -38,7 +37,8 @@ protected:
     QString CallNamed(const QString& name, int limit = 30) {
         TParams params;
         QString application, security;
-        return FWinsock.tCall(FSocket, name, QStringLiteral("0"), params, limit, &application, &security);
+        return FWinsock.tCall(FSocket, name, QStringLiteral("0"), params, limit, &application,
+                              &security);
     }
     EBrokerError FailingCall(const QString& name, int limit = 30) {
         try {
@@ -95,20 +95,23 @@ TEST_F(WinsockTest, GoodbyeToASilentPeerStillCloses) {
     FPeer.On(QStringLiteral("#BYE#"), TPeerReply::Silent());
     const auto started = std::chrono::steady_clock::now();
     FWinsock.NetworkDisconnect(FSocket);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 7s); // sanity bound: the 5 s limit and a margin
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              7s); // sanity bound: the 5 s limit and a margin
     EXPECT_FALSE(FWinsock.IsConnected);
     EXPECT_EQ(FPeer.CountOf(QStringLiteral("#BYE#")), 1);
 }
 
 TEST_F(WinsockTest, AnswerAfterThreeIncompleteReads) {
     FPeer.On(QStringLiteral("RETRY"), [](const TPeerRequest& r) {
-        return r.Seen < 3 ? TPeerReply::Segments({}, QStringLiteral("U411"), QStringLiteral("ignored"))
-                           : TPeerReply::Data(QStringLiteral("answer"));
+        return r.Seen < 3
+                   ? TPeerReply::Segments({}, QStringLiteral("U411"), QStringLiteral("ignored"))
+                   : TPeerReply::Data(QStringLiteral("answer"));
     });
     EXPECT_EQ(CallNamed(QStringLiteral("RETRY")), QStringLiteral("answer"));
     const auto sent = FPeer.RequestsNamed(QStringLiteral("RETRY"));
     ASSERT_EQ(sent.size(), 4u);
-    for (const auto& r : sent) EXPECT_EQ(r.Bytes, sent[0].Bytes);
+    for (const auto& r : sent)
+        EXPECT_EQ(r.Bytes, sent[0].Bytes);
 }
 
 TEST_F(WinsockTest, FourIncompleteReadsFail) {
@@ -123,19 +126,23 @@ TEST_F(WinsockTest, FourIncompleteReadsFail) {
 }
 
 TEST_F(WinsockTest, ServerErrorMark) {
-    FPeer.On(QStringLiteral("TRAP"), TPeerReply::Data(QStringLiteral("\x18M  ERROR=UNDEFINED^KXPL")));
+    FPeer.On(QStringLiteral("TRAP"),
+             TPeerReply::Data(QStringLiteral("\x18M  ERROR=UNDEFINED^KXPL")));
     const EBrokerError e = FailingCall(QStringLiteral("TRAP"));
     EXPECT_EQ(e.Code, 20002);
     EXPECT_EQ(e.Action, QStringLiteral("M  ERROR=UNDEFINED^KXPL"));
-    EXPECT_EQ(e.Message(), QStringLiteral("Error encountered.\r\nFunction was: M  ERROR=UNDEFINED^KXPL\r\n"
-                                          "Error was: M Error - Use ^QTRAP"));
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("Error encountered.\r\nFunction was: M  ERROR=UNDEFINED^KXPL\r\n"
+                             "Error was: M Error - Use ^QTRAP"));
 }
 
 TEST_F(WinsockTest, ResponseInOneByteChunks) {
     QStringList lines;
-    for (int i = 0; i < 50; ++i) lines << QStringLiteral("line %1^piece").arg(i);
+    for (int i = 0; i < 50; ++i)
+        lines << QStringLiteral("line %1^piece").arg(i);
     const QString data = lines.join(QStringLiteral("\r\n"));
-    FPeer.On(QStringLiteral("SLOWLY"), TPeerReply::Segments({}, QStringLiteral("app"), data).InChunks(1));
+    FPeer.On(QStringLiteral("SLOWLY"),
+             TPeerReply::Segments({}, QStringLiteral("app"), data).InChunks(1));
     EXPECT_EQ(CallNamed(QStringLiteral("SLOWLY")), data);
     EXPECT_EQ(FWinsock.ApplicationSegment, QStringLiteral("app"));
     EXPECT_EQ(FWinsock.SecuritySegment, QString());
@@ -149,8 +156,12 @@ TEST_F(WinsockTest, EmptyResponse) {
 TEST_F(WinsockTest, PeerClosingMidResponseIsConnectionLost) {
     const TPeerReply cases[] = {
         TPeerReply::Close(),
-        TPeerReply::Raw(Bytes("\x05" "ab")).ThenClose(),
-        TPeerReply::Raw(Bytes("\x00\x00" "partial data")).ThenClose(),
+        TPeerReply::Raw(Bytes("\x05"
+                              "ab"))
+            .ThenClose(),
+        TPeerReply::Raw(Bytes("\x00\x00"
+                              "partial data"))
+            .ThenClose(),
     };
     for (const TPeerReply& reply : cases) {
         TScriptedPeer peer;
@@ -174,7 +185,8 @@ TEST_F(WinsockTest, SilentPeerTimesOutThenTheNextCallDrains) {
     FPeer.On(QStringLiteral("HANG"), TPeerReply::Silent());
     const auto started = std::chrono::steady_clock::now();
     const EBrokerError e = FailingCall(QStringLiteral("HANG"), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s); // sanity bound: the limit plus one second
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              2s); // sanity bound: the limit plus one second
     EXPECT_EQ(e.Code, 10060);
     EXPECT_EQ(e.Mnemonic, QStringLiteral("WSAETIMEDOUT - Connection timed out."));
     EXPECT_EQ(e.Action, QStringLiteral("recv"));
@@ -396,7 +408,8 @@ TEST(WinsockConnect, UnexpectedAnswerIsAServerError) {
 
 TEST(BrokerErrors, MessageLayoutAndTexts) {
     const EBrokerError e = EBrokerError::ForCode(QStringLiteral("recv"), 10060);
-    EXPECT_EQ(e.Message(), QStringLiteral("Error encountered.\r\nFunction was: recv\r\nError was: WSAETIMEDOUT - Connection timed out."));
+    EXPECT_EQ(e.Message(), QStringLiteral("Error encountered.\r\nFunction was: recv\r\nError was: "
+                                          "WSAETIMEDOUT - Connection timed out."));
     EXPECT_EQ(e.Mnemonic, QStringLiteral("WSAETIMEDOUT - Connection timed out."));
     const std::pair<int, const char*> texts[] = {
         {0, "No error code returned"},
@@ -408,7 +421,8 @@ TEST(BrokerErrors, MessageLayoutAndTexts) {
         {20006, "RpcVersion cannot be empty.\rDefault is 0 (zero)."},
         {20201, "Remote procedure not registered to application."},
     };
-    for (const auto& [code, text] : texts) EXPECT_EQ(BrokerErrorText(code), QString::fromLatin1(text)) << code;
+    for (const auto& [code, text] : texts)
+        EXPECT_EQ(BrokerErrorText(code), QString::fromLatin1(text)) << code;
 }
 
 TEST(SockAddrToText, Forms) {

@@ -15,17 +15,20 @@ using namespace std::chrono_literals;
 TEST_F(BrokerTest, ConnectSignsOnAndLeavesNoContext) {
     FBroker.SetConnected(true);
     ASSERT_TRUE(FBroker.Connected());
-    EXPECT_EQ(Names(), (QStringList{QStringLiteral("TCPConnect"), QStringLiteral("ZKS SIGNON SETUP"),
-                                    QStringLiteral("ZKS AV CODE"), QStringLiteral("ZKS DIVISION GET"),
-                                    QStringLiteral("ZKS GET USER INFO"), QStringLiteral("QJN GET BROKER INFO"),
-                                    QStringLiteral("QJN CREATE CONTEXT")}));
+    EXPECT_EQ(
+        Names(),
+        (QStringList{QStringLiteral("TCPConnect"), QStringLiteral("ZKS SIGNON SETUP"),
+                     QStringLiteral("ZKS AV CODE"), QStringLiteral("ZKS DIVISION GET"),
+                     QStringLiteral("ZKS GET USER INFO"), QStringLiteral("QJN GET BROKER INFO"),
+                     QStringLiteral("QJN CREATE CONTEXT")}));
     EXPECT_EQ(Unscrambled(QStringLiteral("ZKS AV CODE")), QStringLiteral("ACC1;VER1!"));
     EXPECT_EQ(Unscrambled(QStringLiteral("QJN CREATE CONTEXT")), QString());
     EXPECT_TRUE(FBroker.CurrentContext().isEmpty());
     EXPECT_TRUE(FBroker.PulseActive());
     EXPECT_NE(FBroker.Socket(), 0);
     EXPECT_EQ(FBroker.IPprotocol, 4);
-    for (const TPeerRequest& r : FPeer.Requests()) EXPECT_EQ(r.Connection, 1) << r.Name().toStdString();
+    for (const TPeerRequest& r : FPeer.Requests())
+        EXPECT_EQ(r.Connection, 1) << r.Name().toStdString();
 }
 
 TEST_F(BrokerTest, ConnectedTwiceSignsOnOnce) {
@@ -75,15 +78,18 @@ TEST_F(BrokerTest, ClearParametersDecidesWhetherParametersAreSentAgain) {
         FBroker.strCall();
         EXPECT_EQ(FBroker.Param.Count(), clear ? 0 : 1);
         FBroker.strCall();
-        EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("KXPL ECHO")).back().Literal(0), clear ? QString() : QStringLiteral("p"));
+        EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("KXPL ECHO")).back().Literal(0),
+                  clear ? QString() : QStringLiteral("p"));
     }
 }
 
 TEST_F(BrokerTest, ResultsAreSplitIntoLines) {
-    FPeer.On(QStringLiteral("KXPL LINES"), TPeerReply::Data(QStringLiteral("a^1\r\nb^2\rc\n\r\nd\r\n")));
+    FPeer.On(QStringLiteral("KXPL LINES"),
+             TPeerReply::Data(QStringLiteral("a^1\r\nb^2\rc\n\r\nd\r\n")));
     FBroker.RemoteProcedure = QStringLiteral("KXPL LINES");
     FBroker.Call();
-    const QStringList lines{QStringLiteral("a^1"), QStringLiteral("b^2"), QStringLiteral("c"), QString(), QStringLiteral("d")};
+    const QStringList lines{QStringLiteral("a^1"), QStringLiteral("b^2"), QStringLiteral("c"),
+                            QString(), QStringLiteral("d")};
     EXPECT_EQ(FBroker.Results, lines);
     FBroker.SetClearResults(false);
     FBroker.RemoteProcedure = QStringLiteral("KXPL LINES");
@@ -133,19 +139,22 @@ TEST(SplitResultLines, Breaks) {
         {"a\r\n", {QStringLiteral("a")}},
         {"a\r\n\r\n", {QStringLiteral("a"), QString()}},
         {"\r\na", {QString(), QStringLiteral("a")}},
-        {"a\rb\nc\r\nd", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+        {"a\rb\nc\r\nd",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
         {"a\n\rb", {QStringLiteral("a"), QString(), QStringLiteral("b")}},
         {"a\r", {QStringLiteral("a")}},
         {"\r", {QString()}},
         {"\n\n", {QString(), QString()}},
         {"\r\r\n", {QString(), QString()}},
     };
-    for (const auto& [text, lines] : cases) EXPECT_EQ(SplitResultLines(QString::fromLatin1(text)), lines) << text;
+    for (const auto& [text, lines] : cases)
+        EXPECT_EQ(SplitResultLines(QString::fromLatin1(text)), lines) << text;
 }
 
 TEST_F(BrokerTest, SecurityRefusalUnderBothModes) {
     const QString refusal = QStringLiteral("Remote procedure not registered to the context.");
-    FPeer.On(QStringLiteral("KXPL SECRET"), TPeerReply::Segments(refusal, {}, QStringLiteral("data anyway")));
+    FPeer.On(QStringLiteral("KXPL SECRET"),
+             TPeerReply::Segments(refusal, {}, QStringLiteral("data anyway")));
     FBroker.RemoteProcedure = QStringLiteral("KXPL SECRET");
     const auto raised = Raised([&] { FBroker.strCall(); });
     ASSERT_TRUE(raised);
@@ -164,7 +173,8 @@ TEST_F(BrokerTest, SecurityRefusalUnderBothModes) {
 TEST_F(BrokerTest, FailureEventTakesPrecedenceAndTheContextIsRestored) {
     FBroker.SetConnected(true);
     ASSERT_TRUE(FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")));
-    FPeer.On(QStringLiteral("KXPL TRAP"), TPeerReply::Data(QStringLiteral("\x18" "failed")));
+    FPeer.On(QStringLiteral("KXPL TRAP"), TPeerReply::Data(QStringLiteral("\x18"
+                                                                          "failed")));
     int failures = 0;
     QString seenResult = QStringLiteral("<not called>");
     FBroker.OnRPCBFailure = [&](TRPCBroker& b) {
@@ -185,7 +195,10 @@ TEST_F(BrokerTest, FailureEventTakesPrecedenceAndTheContextIsRestored) {
 }
 
 TEST_F(BrokerTest, LostConnectionDisconnectsAndTheNextCallReconnects) {
-    FPeer.On(QStringLiteral("KXPL CUT"), TPeerReply::Raw(QByteArray("\x00\x00" "half", 6)).ThenClose());
+    FPeer.On(QStringLiteral("KXPL CUT"), TPeerReply::Raw(QByteArray("\x00\x00"
+                                                                    "half",
+                                                                    6))
+                                             .ThenClose());
     FBroker.RemoteProcedure = QStringLiteral("KXPL CUT");
     const auto raised = Raised([&] { FBroker.strCall(); });
     ASSERT_TRUE(raised);
@@ -208,7 +221,8 @@ TEST_F(BrokerTest, QuietFailedConnectSendsNothing) {
     FBroker.RemoteProcedure = QStringLiteral("KXPL ECHO");
     EXPECT_EQ(FBroker.strCall(), QString());
     EXPECT_FALSE(FBroker.Connected());
-    EXPECT_TRUE(FBroker.RPCBError.contains(QStringLiteral("Function was: NetCall"))) << FBroker.RPCBError.toStdString();
+    EXPECT_TRUE(FBroker.RPCBError.contains(QStringLiteral("Function was: NetCall")))
+        << FBroker.RPCBError.toStdString();
 }
 
 TEST_F(BrokerTest, KeepAliveOnItsInterval) {
@@ -219,12 +233,14 @@ TEST_F(BrokerTest, KeepAliveOnItsInterval) {
     FBroker.Param[0].PType = TParamType::literal;
     FBroker.Param[0].Value = QStringLiteral("kept");
     FBroker.SetPulseInterval(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FPeer.CountOf(QStringLiteral("QJN IM HERE")) >= 2; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return FPeer.CountOf(QStringLiteral("QJN IM HERE")) >= 2; }, 10000));
     const TPeerRequest pulse = FPeer.RequestsNamed(QStringLiteral("QJN IM HERE"))[0];
     EXPECT_EQ(pulse.Request.Version, QStringLiteral("1.106"));
     EXPECT_TRUE(pulse.Request.Params.empty());
     TParams none;
-    EXPECT_EQ(pulse.Bytes, Wire::BuildCallMessage(QStringLiteral("QJN IM HERE"), QStringLiteral("1.106"), none));
+    EXPECT_EQ(pulse.Bytes,
+              Wire::BuildCallMessage(QStringLiteral("QJN IM HERE"), QStringLiteral("1.106"), none));
     // The caller's prepared call is untouched.
     EXPECT_EQ(FBroker.RemoteProcedure, QStringLiteral("KXPL PENDING"));
     EXPECT_EQ(FBroker.RpcVersion, QStringLiteral("2"));
@@ -265,7 +281,8 @@ TEST_F(BrokerTest, KeepAliveSkipsWhileACallWaits) {
 
 TEST_F(BrokerTest, KeepAliveFailureGoesToTheHandler) {
     FBroker.SetConnected(true);
-    FPeer.On(QStringLiteral("QJN IM HERE"), TPeerReply::Data(QStringLiteral("\x18" "no pulse")));
+    FPeer.On(QStringLiteral("QJN IM HERE"), TPeerReply::Data(QStringLiteral("\x18"
+                                                                            "no pulse")));
     QString error;
     FBroker.OnPulseError = [&](TRPCBroker&, const QString& text) { error = text; };
     FBroker.SetPulseInterval(20);
@@ -304,7 +321,8 @@ TEST_F(BrokerTest, ContextChangeKeepsTheDefaultTimeLimit) {
 }
 
 TEST_F(BrokerTest, ContextRefusals) {
-    const QString noAccess = QStringLiteral("User ANNA does not have access to option KXPL ANTICOAGULATION CONTEXT");
+    const QString noAccess =
+        QStringLiteral("User ANNA does not have access to option KXPL ANTICOAGULATION CONTEXT");
     struct Case {
         const char* label;
         TPeerReply reply;
@@ -314,14 +332,17 @@ TEST_F(BrokerTest, ContextRefusals) {
         {"answer 0", TPeerReply::Data(QStringLiteral("0")), false},
         {"no access in the security segment", TPeerReply::Segments(noAccess, {}, {}), false},
         {"no access as a server error", TPeerReply::Data(u'\x18' + noAccess), false},
-        {"another refusal", TPeerReply::Segments(QStringLiteral("Context not found"), {}, {}), true},
+        {"another refusal", TPeerReply::Segments(QStringLiteral("Context not found"), {}, {}),
+         true},
     };
     FBroker.SetConnected(true);
     for (const Case& c : cases) {
         ASSERT_TRUE(FBroker.CreateContext(QStringLiteral("KXPL FIRST"))) << c.label;
         FPeer.On(QStringLiteral("QJN CREATE CONTEXT"), c.reply);
         bool result = true;
-        const auto raised = Raised([&] { result = FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT")); });
+        const auto raised = Raised([&] {
+            result = FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT"));
+        });
         EXPECT_EQ(bool(raised), c.raises) << c.label;
         if (!c.raises) {
             EXPECT_FALSE(result) << c.label;
@@ -340,7 +361,8 @@ TEST_F(BrokerTest, ContextAfterATimeOut) {
     TParams params;
     QString app, sec;
     const auto raised = Raised([&] {
-        FBroker.Connection().tCall(FBroker.Socket(), QStringLiteral("KXPL HANG"), QStringLiteral("0"), params, 1, &app, &sec);
+        FBroker.Connection().tCall(FBroker.Socket(), QStringLiteral("KXPL HANG"),
+                                   QStringLiteral("0"), params, 1, &app, &sec);
     });
     ASSERT_TRUE(raised);
     ASSERT_EQ(raised->Code, 10060);
@@ -350,7 +372,8 @@ TEST_F(BrokerTest, ContextAfterATimeOut) {
     const auto started = std::chrono::steady_clock::now();
     FBroker.RemoteProcedure = QStringLiteral("KXPL NEXT");
     EXPECT_EQ(FBroker.strCall(), QStringLiteral("KXPL NEXT"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // sanity: no drain waiting for its limit
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              10s); // sanity: no drain waiting for its limit
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 // The credential scrambler and its table.
 
 #include "exceptions.h"
+#include "qtprint.h"
 #include "registry.h"
 #include "scrambler.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include "qtprint.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,16 +14,20 @@ namespace {
 // The 94 table characters, in code order.
 QString Alphabet() {
     QString s;
-    for (char16_t c = 33; c <= 126; ++c) s += QChar(c);
+    for (char16_t c = 33; c <= 126; ++c)
+        s += QChar(c);
     return s;
 }
 
-QString TableText(const QStringList& rows) { return rows.join(u'\n') + u'\n'; }
+QString TableText(const QStringList& rows) {
+    return rows.join(u'\n') + u'\n';
+}
 
 QStringList ValidRows() {
     QStringList rows;
     const QString a = Alphabet();
-    for (int r = 0; r < TScrambleTable::RowCount; ++r) rows << a.mid(r) + a.left(r); // rotations
+    for (int r = 0; r < TScrambleTable::RowCount; ++r)
+        rows << a.mid(r) + a.left(r); // rotations
     return rows;
 }
 
@@ -61,13 +64,19 @@ TEST(Scrambler, SubstitutesTableCharactersOnly) {
     const QString clear = QStringLiteral("abc XYZ");
     const QString s = ScrambleText(clear);
     EXPECT_EQ(s.mid(1, clear.size())[3], u' ');
-    EXPECT_EQ(TranslateChars(QStringLiteral("abz"), QStringLiteral("ab"), QStringLiteral("xy")), QStringLiteral("xyz"));
-    EXPECT_EQ(TranslateChars(QStringLiteral("aa"), QStringLiteral("aa"), QStringLiteral("xy")), QStringLiteral("xx"));
+    EXPECT_EQ(TranslateChars(QStringLiteral("abz"), QStringLiteral("ab"), QStringLiteral("xy")),
+              QStringLiteral("xyz"));
+    EXPECT_EQ(TranslateChars(QStringLiteral("aa"), QStringLiteral("aa"), QStringLiteral("xy")),
+              QStringLiteral("xx"));
 }
 
 TEST(Scrambler, InvalidInputUnscramblesToEmptyText) {
-    const QStringList invalid = {QString(), QStringLiteral("!"), QStringLiteral("Aabc!"), QStringLiteral("!abcA"),
-                                 QString(QChar(u'\x1f')) + QStringLiteral("abc!"), QStringLiteral("\u20acab\u20ac")};
+    const QStringList invalid = {QString(),
+                                 QStringLiteral("!"),
+                                 QStringLiteral("Aabc!"),
+                                 QStringLiteral("!abcA"),
+                                 QString(QChar(u'\x1f')) + QStringLiteral("abc!"),
+                                 QStringLiteral("\u20acab\u20ac")};
     for (const QString& s : invalid) {
         EXPECT_EQ(UnscrambleText(s), QString()) << s.toStdString();
         QString clear = QStringLiteral("stale");
@@ -78,7 +87,8 @@ TEST(Scrambler, InvalidInputUnscramblesToEmptyText) {
 
 TEST(ScrambleTable, ShippedTableIsValid) {
     QString error;
-    EXPECT_TRUE(TScrambleTable::FromFile(DefaultScrambleTablePath(), &error)) << error.toStdString();
+    EXPECT_TRUE(TScrambleTable::FromFile(DefaultScrambleTablePath(), &error))
+        << error.toStdString();
     EXPECT_TRUE(TScrambleTable::FromText(TableText(ValidRows()), &error)) << error.toStdString();
 }
 
@@ -97,10 +107,13 @@ TEST(ScrambleTable, MalformedTablesAreClearErrors) {
     };
     const Case cases[] = {
         {TableText(fewRows), QStringLiteral("the scrambler's table must have 20 rows, not 19")},
-        {TableText(shortRow), QStringLiteral("row 5 of the scrambler's table has 93 characters, not 94")},
-        {TableText(repeated), QStringLiteral("row 8 of the scrambler's table repeats or misplaces the character \"%1\"")
-                                  .arg(repeated[7][11])},
-        {TableText(blank), QStringLiteral("row 3 of the scrambler's table repeats or misplaces the character \" \"")},
+        {TableText(shortRow),
+         QStringLiteral("row 5 of the scrambler's table has 93 characters, not 94")},
+        {TableText(repeated),
+         QStringLiteral("row 8 of the scrambler's table repeats or misplaces the character \"%1\"")
+             .arg(repeated[7][11])},
+        {TableText(blank),
+         QStringLiteral("row 3 of the scrambler's table repeats or misplaces the character \" \"")},
         {QString(), QStringLiteral("the scrambler's table must have 20 rows, not 0")},
     };
     for (const Case& c : cases) {
@@ -113,18 +126,24 @@ TEST(ScrambleTable, MalformedTablesAreClearErrors) {
 TEST(ScrambleTable, UnreadableSettingIsReportedNotFatal) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no-table.txt"));
-    WriteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker, QStringLiteral("ScrambleTable"), missing);
+    WriteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker,
+                       QStringLiteral("ScrambleTable"), missing);
     QString message;
     try {
         LoadScrambleTableFromSettings();
     } catch (const Exception& e) {
         message = e.Message();
     }
-    DeleteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker, QStringLiteral("ScrambleTable"));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The credential scrambler cannot start: cannot read the scrambler's table \"") + missing))
+    DeleteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker,
+                        QStringLiteral("ScrambleTable"));
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral(
+            "The credential scrambler cannot start: cannot read the scrambler's table \"") +
+        missing))
         << message.toStdString();
     // The table in use is untouched.
-    EXPECT_EQ(UnscrambleText(ScrambleText(QStringLiteral("still works"))), QStringLiteral("still works"));
+    EXPECT_EQ(UnscrambleText(ScrambleText(QStringLiteral("still works"))),
+              QStringLiteral("still works"));
 }
 
 TEST(ScrambleTable, SettingNamesTheFile) {
@@ -134,9 +153,11 @@ TEST(ScrambleTable, SettingNamesTheFile) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(TableText(ValidRows()).toLatin1());
     file.close();
-    WriteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker, QStringLiteral("ScrambleTable"), path);
+    WriteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker,
+                       QStringLiteral("ScrambleTable"), path);
     EXPECT_EQ(ScrambleTablePathSetting(), path);
-    DeleteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker, QStringLiteral("ScrambleTable"));
+    DeleteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker,
+                        QStringLiteral("ScrambleTable"));
     EXPECT_EQ(ScrambleTablePathSetting(), DefaultScrambleTablePath());
 }
 

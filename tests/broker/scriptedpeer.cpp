@@ -24,11 +24,16 @@ QString TPeerRequest::Literal(size_t i) const {
     return i < Request.Params.size() ? Request.Params[i].Value : QString();
 }
 
-TPeerReply TPeerReply::Data(const QString& data) { return Segments({}, {}, data); }
+TPeerReply TPeerReply::Data(const QString& data) {
+    return Segments({}, {}, data);
+}
 
-TPeerReply TPeerReply::Lines(const QStringList& lines) { return Data(lines.join(QStringLiteral("\r\n"))); }
+TPeerReply TPeerReply::Lines(const QStringList& lines) {
+    return Data(lines.join(QStringLiteral("\r\n")));
+}
 
-TPeerReply TPeerReply::Segments(const QString& security, const QString& application, const QString& data) {
+TPeerReply TPeerReply::Segments(const QString& security, const QString& application,
+                                const QString& data) {
     return Raw(Wire::BuildResponse(security, application, data));
 }
 
@@ -74,7 +79,8 @@ TScriptedPeer::TScriptedPeer() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(FListener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(FListener, 16) != 0)
+    if (::bind(FListener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(FListener, 16) != 0)
         throw std::runtime_error("scripted peer cannot listen");
     socklen_t len = sizeof addr;
     ::getsockname(FListener, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -116,14 +122,17 @@ void TScriptedPeer::SetStandardScript() {
     On(QStringLiteral("TCPConnect"), TPeerReply::Data(QStringLiteral("accept")));
     On(QStringLiteral("#BYE#"), TPeerReply::Data(QStringLiteral("#BYE#")));
     On(QStringLiteral("ZKS SIGNON SETUP"),
-       TPeerReply::Lines({QStringLiteral("HALDEN"), QStringLiteral("VOL"), QStringLiteral("UCI"), QStringLiteral("/dev/null"),
-                          QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("TEST.DOMAIN"), QStringLiteral("0")}));
-    On(QStringLiteral("ZKS AV CODE"), TPeerReply::Lines({QStringLiteral("42"), QStringLiteral("0"), QStringLiteral("0"),
-                                                         QString(), QString(), QStringLiteral("0")}));
+       TPeerReply::Lines({QStringLiteral("HALDEN"), QStringLiteral("VOL"), QStringLiteral("UCI"),
+                          QStringLiteral("/dev/null"), QStringLiteral("5"), QStringLiteral("0"),
+                          QStringLiteral("TEST.DOMAIN"), QStringLiteral("0")}));
+    On(QStringLiteral("ZKS AV CODE"),
+       TPeerReply::Lines({QStringLiteral("42"), QStringLiteral("0"), QStringLiteral("0"), QString(),
+                          QString(), QStringLiteral("0")}));
     On(QStringLiteral("ZKS GET USER INFO"),
-       TPeerReply::Lines({QStringLiteral("42"), QStringLiteral("CLINICIAN,ANNA"), QStringLiteral("Anna Clinician"),
-                          QStringLiteral("1^MAIN^500"), QStringLiteral("NURSE"), QStringLiteral("CARDIOLOGY"),
-                          QString(), QStringLiteral("300")}));
+       TPeerReply::Lines({QStringLiteral("42"), QStringLiteral("CLINICIAN,ANNA"),
+                          QStringLiteral("Anna Clinician"), QStringLiteral("1^MAIN^500"),
+                          QStringLiteral("NURSE"), QStringLiteral("CARDIOLOGY"), QString(),
+                          QStringLiteral("300")}));
     On(QStringLiteral("ZKS DIVISION GET"), TPeerReply::Data(QStringLiteral("0")));
     On(QStringLiteral("ZKS DIVISION SET"), TPeerReply::Data(QStringLiteral("1")));
     On(QStringLiteral("QJN GET BROKER INFO"), TPeerReply::Data(QStringLiteral("600")));
@@ -145,9 +154,12 @@ std::vector<TPeerRequest> TScriptedPeer::RequestsNamed(const QString& name) cons
     return out;
 }
 
-int TScriptedPeer::CountOf(const QString& name) const { return int(RequestsNamed(name).size()); }
+int TScriptedPeer::CountOf(const QString& name) const {
+    return int(RequestsNamed(name).size());
+}
 
-bool TScriptedPeer::WaitFor(const QString& name, int count, std::chrono::milliseconds timeout) const {
+bool TScriptedPeer::WaitFor(const QString& name, int count,
+                            std::chrono::milliseconds timeout) const {
     std::unique_lock lock(FMutex);
     return FSeen.wait_for(lock, timeout, [&] {
         int n = 0;
@@ -186,7 +198,8 @@ bool TScriptedPeer::SendBytes(TConnection& c, const QByteArray& bytes, int chunk
     std::lock_guard lock(c.WriteMutex);
     const qsizetype step = chunkSize > 0 ? chunkSize : bytes.size();
     for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t n = ::send(c.Fd, bytes.constData() + at, size_t(std::min(step, bytes.size() - at)), MSG_NOSIGNAL);
+        const ssize_t n = ::send(c.Fd, bytes.constData() + at,
+                                 size_t(std::min(step, bytes.size() - at)), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;

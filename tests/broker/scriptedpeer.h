@@ -49,7 +49,8 @@ struct TPeerReply {
     // A normal answer: empty segments, the data, 0x04.
     static TPeerReply Data(const QString& data);
     static TPeerReply Lines(const QStringList& lines); // joined with CR LF
-    static TPeerReply Segments(const QString& security, const QString& application, const QString& data);
+    static TPeerReply Segments(const QString& security, const QString& application,
+                               const QString& data);
     static TPeerReply Raw(QByteArray bytes);
     // Reads on and answers nothing; the test may answer later with Push.
     static TPeerReply Silent();

@@ -32,7 +32,8 @@ protected:
     TRecordingUi FUi;
 };
 
-const QString kNotCompleted = QStringLiteral("Error encountered.\r\nFunction was: \r\nError was: Sign-on was not completed.");
+const QString kNotCompleted =
+    QStringLiteral("Error encountered.\r\nFunction was: \r\nError was: Sign-on was not completed.");
 
 TEST_F(SignonTest, GivenCodesSignOnWithoutDialog) {
     FBroker.SetConnected(true);
@@ -71,8 +72,9 @@ TEST_F(SignonTest, ServerThatSignedTheUserOnAlready) {
     FBroker.AccessVerifyCodes.clear();
     FBroker.StratumLogIn = false;
     FPeer.On(QStringLiteral("ZKS SIGNON SETUP"),
-             TPeerReply::Lines({QStringLiteral("S"), QStringLiteral("V"), QStringLiteral("U"), QString(), QString(),
-                                QStringLiteral("1"), QStringLiteral("PROD.DOMAIN"), QStringLiteral("1")}));
+             TPeerReply::Lines({QStringLiteral("S"), QStringLiteral("V"), QStringLiteral("U"),
+                                QString(), QString(), QStringLiteral("1"),
+                                QStringLiteral("PROD.DOMAIN"), QStringLiteral("1")}));
     FBroker.SetConnected(true);
     EXPECT_TRUE(FBroker.Connected());
     EXPECT_EQ(FPeer.CountOf(QStringLiteral("ZKS AV CODE")), 0);
@@ -87,11 +89,14 @@ TEST_F(SignonTest, RefusedCodesEndTheSignOn) {
         QString text;
     };
     const Case cases[] = {
-        {{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Not a valid ACCESS CODE/VERIFY CODE pair.")},
+        {{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+          QStringLiteral("Not a valid ACCESS CODE/VERIFY CODE pair.")},
          QStringLiteral("Invalid Access/Verify Codes")},
-        {{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("VERIFY CODE must be changed.")},
+        {{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+          QStringLiteral("VERIFY CODE must be changed.")},
          QStringLiteral("Expired Verify Code")},
-        {{QString(), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Device/user locked out.")},
+        {{QString(), QStringLiteral("1"), QStringLiteral("0"),
+          QStringLiteral("Device/user locked out.")},
          QStringLiteral("Device/user locked out.")},
     };
     for (const Case& c : cases) {
@@ -118,11 +123,20 @@ TEST_F(SignonTest, Divisions) {
     };
     const Case cases[] = {
         {"none", {QStringLiteral("0")}, {}, true, {}},
-        {"one", {QStringLiteral("1"), QStringLiteral("5^MAIN^500^0")}, QStringLiteral("500"), true, {}},
+        {"one",
+         {QStringLiteral("1"), QStringLiteral("5^MAIN^500^0")},
+         QStringLiteral("500"),
+         true,
+         {}},
         {"two with a default",
-         {QStringLiteral("2"), QStringLiteral("5^ALPHA^500^0"), QStringLiteral("6^BETA^600^1")}, QStringLiteral("600"), true, {}},
+         {QStringLiteral("2"), QStringLiteral("5^ALPHA^500^0"), QStringLiteral("6^BETA^600^1")},
+         QStringLiteral("600"),
+         true,
+         {}},
         {"two without a default",
-         {QStringLiteral("2"), QStringLiteral("5^ALPHA^500^0"), QStringLiteral("6^BETA^600^0")}, {}, false,
+         {QStringLiteral("2"), QStringLiteral("5^ALPHA^500^0"), QStringLiteral("6^BETA^600^0")},
+         {},
+         false,
          QStringLiteral("Invalid Division")},
     };
     for (const Case& c : cases) {
@@ -150,11 +164,13 @@ TEST_F(SignonTest, Divisions) {
 
 // A refused station number does not undo the sign-on.
 TEST_F(SignonTest, RefusedDivisionStillSignsOn) {
-    FPeer.On(QStringLiteral("ZKS DIVISION GET"), TPeerReply::Lines({QStringLiteral("1"), QStringLiteral("5^MAIN^500^1")}));
+    FPeer.On(QStringLiteral("ZKS DIVISION GET"),
+             TPeerReply::Lines({QStringLiteral("1"), QStringLiteral("5^MAIN^500^1")}));
     FPeer.On(QStringLiteral("ZKS DIVISION SET"), TPeerReply::Data(QStringLiteral("0")));
     FBroker.SetConnected(true);
     EXPECT_TRUE(FBroker.Connected());
-    EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("ZKS DIVISION SET")).back().Literal(0), QStringLiteral("500"));
+    EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("ZKS DIVISION SET")).back().Literal(0),
+              QStringLiteral("500"));
 }
 
 TEST_F(SignonTest, PulseIntervalFromTheServerTimeOut) {
@@ -162,7 +178,8 @@ TEST_F(SignonTest, PulseIntervalFromTheServerTimeOut) {
         {"600", 270000}, {"15", 6750}, {"14", 81000}, {"", 81000}, {"soon", 81000},
     };
     for (const auto& [answer, interval] : cases) {
-        FPeer.On(QStringLiteral("QJN GET BROKER INFO"), TPeerReply::Data(QString::fromLatin1(answer)));
+        FPeer.On(QStringLiteral("QJN GET BROKER INFO"),
+                 TPeerReply::Data(QString::fromLatin1(answer)));
         FBroker.SetPulseInterval(TRPCBroker::DefaultPulseMs);
         FBroker.SetConnected(true);
         EXPECT_EQ(FBroker.PulseInterval(), interval) << answer;
@@ -171,11 +188,14 @@ TEST_F(SignonTest, PulseIntervalFromTheServerTimeOut) {
 }
 
 TEST_F(SignonTest, BrokerInfoFailureIsShownAndSignOnSucceeds) {
-    FPeer.On(QStringLiteral("QJN GET BROKER INFO"), TPeerReply::Data(QStringLiteral("\x18" "no info")));
-    FBoxes.Expect(QStringLiteral("Error"),
-                  QStringLiteral("A problem was encountered getting Broker information.  Error encountered.\r\n"
-                                 "Function was: no info\r\nError was: M Error - Use ^QTRAP"),
-                  MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    FPeer.On(QStringLiteral("QJN GET BROKER INFO"), TPeerReply::Data(QStringLiteral("\x18"
+                                                                                    "no info")));
+    FBoxes.Expect(
+        QStringLiteral("Error"),
+        QStringLiteral(
+            "A problem was encountered getting Broker information.  Error encountered.\r\n"
+            "Function was: no info\r\nError was: M Error - Use ^QTRAP"),
+        MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     FBroker.SetConnected(true);
     EXPECT_TRUE(FBroker.Connected());
     FBoxes.Verify();
@@ -183,10 +203,12 @@ TEST_F(SignonTest, BrokerInfoFailureIsShownAndSignOnSucceeds) {
 
 TEST_F(SignonTest, TokenIsSentInPiecesOf200) {
     QString token;
-    for (int i = 0; i < 450; ++i) token += QChar(u'A' + i % 26);
+    for (int i = 0; i < 450; ++i)
+        token += QChar(u'A' + i % 26);
     FUi.Token = token;
     FBroker.AccessVerifyCodes.clear();
-    FPeer.On(QStringLiteral("ZKS ESSO VALIDATE"), TPeerReply::Lines({QStringLiteral("42"), QStringLiteral("0"), QStringLiteral("0")}));
+    FPeer.On(QStringLiteral("ZKS ESSO VALIDATE"),
+             TPeerReply::Lines({QStringLiteral("42"), QStringLiteral("0"), QStringLiteral("0")}));
     FBroker.SetConnected(true);
     ASSERT_TRUE(FBroker.Connected());
     EXPECT_EQ(FUi.SignonMessages, 1);
@@ -209,7 +231,8 @@ TEST_F(SignonTest, TokenIsSentInPiecesOf200) {
 TEST_F(SignonTest, RefusedTokenEndsWithoutDialog) {
     FUi.Token = QStringLiteral("TOKEN");
     FBroker.AccessVerifyCodes.clear();
-    FPeer.On(QStringLiteral("ZKS ESSO VALIDATE"), TPeerReply::Lines({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+    FPeer.On(QStringLiteral("ZKS ESSO VALIDATE"),
+             TPeerReply::Lines({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_EQ(FailedConnect().Code, 20004);
     EXPECT_EQ(FBroker.LogIn.ErrorText, QStringLiteral("Invalid 2-Factor Authentication"));
     EXPECT_EQ(FUi.SignonMessages, 0);
@@ -225,7 +248,9 @@ TEST_F(SignonTest, LoginHandleIsSentAsItIs) {
     const Case cases[] = {
         {{QStringLiteral("77")}, true, {}},
         {{QStringLiteral("0")}, false, QStringLiteral("Invalid Access/Verify Codes")},
-        {{QStringLiteral("x1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Handle expired")}, false,
+        {{QStringLiteral("x1"), QStringLiteral("0"), QStringLiteral("0"),
+          QStringLiteral("Handle expired")},
+         false,
          QStringLiteral("Handle expired")},
     };
     for (const Case& c : cases) {
@@ -233,7 +258,8 @@ TEST_F(SignonTest, LoginHandleIsSentAsItIs) {
         FBroker.LogIn.LogInHandle = QStringLiteral("HANDLE-123");
         FBroker.LogIn.ErrorText.clear();
         EXPECT_EQ(SignOnWithHandle(FBroker), c.signedOn);
-        EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("ZKS AV CODE")).back().Literal(0), QStringLiteral("HANDLE-123"));
+        EXPECT_EQ(FPeer.RequestsNamed(QStringLiteral("ZKS AV CODE")).back().Literal(0),
+                  QStringLiteral("HANDLE-123"));
         EXPECT_EQ(FBroker.LogIn.ErrorText, c.errorText);
         if (c.signedOn) {
             EXPECT_EQ(FBroker.LogIn.DUZ, c.answer[0]);
@@ -242,9 +268,11 @@ TEST_F(SignonTest, LoginHandleIsSentAsItIs) {
 }
 
 TEST(DivisionChoices, LinesSortedWithTheDefault) {
-    const TDivisionChoices c = DivisionChoices({QStringLiteral("3"), QStringLiteral("1^ZULU^900^0"),
-                                                QStringLiteral("2^ALPHA^100^1"), QStringLiteral("3^MIKE^500")});
-    EXPECT_EQ(c.Lines, (QStringList{QStringLiteral("(100) ALPHA"), QStringLiteral("(500) MIKE"), QStringLiteral("(900) ZULU")}));
+    const TDivisionChoices c =
+        DivisionChoices({QStringLiteral("3"), QStringLiteral("1^ZULU^900^0"),
+                         QStringLiteral("2^ALPHA^100^1"), QStringLiteral("3^MIKE^500")});
+    EXPECT_EQ(c.Lines, (QStringList{QStringLiteral("(100) ALPHA"), QStringLiteral("(500) MIKE"),
+                                    QStringLiteral("(900) ZULU")}));
     EXPECT_EQ(c.Preselected, 0);
     EXPECT_EQ(StationOf(c.Lines[1]), QStringLiteral("500"));
     // A count larger than the lines that follow is cut to them; garbage reads as none.

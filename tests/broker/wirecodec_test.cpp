@@ -3,21 +3,20 @@
 #include "ansicodec.h"
 #include "exceptions.h"
 #include "params.h"
-#include "wirecodec.h"
-
 #include "qtprint.h"
+#include "wirecodec.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A byte string from a literal that may hold NUL bytes.
-template <size_t N>
-QByteArray Bytes(const char (&text)[N]) {
+template <size_t N> QByteArray Bytes(const char (&text)[N]) {
     return QByteArray(text, qsizetype(N - 1));
 }
 
-QByteArray Call(const QString& name, TParams& params, const QString& version = QStringLiteral("0")) {
+QByteArray Call(const QString& name, TParams& params,
+                const QString& version = QStringLiteral("0")) {
     return Wire::BuildCallMessage(name, version, params);
 }
 
@@ -35,14 +34,18 @@ QString ExceptionText(const std::function<void()>& f) {
 TEST(WireCodec, KeepAliveMessage) {
     TParams params;
     EXPECT_EQ(Call(QStringLiteral("QJN IM HERE"), params, QStringLiteral("1.106")),
-              Bytes("[QJN]11302\x05" "1.106\x0B" "QJN IM HERE54f\x04"));
+              Bytes("[QJN]11302\x05"
+                    "1.106\x0B"
+                    "QJN IM HERE54f\x04"));
 }
 
 TEST(WireCodec, OneLiteralParameter) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QStringLiteral("x");
-    EXPECT_EQ(Call(QStringLiteral("ABC"), params), Bytes("[QJN]11302\x01" "0\x03" "ABC50001xf\x04"));
+    EXPECT_EQ(Call(QStringLiteral("ABC"), params), Bytes("[QJN]11302\x01"
+                                                         "0\x03"
+                                                         "ABC50001xf\x04"));
 }
 
 TEST(WireCodec, NoParametersAndUndefinedSlotsSend54f) {
@@ -50,7 +53,9 @@ TEST(WireCodec, NoParametersAndUndefinedSlotsSend54f) {
     TParams undefinedOnly;
     undefinedOnly[2]; // slots 0-2 exist, all undefined
     ASSERT_EQ(undefinedOnly.Count(), 3);
-    const QByteArray expected = Bytes("[QJN]11302\x01" "0\x01" "P54f\x04");
+    const QByteArray expected = Bytes("[QJN]11302\x01"
+                                      "0\x01"
+                                      "P54f\x04");
     EXPECT_EQ(Call(QStringLiteral("P"), none), expected);
     EXPECT_EQ(Call(QStringLiteral("P"), undefinedOnly), expected);
 }
@@ -64,30 +69,49 @@ TEST(WireCodec, ParameterEntries) {
     };
     const std::vector<Case> cases = {
         {"empty literal", [](TParamRecord& p) { p.PType = TParamType::literal; }, Bytes("50000f")},
-        {"reference", [](TParamRecord& p) { p.PType = TParamType::reference; p.Value = QStringLiteral("^TMP(1)"); }, Bytes("51007^TMP(1)f")},
-        {"stream", [](TParamRecord& p) { p.PType = TParamType::stream; p.Value = QStringLiteral("abc"); }, Bytes("55003abcf")},
+        {"reference",
+         [](TParamRecord& p) {
+             p.PType = TParamType::reference;
+             p.Value = QStringLiteral("^TMP(1)");
+         },
+         Bytes("51007^TMP(1)f")},
+        {"stream",
+         [](TParamRecord& p) {
+             p.PType = TParamType::stream;
+             p.Value = QStringLiteral("abc");
+         },
+         Bytes("55003abcf")},
         {"empty kind", [](TParamRecord& p) { p.PType = TParamType::empty; }, Bytes("54f")},
         {"empty list", [](TParamRecord& p) { p.PType = TParamType::list; }, Bytes("52000f")},
-        {"two pairs", [](TParamRecord& p) {
+        {"two pairs",
+         [](TParamRecord& p) {
              p.PType = TParamType::list;
              p.Mult[QStringLiteral("1")] = QStringLiteral("ab");
              p.Mult[QStringLiteral("x")] = QStringLiteral("c");
-         }, Bytes("520011002abt001x001cf")},
-        {"global", [](TParamRecord& p) {
+         },
+         Bytes("520011002abt001x001cf")},
+        {"global",
+         [](TParamRecord& p) {
              p.PType = TParamType::global;
              p.Mult[QStringLiteral("0")] = QStringLiteral("tok");
-         }, Bytes("530010003tokf")},
-        {"sorted list", [](TParamRecord& p) {
+         },
+         Bytes("530010003tokf")},
+        {"sorted list",
+         [](TParamRecord& p) {
              p.PType = TParamType::list;
              p.Mult.SetSorted(true);
              p.Mult[QStringLiteral("2")] = QStringLiteral("b");
              p.Mult[QStringLiteral("10")] = QStringLiteral("a");
-         }, Bytes("5200210001at0012001bf")},
+         },
+         Bytes("5200210001at0012001bf")},
     };
     for (const Case& c : cases) {
         TParams params;
         c.fill(params[0]);
-        const QByteArray expected = Bytes("[QJN]11302\x01" "0\x01" "P") + c.section + '\x04';
+        const QByteArray expected = Bytes("[QJN]11302\x01"
+                                          "0\x01"
+                                          "P") +
+                                    c.section + '\x04';
         EXPECT_EQ(Call(QStringLiteral("P"), params), expected) << c.label;
     }
 }
@@ -96,7 +120,10 @@ TEST(WireCodec, EmptyListValueIsSentAsOneAndKeptInTheList) {
     TParams params;
     params[0].PType = TParamType::list;
     params[0].Mult[QStringLiteral("a")] = QString();
-    EXPECT_EQ(Call(QStringLiteral("P"), params), Bytes("[QJN]11302\x01" "0\x01" "P52001a001\x01" "f\x04"));
+    EXPECT_EQ(Call(QStringLiteral("P"), params), Bytes("[QJN]11302\x01"
+                                                       "0\x01"
+                                                       "P52001a001\x01"
+                                                       "f\x04"));
     EXPECT_EQ(params[0].Mult.Value(QStringLiteral("a")), QString(QChar(u'\x01')));
 }
 
@@ -104,48 +131,60 @@ TEST(WireCodec, OnlyTheSetSlotIsSent) {
     TParams params;
     params[3].Value = QStringLiteral("x");
     params[3].PType = TParamType::literal;
-    EXPECT_EQ(Call(QStringLiteral("P"), params), Bytes("[QJN]11302\x01" "0\x01" "P50001xf\x04"));
+    EXPECT_EQ(Call(QStringLiteral("P"), params), Bytes("[QJN]11302\x01"
+                                                       "0\x01"
+                                                       "P50001xf\x04"));
 }
 
 TEST(WireCodec, LiteralLengthLimit) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QString(999, u'a');
-    EXPECT_TRUE(Call(QStringLiteral("P"), params).contains(QByteArray("0999" + QByteArray(999, 'a') + 'f')));
+    EXPECT_TRUE(Call(QStringLiteral("P"), params)
+                    .contains(QByteArray("0999" + QByteArray(999, 'a') + 'f')));
 
     params[0].Value = QString(1000, u'a');
-    EXPECT_EQ(ExceptionText([&] { Call(QStringLiteral("P"), params); }),
-              QStringLiteral("In generation of message to server, call to LPack where Length of string of 1000 "
-                             "chars exceeds number of chars for output length (3)"));
+    EXPECT_EQ(
+        ExceptionText([&] { Call(QStringLiteral("P"), params); }),
+        QStringLiteral(
+            "In generation of message to server, call to LPack where Length of string of 1000 "
+            "chars exceeds number of chars for output length (3)"));
 }
 
 TEST(WireCodec, NameLengthLimit) {
     TParams params;
     const QByteArray message = Call(QString(255, u'N'), params);
-    EXPECT_EQ(message.mid(10, 4), Bytes("\x01" "0\xFF" "N"));
+    EXPECT_EQ(message.mid(10, 4), Bytes("\x01"
+                                        "0\xFF"
+                                        "N"));
     EXPECT_EQ(message.mid(13, 255), QByteArray(255, 'N'));
-    EXPECT_EQ(ExceptionText([&] { Call(QString(256, u'N'), params); }),
-              QStringLiteral("In generation of message to server, call to SPack with Length of string of 256 chars "
-                             "which exceeds max of 255 chars"));
+    EXPECT_EQ(
+        ExceptionText([&] { Call(QString(256, u'N'), params); }),
+        QStringLiteral(
+            "In generation of message to server, call to SPack with Length of string of 256 chars "
+            "which exceeds max of 255 chars"));
 }
 
 TEST(WireCodec, PackingPrimitives) {
     EXPECT_EQ(Wire::LPack("abc"), Bytes("003abc"));
     EXPECT_EQ(Wire::LPack(""), Bytes("000"));
     EXPECT_EQ(Wire::SPack(""), Bytes("\x00"));
-    EXPECT_EQ(Wire::SPack("TCPConnect"), Bytes("\x0A" "TCPConnect"));
+    EXPECT_EQ(Wire::SPack("TCPConnect"), Bytes("\x0A"
+                                               "TCPConnect"));
 }
 
 TEST(WireCodec, CommandMessages) {
     EXPECT_EQ(Wire::BuildConnectMessage(QStringLiteral("127.0.0.1"), QStringLiteral("ws1")),
-              Bytes("[QJN]10304\x0A" "TCPConnect50009127.0.0.1f00010f0003ws1f\x04"));
+              Bytes("[QJN]10304\x0A"
+                    "TCPConnect50009127.0.0.1f00010f0003ws1f\x04"));
     EXPECT_EQ(Wire::BuildGoodbyeMessage(), Bytes("[QJN]10304\x05#BYE#\x04"));
 }
 
 TEST(WireCodec, Responses) {
     EXPECT_EQ(Wire::BuildResponse({}, {}, {}), Bytes("\x00\x00\x04"));
-    EXPECT_EQ(Wire::BuildResponse(QStringLiteral("no"), QStringLiteral("U411"), QStringLiteral("a\r\nb")),
-              Bytes("\x02no\x04U411a\r\nb\x04"));
+    EXPECT_EQ(
+        Wire::BuildResponse(QStringLiteral("no"), QStringLiteral("U411"), QStringLiteral("a\r\nb")),
+        Bytes("\x02no\x04U411a\r\nb\x04"));
 }
 
 // Text travels in windows-1252, one byte per character; what the page lacks becomes "?".
@@ -153,21 +192,31 @@ TEST(WireCodec, TextInTheCodePage) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QStringLiteral("\u00e9\u20ac\u03a9") + QString::fromUcs4(U"\U0001F600");
-    EXPECT_EQ(Call(QStringLiteral("P"), params), Bytes("[QJN]11302\x01" "0\x01" "P50004\xE9\x80??f\x04"));
+    EXPECT_EQ(Call(QStringLiteral("P"), params), Bytes("[QJN]11302\x01"
+                                                       "0\x01"
+                                                       "P50004\xE9\x80??f\x04"));
     EXPECT_EQ(TAnsiCodec::CharCount(params[0].Value), 4);
     TParams none;
     EXPECT_EQ(Call(QStringLiteral("PROC \u00e9"), none, QStringLiteral("\u20ac")),
-              Bytes("[QJN]11302\x01\x80\x06" "PROC \xE9" "54f\x04"));
+              Bytes("[QJN]11302\x01\x80\x06"
+                    "PROC \xE9"
+                    "54f\x04"));
     TParams list;
     list[0].PType = TParamType::list;
     list[0].Mult[QStringLiteral("\u00e9")] = QStringLiteral("ok \u20ac");
-    EXPECT_EQ(Call(QStringLiteral("P"), list), Bytes("[QJN]11302\x01" "0\x01" "P52001\xE9" "004ok \x80" "f\x04"));
+    EXPECT_EQ(Call(QStringLiteral("P"), list), Bytes("[QJN]11302\x01"
+                                                     "0\x01"
+                                                     "P52001\xE9"
+                                                     "004ok \x80"
+                                                     "f\x04"));
     EXPECT_EQ(TAnsiCodec::Wire().Decode("\xE9\x80\x9F"), QStringLiteral("\u00e9\u20ac\u0178"));
 }
 
 // ---- reading requests back ----
 
-Wire::TParseResult Parse(const QByteArray& bytes) { return Wire::ParseRequest(bytes); }
+Wire::TParseResult Parse(const QByteArray& bytes) {
+    return Wire::ParseRequest(bytes);
+}
 
 TEST(WireParse, CallRoundTripWithEveryKind) {
     TParams params;
@@ -199,7 +248,8 @@ TEST(WireParse, CallRoundTripWithEveryKind) {
     EXPECT_EQ(p[1].Value, QStringLiteral("^REF"));
     EXPECT_EQ(p[2].Type, TParamType::list);
     using Pairs = std::vector<std::pair<QString, QString>>;
-    EXPECT_EQ(p[2].Pairs, (Pairs{{QStringLiteral("1"), QStringLiteral("one")}, {QStringLiteral("2"), QString()}}));
+    EXPECT_EQ(p[2].Pairs, (Pairs{{QStringLiteral("1"), QStringLiteral("one")},
+                                 {QStringLiteral("2"), QString()}}));
     EXPECT_EQ(p[3].Type, TParamType::global);
     EXPECT_EQ(p[3].Pairs, (Pairs{{QStringLiteral("0"), QStringLiteral("g")}}));
     EXPECT_EQ(p[4].Type, TParamType::empty);
@@ -208,7 +258,8 @@ TEST(WireParse, CallRoundTripWithEveryKind) {
 }
 
 TEST(WireParse, CommandsAndEmptyParts) {
-    const auto connect = Parse(Wire::BuildConnectMessage(QStringLiteral("10.0.0.1"), QStringLiteral("ws")));
+    const auto connect =
+        Parse(Wire::BuildConnectMessage(QStringLiteral("10.0.0.1"), QStringLiteral("ws")));
     ASSERT_EQ(connect.Status, Wire::TParseStatus::Complete);
     EXPECT_TRUE(connect.Request.IsCommand);
     EXPECT_EQ(connect.Request.Name, QStringLiteral("TCPConnect"));
@@ -244,10 +295,12 @@ TEST(WireParse, EveryTruncationNeedsMore) {
     params[1].Mult[QStringLiteral("a")] = QStringLiteral("1");
     params[1].Mult[QStringLiteral("b")] = QString();
     params[2].PType = TParamType::empty;
-    for (const QByteArray& message : {Call(QStringLiteral("NAME"), params), Wire::BuildGoodbyeMessage(),
-                                      Wire::BuildConnectMessage(QStringLiteral("::1"), QStringLiteral("h"))}) {
+    for (const QByteArray& message :
+         {Call(QStringLiteral("NAME"), params), Wire::BuildGoodbyeMessage(),
+          Wire::BuildConnectMessage(QStringLiteral("::1"), QStringLiteral("h"))}) {
         for (qsizetype n = 0; n < message.size(); ++n)
-            EXPECT_EQ(Parse(message.left(n)).Status, Wire::TParseStatus::NeedMore) << "prefix " << n;
+            EXPECT_EQ(Parse(message.left(n)).Status, Wire::TParseStatus::NeedMore)
+                << "prefix " << n;
         EXPECT_EQ(Parse(message).Status, Wire::TParseStatus::Complete);
     }
 }
@@ -255,15 +308,29 @@ TEST(WireParse, EveryTruncationNeedsMore) {
 TEST(WireParse, GarbageIsInvalid) {
     const std::vector<QByteArray> garbage = {
         Bytes("GET / HTTP/1.1\r\n"),
-        Bytes("[QJN]12302"),                                 // unknown kind
-        Bytes("[QJN]11002"),                                 // width 0
-        Bytes("[QJN]11302\x01" "0\x01" "P\x04"),             // call without parameter section
-        Bytes("[QJN]11302\x01" "0\x01" "P6f\x04"),           // no parameter section marker
-        Bytes("[QJN]11302\x01" "0\x01" "P57f\x04"),          // unknown parameter type
-        Bytes("[QJN]11302\x01" "0\x01" "P50x1af\x04"),       // length not a number
-        Bytes("[QJN]11302\x01" "0\x01" "P50001ax\x04"),      // value not followed by f
-        Bytes("[QJN]11302\x01" "0\x01" "P52001a001bx\x04"),  // pair not followed by t or f
-        Bytes("[QJN]11302\x01" "0\x01" "P54x\x04"),          // empty kind not followed by f
+        Bytes("[QJN]12302"), // unknown kind
+        Bytes("[QJN]11002"), // width 0
+        Bytes("[QJN]11302\x01"
+              "0\x01"
+              "P\x04"), // call without parameter section
+        Bytes("[QJN]11302\x01"
+              "0\x01"
+              "P6f\x04"), // no parameter section marker
+        Bytes("[QJN]11302\x01"
+              "0\x01"
+              "P57f\x04"), // unknown parameter type
+        Bytes("[QJN]11302\x01"
+              "0\x01"
+              "P50x1af\x04"), // length not a number
+        Bytes("[QJN]11302\x01"
+              "0\x01"
+              "P50001ax\x04"), // value not followed by f
+        Bytes("[QJN]11302\x01"
+              "0\x01"
+              "P52001a001bx\x04"), // pair not followed by t or f
+        Bytes("[QJN]11302\x01"
+              "0\x01"
+              "P54x\x04"), // empty kind not followed by f
     };
     for (const QByteArray& g : garbage) {
         const auto r = Parse(g);

@@ -60,7 +60,8 @@ TEST_F(CallLayerOnServer, InvalidCodesEndTheConnectWithoutAMessage) {
 
 TEST_F(CallLayerOnServer, UnreachableServerShowsTheBrokerError) {
     TTestMessageBoxes boxes;
-    boxes.ExpectContaining(QStringLiteral("Error"), QStringLiteral("Function was: WSAConnectByName"),
+    boxes.ExpectContaining(QStringLiteral("Error"),
+                           QStringLiteral("Function was: WSAConnectByName"),
                            MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     FServer.Stop();
     EXPECT_FALSE(Connect());
@@ -68,7 +69,8 @@ TEST_F(CallLayerOnServer, UnreachableServerShowsTheBrokerError) {
 
 TEST_F(CallLayerOnServer, EachCallIsRecordedWithParametersAndResults) {
     ASSERT_TRUE(Connect());
-    const QString answer = CallRemoteLine(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("ZKPROGMODE"))});
+    const QString answer =
+        CallRemoteLine(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("ZKPROGMODE"))});
     EXPECT_EQ(answer, QStringLiteral("1"));
     const QStringList entry = LastEntry();
     ASSERT_GE(entry.size(), 8);
@@ -83,7 +85,8 @@ TEST_F(CallLayerOnServer, EachCallIsRecordedWithParametersAndResults) {
 TEST_F(CallLayerOnServer, HistoryHoldsItsCapacity) {
     ASSERT_TRUE(Connect());
     SetCallHistoryCapacity(5);
-    for (int i = 0; i < 8; ++i) CallRemote(QStringLiteral("KXWU HASKEY"), {TypedValue(QString::number(i))});
+    for (int i = 0; i < 8; ++i)
+        CallRemote(QStringLiteral("KXWU HASKEY"), {TypedValue(QString::number(i))});
     EXPECT_EQ(CallHistoryCount(), 5);
     EXPECT_EQ(LastEntry()[4], QStringLiteral("literal\t7"));
 }
@@ -94,18 +97,22 @@ TEST_F(CallLayerOnServer, ContextIsRestoredBeforeEachCall) {
     EXPECT_EQ(ActiveContext(), kContext); // fell back to the base context
     CallRemote(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("PROVIDER"))});
     EXPECT_EQ(ProvideBroker().Results.value(0), QStringLiteral("1"));
-    for (const QString& line : LastEntry()) EXPECT_FALSE(line.startsWith(u"Context: "));
+    for (const QString& line : LastEntry())
+        EXPECT_FALSE(line.startsWith(u"Context: "));
 }
 
 class CallLayerLosingServer : public CallLayerOnServer {
 protected:
-    CallLayerLosingServer() { FExtraArgs = {QStringLiteral("--fault-drop-after"), QStringLiteral("12")}; }
+    CallLayerLosingServer() {
+        FExtraArgs = {QStringLiteral("--fault-drop-after"), QStringLiteral("12")};
+    }
 };
 
 TEST_F(CallLayerLosingServer, LostConnectionShowsServerErrorAndEndsTheProgram) {
     ASSERT_TRUE(Connect());
     TTestMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Server Error"), QStringLiteral("Application must shutdown due to lost Halden Connection."),
+    boxes.Expect(QStringLiteral("Server Error"),
+                 QStringLiteral("Application must shutdown due to lost Halden Connection."),
                  MsgBox::Ok, MsgBox::IdOk);
     const int before = CallHistoryCount();
     for (int i = 0; i < 40 && !TerminationRequested(); ++i)

@@ -2,11 +2,11 @@
 // entry layout and capacity, and what a call does while the broker is not connected.
 
 #include "callhistory.h"
-#include "testenv.h"
 #include "exceptions.h"
 #include "kxnet.h"
 #include "messagebox.h"
 #include "rpcbroker.h"
+#include "testenv.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ struct KindCase {
 TEST_F(CallLayer, TypedValuesBecomeLiteralsAndReferences) {
     const KindCase cases[] = {
         {"integer", TypedValue(-42), TParamType::literal, QStringLiteral("-42")},
-        {"int64", TypedValue(std::int64_t(9000000000)), TParamType::literal, QStringLiteral("9000000000")},
+        {"int64", TypedValue(std::int64_t(9000000000)), TParamType::literal,
+         QStringLiteral("9000000000")},
         {"true", TypedValue(true), TParamType::literal, QStringLiteral("1")},
         {"false", TypedValue(false), TParamType::literal, QStringLiteral("0")},
         {"char", TypedValue::AnsiChar('x'), TParamType::literal, QStringLiteral("x")},
@@ -42,7 +43,8 @@ TEST_F(CallLayer, TypedValuesBecomeLiteralsAndReferences) {
         {"tiny negative float", TypedValue(-1e-14), TParamType::literal, QStringLiteral("0")},
         {"text", TypedValue(QStringLiteral("abc")), TParamType::literal, QStringLiteral("abc")},
         {"empty text", TypedValue(QString()), TParamType::literal, QString()},
-        {"reference", TypedValue(QChar(char16_t(1)) + QStringLiteral("abc")), TParamType::reference, QStringLiteral("abc")},
+        {"reference", TypedValue(QChar(char16_t(1)) + QStringLiteral("abc")), TParamType::reference,
+         QStringLiteral("abc")},
     };
     for (const KindCase& c : cases) {
         SetParam(QStringLiteral("X"), {c.value});
@@ -59,7 +61,8 @@ TEST_F(CallLayer, FloatFollowsTheLocaleDecimalSeparator) {
 }
 
 TEST_F(CallLayer, StringListBecomesAListNumberedFromOne) {
-    SetParam(QStringLiteral("X"), {TypedValue(QStringList{QStringLiteral("a"), QStringLiteral("b")})});
+    SetParam(QStringLiteral("X"),
+             {TypedValue(QStringList{QStringLiteral("a"), QStringLiteral("b")})});
     const TMult& m = Params()[0].Mult;
     EXPECT_EQ(Params()[0].PType, TParamType::list);
     ASSERT_EQ(m.Count(), 2);
@@ -83,10 +86,13 @@ TEST_F(CallLayer, RefusedValuesRaiseBeforeAnythingIsSent) {
     };
     int dummy = 0;
     EXPECT_EQ(message(QString(), {}), QStringLiteral("No RPC Name"));
-    EXPECT_EQ(message(QStringLiteral("X"), {TypedValue::PointerValue(&dummy)}), QStringLiteral("Pointer type must be nil."));
-    for (ValueKind kind : {ValueKind::Class, ValueKind::PWideChar, ValueKind::Currency, ValueKind::Variant, ValueKind::WideString})
+    EXPECT_EQ(message(QStringLiteral("X"), {TypedValue::PointerValue(&dummy)}),
+              QStringLiteral("Pointer type must be nil."));
+    for (ValueKind kind : {ValueKind::Class, ValueKind::PWideChar, ValueKind::Currency,
+                           ValueKind::Variant, ValueKind::WideString})
         EXPECT_EQ(message(QStringLiteral("KXPL INR"), {TypedValue::OfKind(kind)}),
-                  QStringLiteral("RPC: KXPL INR Unable to pass parameter type %1 to Broker.").arg(int(kind)));
+                  QStringLiteral("RPC: KXPL INR Unable to pass parameter type %1 to Broker.")
+                      .arg(int(kind)));
 }
 
 TEST_F(CallLayer, DisconnectedBrokerCallsNothingAndRecordsNothing) {
@@ -105,7 +111,8 @@ TEST(CallHistoryEntry, LayoutAndSignatureMasking) {
     params[1].Value = QStringLiteral("MYSECRET");
     params[2].PType = TParamType::list;
     params[2].Mult.SetValue(QStringLiteral("1"), QStringLiteral("a"));
-    TCallHistoryEntry entry(QStringLiteral("NTQ SIGN RECORD"), params, QStringLiteral("OTHER"), QStringLiteral("BASE"));
+    TCallHistoryEntry entry(QStringLiteral("NTQ SIGN RECORD"), params, QStringLiteral("OTHER"),
+                            QStringLiteral("BASE"));
     entry.SetTiming(QTime(15, 4, 5, 7), std::chrono::milliseconds(3723042));
     entry.SetResults({QStringLiteral("1^ok")});
     const QStringList expected = {
@@ -128,8 +135,10 @@ TEST(CallHistoryEntry, LayoutAndSignatureMasking) {
 
 TEST(CallHistoryEntry, ClockTexts) {
     EXPECT_EQ(TCallHistoryEntry::RanAtText(QTime(0, 0, 0, 0)), QStringLiteral("12:00:00.0 a"));
-    EXPECT_EQ(TCallHistoryEntry::RanAtText(QTime(12, 30, 1, 250)), QStringLiteral("12:30:01.250 p"));
-    EXPECT_EQ(TCallHistoryEntry::RunTimeText(std::chrono::milliseconds(5)), QStringLiteral("00:00:00.5"));
+    EXPECT_EQ(TCallHistoryEntry::RanAtText(QTime(12, 30, 1, 250)),
+              QStringLiteral("12:30:01.250 p"));
+    EXPECT_EQ(TCallHistoryEntry::RunTimeText(std::chrono::milliseconds(5)),
+              QStringLiteral("00:00:00.5"));
     EXPECT_TRUE(TCallHistoryEntry::IsSignatureParam(QStringLiteral("KXPL SIGCHECK"), 0));
     EXPECT_FALSE(TCallHistoryEntry::IsSignatureParam(QStringLiteral("NTQ SIGN RECORD"), 0));
 }
@@ -163,9 +172,10 @@ TEST(CallHistory, CapacityBoundsTheEntries) {
 namespace {
 
 TEST(ConnectArguments, SwitchesIgnoreCaseAndTakeTextUpToTheNextEquals) {
-    const TConnectArguments a = ParseConnectArguments(
-        {QStringLiteral("d=1001"), QStringLiteral("server=halden.example=x"), QStringLiteral("P=9300"),
-         QStringLiteral("debug"), QStringLiteral("ShowRPCs"), QStringLiteral("s=later.example")});
+    const TConnectArguments a =
+        ParseConnectArguments({QStringLiteral("d=1001"), QStringLiteral("server=halden.example=x"),
+                               QStringLiteral("P=9300"), QStringLiteral("debug"),
+                               QStringLiteral("ShowRPCs"), QStringLiteral("s=later.example")});
     EXPECT_EQ(a.Server, QStringLiteral("later.example")); // a later switch overrides
     EXPECT_EQ(a.Port, QStringLiteral("9300"));
     EXPECT_TRUE(a.Debug);

@@ -146,15 +146,15 @@ TEST(FaultTest, AnErrorSwitchAnswersWithAServerError) {
 }
 
 TEST(FaultTest, AnAnswerSwitchReplacesTheAnswerAndSplitsItsLines) {
-    auto server = Start({QStringLiteral("--fault-answer"),
-                         QStringLiteral("KXWU HASKEY=first^a\\n\\nthird=x"),
-                         QStringLiteral("--fault-answer"), QStringLiteral("QJN IM HERE=")});
+    auto server =
+        Start({QStringLiteral("--fault-answer"), QStringLiteral("KXWU HASKEY=first^a\\n\\nthird=x"),
+               QStringLiteral("--fault-answer"), QStringLiteral("QJN IM HERE=")});
     ASSERT_TRUE(server);
     auto broker = SignedOnBroker(*server);
     ASSERT_TRUE(broker);
     // Split at the two characters "\n" only; the first "=" ends the procedure's name.
-    EXPECT_EQ(HasKey(*broker), (QStringList{QStringLiteral("first^a"), QString(),
-                                            QStringLiteral("third=x")}));
+    EXPECT_EQ(HasKey(*broker),
+              (QStringList{QStringLiteral("first^a"), QString(), QStringLiteral("third=x")}));
     EXPECT_EQ(CallLines(*broker, QStringLiteral("QJN IM HERE")), QStringList{});
     // Other procedures still run.
     EXPECT_FALSE(CallLines(*broker, QStringLiteral("KXPL PROVIDER")).isEmpty());

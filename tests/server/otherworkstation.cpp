@@ -2,7 +2,8 @@
 
 #include "haldenserverprocess.h"
 
-TOtherWorkstation::TOtherWorkstation(const THaldenServerProcess& server, const QString& accessVerify) {
+TOtherWorkstation::TOtherWorkstation(const THaldenServerProcess& server,
+                                     const QString& accessVerify) {
     server.Prepare(FBroker, accessVerify);
     FBroker.SetConnected(true);
     Ready = FBroker.CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT"));

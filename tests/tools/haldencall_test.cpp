@@ -30,7 +30,8 @@ protected:
         p.setProcessEnvironment(env);
         p.start(TestEnv::BinDir() + QStringLiteral("/halden-call"),
                 QStringList{QStringLiteral("--server"), FServer.Host(), QStringLiteral("--port"),
-                            QString::number(FServer.Port())} + args);
+                            QString::number(FServer.Port())} +
+                    args);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
         TRun r;
@@ -49,7 +50,8 @@ TEST_F(HaldenCall, PrintsTheResultLines) {
 }
 
 TEST_F(HaldenCall, HistoryShowsTheEntryWithoutTheCodes) {
-    const TRun r = Run({QStringLiteral("--history"), QStringLiteral("KXWU HASKEY"), QStringLiteral("literal:KXES")});
+    const TRun r = Run({QStringLiteral("--history"), QStringLiteral("KXWU HASKEY"),
+                        QStringLiteral("literal:KXES")});
     ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
     ASSERT_FALSE(r.Out.isEmpty());
     EXPECT_EQ(r.Out.first(), QStringLiteral("KXWU HASKEY"));
@@ -59,8 +61,8 @@ TEST_F(HaldenCall, HistoryShowsTheEntryWithoutTheCodes) {
 }
 
 TEST_F(HaldenCall, FailuresExitWithStatusOneOrTwo) {
-    const TRun badCodes = Run({QStringLiteral("KXWU HASKEY"), QStringLiteral("literal:KXES")}, QStringLiteral("NOPE"),
-                              QStringLiteral("NOPE"));
+    const TRun badCodes = Run({QStringLiteral("KXWU HASKEY"), QStringLiteral("literal:KXES")},
+                              QStringLiteral("NOPE"), QStringLiteral("NOPE"));
     EXPECT_EQ(badCodes.Status, 1);
     EXPECT_TRUE(badCodes.Err.contains(u"Sign-on was not completed.")) << badCodes.Err.toStdString();
     EXPECT_FALSE(badCodes.Err.contains(u"NOPE"));

@@ -24,7 +24,7 @@ TEST(DateTextTest, ReadsTheFormsTheServerSends) {
         EXPECT_EQ(ReadDateText(QString::fromUtf16(c.Text)), c.Date)
             << QString::fromUtf16(c.Text).toStdString();
     for (const char16_t* bad : {u"", u"Indefinite", u"13/45/2026", u"1/2", u"a/b/c", u"1/2/123456",
-                                 u"/52222222222222222222222222/15"})
+                                u"/52222222222222222222222222/15"})
         EXPECT_FALSE(ReadDateText(QString::fromUtf16(bad)).isValid())
             << QString::fromUtf16(bad).toStdString();
 }

@@ -138,8 +138,10 @@ TEST(FlowsheetTest, RecentInrListKeepsTheMostRecentWholeResultsThatFitOneLiteral
     for (int i = 89; i >= 0; --i) {
         const QDate drawn = QDate(2025, 10, 1).addDays(i / 2);
         lines << Entry(i + 1, QStringLiteral("0,0"), QStringLiteral("LAB"))
-                     .replace(QStringLiteral("01/05/2026"), drawn.toString(QStringLiteral("MM/dd/yyyy")))
-                     .replace(QStringLiteral("^2.1^"), i % 2 ? QStringLiteral("^2.4^") : QStringLiteral("^2.1^"));
+                     .replace(QStringLiteral("01/05/2026"),
+                              drawn.toString(QStringLiteral("MM/dd/yyyy")))
+                     .replace(QStringLiteral("^2.1^"),
+                              i % 2 ? QStringLiteral("^2.4^") : QStringLiteral("^2.1^"));
     }
     TFlowsheet f;
     f.Load(lines, kToday);

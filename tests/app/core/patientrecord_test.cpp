@@ -144,7 +144,8 @@ TEST(PatientRecordTest, MidnightHidesTheAppointmentTime) {
 
 TEST(PatientRecordTest, TheAppointmentTimeReadsAsAClockTimeInEitherForm) {
     const auto at = [](const char* next) {
-        return RecordWithMain(QStringLiteral("1001^2.0-3.0^A Fib=I48.91^") + QString::fromLatin1(next))
+        return RecordWithMain(QStringLiteral("1001^2.0-3.0^A Fib=I48.91^") +
+                              QString::fromLatin1(next))
             .NextAppointmentClockTime();
     };
     EXPECT_EQ(at("12/21/2026@10:30 AM"), QTime(10, 30));

@@ -16,11 +16,13 @@ TEST(MessagePeopleLabel, JoinsLinesAsOneSentence) {
         {{QStringLiteral("A"), QStringLiteral("B")}, head + QStringLiteral("A,  && B.")},
         {{QStringLiteral("Jon & Ann")}, head + QStringLiteral("Jon && Ann.")},
         {{QStringLiteral("Wife.")}, head + QStringLiteral("Wife.")},
-        {{QStringLiteral("A,"), QStringLiteral("B"), QStringLiteral("C.")}, head + QStringLiteral("A, B,  && C.")},
+        {{QStringLiteral("A,"), QStringLiteral("B"), QStringLiteral("C.")},
+         head + QStringLiteral("A, B,  && C.")},
         // A last line that starts with an ampersand joins without another.
         {{QStringLiteral("A"), QStringLiteral("& B")}, head + QStringLiteral("A, && B.")},
     };
-    for (const TCase& c : cases) EXPECT_EQ(MessagePeopleLabel(c.Lines), c.Label) << c.Lines.join(u'|').toStdString();
+    for (const TCase& c : cases)
+        EXPECT_EQ(MessagePeopleLabel(c.Lines), c.Label) << c.Lines.join(u'|').toStdString();
 }
 
 TEST(ApplyPreferences, BoxesBecomeRecordValuesAndLabels) {

@@ -4,13 +4,13 @@
 
 #include "addtoplist.h"
 #include "demoserversuite.h"
-#include "otherworkstation.h"
 #include "kxfn.h"
 #include "kxnet.h"
 #include "messagebox.h"
+#include "otherworkstation.h"
 #include "recordloader.h"
-#include "recordwriteback.h"
 #include "recordunlock.h"
+#include "recordwriteback.h"
 #include "rpcbroker.h"
 #include "sessionclosing.h"
 #include "startup.h"
@@ -101,7 +101,8 @@ TEST_F(StartupTest, LongHistoryPatientLoadsInTheFixedOrderAndIsLocked) {
     EXPECT_GT(FSession.Flowsheet.EntryCount(), 100);
     EXPECT_EQ(FSession.Flowsheet.TopRow(), FSession.Flowsheet.EntryCount() - 7);
     EXPECT_FALSE(FSession.Chart.Points().isEmpty());
-    EXPECT_EQ(FSession.Record.ChartTitle(), QStringLiteral("INR  (Goal: ") + FSession.Record.Goal + u')');
+    EXPECT_EQ(FSession.Record.ChartTitle(),
+              QStringLiteral("INR  (Goal: ") + FSession.Record.Goal + u')');
     EXPECT_TRUE(FSession.TimeInRange.HasResult());
     EXPECT_TRUE(FSession.GoalFigures.PercentText().endsWith(u'%'));
     EXPECT_TRUE(FStartup->View().RunUpdateCommand);
@@ -167,7 +168,6 @@ TEST_F(StartupTest, AcceptedNewPatientStartsInTheMainClinicWithoutALock) {
     EXPECT_FALSE(calls.contains(QStringLiteral("KXPL1 ACDATA")));
     EXPECT_FALSE(calls.contains(QStringLiteral("KXPL1 LOCK")));
 }
-
 
 TEST_F(StartupTest, ChartInUseEndsWithoutTakingTheLock) {
     TOtherWorkstation other(*FServer);

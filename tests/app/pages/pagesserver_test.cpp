@@ -3,14 +3,14 @@
 // user's lock, and the long-history patient's flowsheet and chart. With PELLINOR_PAGE_SHOTS=DIR
 // each frame is also written there as a PNG file.
 
+#include "demoserversuite.h"
 #include "enterinfopage.h"
 #include "flowsheetpage.h"
-#include "demoserversuite.h"
-#include "otherworkstation.h"
 #include "inrchartframe.h"
 #include "inrchartview.h"
 #include "kxcombobox.h"
 #include "kxnet.h"
+#include "otherworkstation.h"
 #include "recordunlock.h"
 #include "rpcbroker.h"
 #include "screenreader.h"

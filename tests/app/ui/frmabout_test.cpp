@@ -5,8 +5,8 @@
 #include "textfit.h"
 #include "versioninfo.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -21,8 +21,8 @@ const QStringList kKept{u"Enoxaparin 1 mg/kg twice daily."_s, u"Hold warfarin 5 
 class BridgeCommentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FSession.ReadRecord({QString(), QString(), QString(), u"1001^2.0-3.0^A Fib=I48.91"_s, QString(),
-                             u"1^"_s + kKept.join(u'^')},
+        FSession.ReadRecord({QString(), QString(), QString(), u"1001^2.0-3.0^A Fib=I48.91"_s,
+                             QString(), u"1^"_s + kKept.join(u'^')},
                             QDate(2026, 12, 14));
         FPage = std::make_unique<TfraPreferences>(FSession, nullptr);
         FPage->LoadFromSession(false);

@@ -15,7 +15,8 @@ namespace {
 // A configuration with appointment times on ("1") or off ("0").
 TClinicConfiguration Clinic(const char* appointmentTimes) {
     const auto clinic = TClinicConfiguration::Read(
-        {QStringLiteral("HALDEN CLINIC^^^INTAKE^INTERIM^DISCHARGE^99441^99212^99442^99078^99202^0^1^99080"),
+        {QStringLiteral(
+             "HALDEN CLINIC^^^INTAKE^INTERIM^DISCHARGE^99441^99212^99442^99078^99202^0^1^99080"),
          QStringLiteral("Signer^Title^Clinic^207-555-0100|207-555-0101^HEADING^5^") +
              QString::fromLatin1(appointmentTimes) + u'^',
          QStringLiteral("F2F|PHONE|NOFILE^INR|CBC"), QString()});
@@ -27,10 +28,11 @@ class ExitPageTest : public ::testing::Test {
 protected:
     void Open(const char* appointmentTimes) {
         FSession.Clinic = Clinic(appointmentTimes);
-        FSession.ReadRecord({QString(), QString(), QString(),
-                             QStringLiteral("1001^2.0-3.0^A Fib=I48.91^12/21/2026@2:05 PM^12/21/2016"),
-                             QString(), QString()},
-                            QDate(2026, 12, 14));
+        FSession.ReadRecord(
+            {QString(), QString(), QString(),
+             QStringLiteral("1001^2.0-3.0^A Fib=I48.91^12/21/2026@2:05 PM^12/21/2016"), QString(),
+             QString()},
+            QDate(2026, 12, 14));
         FPage = std::make_unique<TfraExit>(FSession, nullptr);
         FPage->LoadFromSession(true);
         FPage->show();

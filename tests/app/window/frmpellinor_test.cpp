@@ -43,16 +43,18 @@
 namespace {
 
 const QStringList kStartupCalls{
-    QStringLiteral("KXPL PATIENT"),    QStringLiteral("KXPL1 PTCHECK"),    QStringLiteral("KXWU HASKEY"),
-    QStringLiteral("KXPL PROVIDER"),   QStringLiteral("KXPLSET GETCLINS"), QStringLiteral("KXPLSET GET"),
-    QStringLiteral("KXPLSET INDICS"),  QStringLiteral("KXPL HCT"),         QStringLiteral("KXPL INR"),
-    QStringLiteral("KXPL3 PTADR"),     QStringLiteral("KXPL3 PTFONE"),     QStringLiteral("KXPL1 ACDATA"),
-    QStringLiteral("KXPL1 LOCK"),      QStringLiteral("KXPL1 FLOWTT"),     QStringLiteral("KXPL1 OUTINR"),
-    QStringLiteral("KXPL1 PCGOAL"),    QStringLiteral("KXPL2 SHOWRATE"),
+    QStringLiteral("KXPL PATIENT"),     QStringLiteral("KXPL1 PTCHECK"),
+    QStringLiteral("KXWU HASKEY"),      QStringLiteral("KXPL PROVIDER"),
+    QStringLiteral("KXPLSET GETCLINS"), QStringLiteral("KXPLSET GET"),
+    QStringLiteral("KXPLSET INDICS"),   QStringLiteral("KXPL HCT"),
+    QStringLiteral("KXPL INR"),         QStringLiteral("KXPL3 PTADR"),
+    QStringLiteral("KXPL3 PTFONE"),     QStringLiteral("KXPL1 ACDATA"),
+    QStringLiteral("KXPL1 LOCK"),       QStringLiteral("KXPL1 FLOWTT"),
+    QStringLiteral("KXPL1 OUTINR"),     QStringLiteral("KXPL1 PCGOAL"),
+    QStringLiteral("KXPL2 SHOWRATE"),
 };
 
-template <typename T>
-T* Child(QWidget& window, const char* name) {
+template <typename T> T* Child(QWidget& window, const char* name) {
     T* w = window.findChild<T*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
@@ -83,10 +85,13 @@ TEST_F(WindowTest, OpensForTheLongHistoryPatientWithTheRecordShown) {
     EXPECT_EQ(Child<QLabel>(w, "lblHCT")->text(), s.Labs.HctValue);
     EXPECT_EQ(Child<QPushButton>(w, "btnRemind")->text(), u"View &Reminder");
     // The Pt Preferences page shows the record.
-    EXPECT_EQ(Child<QPlainTextEdit>(w, "memSpInE")->toPlainText(), s.Record.SpecialInstructions.join(u'\n'));
+    EXPECT_EQ(Child<QPlainTextEdit>(w, "memSpInE")->toPlainText(),
+              s.Record.SpecialInstructions.join(u'\n'));
     EXPECT_EQ(Child<QPlainTextEdit>(w, "memRisk")->toPlainText(), s.Record.Risks.join(u'\n'));
     // Dates show in the fields' short form.
-    const auto shortDate = [](const QString& text) { return ReadDateText(text).toString(QStringLiteral("MM/dd/yy")); };
+    const auto shortDate = [](const QString& text) {
+        return ReadDateText(text).toString(QStringLiteral("MM/dd/yy"));
+    };
     EXPECT_EQ(Child<QLineEdit>(w, "edtSDate")->text(), shortDate(s.Record.StartDate));
     EXPECT_EQ(Child<QLineEdit>(w, "edtODate")->text(), shortDate(s.Record.OrientationDate));
     EXPECT_EQ(Child<QLineEdit>(w, "edtDur")->text(), s.Record.Duration);
@@ -97,16 +102,19 @@ TEST_F(WindowTest, OpensForTheLongHistoryPatientWithTheRecordShown) {
     EXPECT_TRUE(Child<QPushButton>(w, "btnMAppt")->isEnabled());
     // Pages in order, Demographics in front; the programmer key shows "&Last Broker Call".
     QStringList pages;
-    for (int i = 0; i < w.pcMain->count(); ++i) pages << w.pcMain->widget(i)->objectName();
-    EXPECT_EQ(pages, (QStringList{QStringLiteral("tsDem"), QStringLiteral("tsUp"), QStringLiteral("tsFlow"),
-                                  QStringLiteral("tsInfo"), QStringLiteral("tsExit"), QStringLiteral("tsSTAT")}));
+    for (int i = 0; i < w.pcMain->count(); ++i)
+        pages << w.pcMain->widget(i)->objectName();
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("tsDem"), QStringLiteral("tsUp"),
+                                  QStringLiteral("tsFlow"), QStringLiteral("tsInfo"),
+                                  QStringLiteral("tsExit"), QStringLiteral("tsSTAT")}));
     EXPECT_EQ(w.pcMain->currentWidget(), w.tsDem);
     EXPECT_TRUE(w.mnuMain->mnuHelpLastBrokerCall->isVisible());
     EXPECT_TRUE(w.mnuMain->mnuHelpLastBrokerCall->isEnabled());
 
     // The reminder due today is announced at the first activation only.
     ASSERT_EQ(s.ReminderState, 2);
-    boxes.ExpectContaining(QStringLiteral("Reminder"), QStringLiteral("Anticoagulation Reminder message for HALVORSEN"),
+    boxes.ExpectContaining(QStringLiteral("Reminder"),
+                           QStringLiteral("Anticoagulation Reminder message for HALVORSEN"),
                            MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
     w.FormActivate();
     boxes.Verify();
@@ -120,16 +128,16 @@ TEST_F(WindowTest, OpensForTheLongHistoryPatientWithTheRecordShown) {
     EXPECT_EQ(OurCalls().last().Params, QStringList{QStringLiteral("1001")});
 }
 
-
 TEST_F(WindowTest, ChartInUseShowsChartUnavailableAndNoWindow) {
     TOtherWorkstation other(*FServer);
     ASSERT_TRUE(other.Ready);
     ASSERT_EQ(other.Call(QStringLiteral("KXPL1 LOCK"), QStringLiteral("1001^102")), u"1");
     {
         TTestMessageBoxes boxes;
-        boxes.Expect(QStringLiteral("Chart Unavailable"),
-                     QStringLiteral("Chart for HALVORSEN,INGRID M not accessible; in use by BRANDT,JONAS."),
-                     MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+        boxes.Expect(
+            QStringLiteral("Chart Unavailable"),
+            QStringLiteral("Chart for HALVORSEN,INGRID M not accessible; in use by BRANDT,JONAS."),
+            MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
         TfrmPellinor& w = Open(QStringLiteral("D=1001"));
         EXPECT_FALSE(w.StartupCompleted());
         EXPECT_EQ(w.StartupEnd(), TStartupEnd::ChartInUse);
@@ -144,20 +152,24 @@ TEST_F(WindowTest, ChartInUseShowsChartUnavailableAndNoWindow) {
 
 TEST_F(WindowTest, DeclinedNewPatientEndsSilently) {
     TTestMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("New Anticoagulation Patient"),
-                 QStringLiteral("Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"),
-                 MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdNo);
+    boxes.Expect(
+        QStringLiteral("New Anticoagulation Patient"),
+        QStringLiteral(
+            "Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"),
+        MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdNo);
     TfrmPellinor& w = Open(QStringLiteral("D=1002"));
     EXPECT_FALSE(w.StartupCompleted());
     EXPECT_EQ(w.StartupEnd(), TStartupEnd::DeclinedNewPatient);
     w.close();
-    EXPECT_EQ(OurProcedures(), (QStringList{QStringLiteral("KXPL PATIENT"), QStringLiteral("KXPL1 PTCHECK")}));
+    EXPECT_EQ(OurProcedures(),
+              (QStringList{QStringLiteral("KXPL PATIENT"), QStringLiteral("KXPL1 PTCHECK")}));
 }
 
 TEST_F(WindowTest, NoPatientEndsWithItsMessage) {
     TTestMessageBoxes boxes;
     boxes.Expect(QStringLiteral("No Patient Selected"),
-                 QStringLiteral("No patient selected in your name.\r\nPlease sign into Tollan and then activate this tool."),
+                 QStringLiteral("No patient selected in your name.\r\nPlease sign into Tollan and "
+                                "then activate this tool."),
                  MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     EXPECT_FALSE(Open(QStringLiteral("d=9999")).StartupCompleted());
 }
@@ -172,7 +184,9 @@ struct TWindowEnding {
     TStartupEnd End;
 };
 
-void PrintTo(const TWindowEnding& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TWindowEnding& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class WindowEndingTest : public ::testing::TestWithParam<TWindowEnding> {
 protected:
@@ -190,7 +204,8 @@ TEST_P(WindowEndingTest, ShowsItsBoxAndNeverTheWindow) {
         TTestMessageBoxes boxes;
         boxes.ExpectContaining(c.Caption, QString(), MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
         ProvideBroker().AccessVerifyCodes = c.Codes;
-        TfrmPellinor w({QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(server.Port()),
+        TfrmPellinor w({QStringLiteral("S=127.0.0.1"),
+                        QStringLiteral("P=") + QString::number(server.Port()),
                         QStringLiteral("D=1001")});
         boxes.Verify();
         EXPECT_FALSE(w.StartupCompleted());
@@ -208,7 +223,10 @@ const QString kDemoCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
 INSTANTIATE_TEST_SUITE_P(
     Endings, WindowEndingTest,
     ::testing::Values(
-        TWindowEnding{"Connection", {}, QStringLiteral("PLN1DEMO;NOT-THE-CODE"), QStringLiteral("Error"),
+        TWindowEnding{"Connection",
+                      {},
+                      QStringLiteral("PLN1DEMO;NOT-THE-CODE"),
+                      QStringLiteral("Error"),
                       TStartupEnd::Connection},
         TWindowEnding{"ParametersMissing",
                       {QStringLiteral("--fault-answer"), QStringLiteral("KXPL1 PTCHECK=99")},
@@ -231,7 +249,8 @@ TEST_F(WindowTest, EditMenuFollowsTheFocusedControl) {
     TTestMessageBoxes boxes;
     TfrmPellinor& w = Open(QStringLiteral("D=1001"));
     ASSERT_TRUE(w.StartupCompleted());
-    boxes.ExpectContaining(QStringLiteral("Reminder"), QString(), MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
+    boxes.ExpectContaining(QStringLiteral("Reminder"), QString(),
+                           MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
     w.show();
     w.FormActivate();
     QApplication::setActiveWindow(&w);
@@ -251,13 +270,42 @@ TEST_F(WindowTest, EditMenuFollowsTheFocusedControl) {
         bool Undo, Cut, Copy, Paste;
     };
     const QList<TCase> cases{
-        {"edit with a selection", [&] { duration->setFocus(); duration->selectAll(); }, true, true, true, true, true},
-        {"edit without selection", [&] { duration->setFocus(); duration->deselect(); }, true, true, false, false, true},
-        {"edit, empty clipboard", [&] { duration->setFocus(); duration->deselect(); }, false, true, false, false, false},
-        {"memo with a selection", [&] { memo->setFocus(); memo->selectAll(); }, true, false, true, true, true},
-        {"read-only edit", [&] { code->setFocus(); code->selectAll(); }, true, false, true, true, false},
-        {"a choice is no edit control", [&] { site->Edit()->setFocus(); site->Edit()->selectAll(); }, true, false,
-         false, false, false},
+        {"edit with a selection",
+         [&] {
+             duration->setFocus();
+             duration->selectAll();
+         },
+         true, true, true, true, true},
+        {"edit without selection",
+         [&] {
+             duration->setFocus();
+             duration->deselect();
+         },
+         true, true, false, false, true},
+        {"edit, empty clipboard",
+         [&] {
+             duration->setFocus();
+             duration->deselect();
+         },
+         false, true, false, false, false},
+        {"memo with a selection",
+         [&] {
+             memo->setFocus();
+             memo->selectAll();
+         },
+         true, false, true, true, true},
+        {"read-only edit",
+         [&] {
+             code->setFocus();
+             code->selectAll();
+         },
+         true, false, true, true, false},
+        {"a choice is no edit control",
+         [&] {
+             site->Edit()->setFocus();
+             site->Edit()->selectAll();
+         },
+         true, false, false, false, false},
     };
     for (const TCase& c : cases) {
         QGuiApplication::clipboard()->setText(c.Clipboard ? QStringLiteral("pasted") : QString());
@@ -317,9 +365,11 @@ TEST_F(WindowTest, HelpContentsOpensTheHelpFileFromTheProgramsFolder) {
     }
 
     // Nothing on the offscreen platform opens documents: the user is told instead of left waiting.
-    if (QGuiApplication::platformName() != u"offscreen") GTEST_SKIP() << "needs a platform without a viewer";
+    if (QGuiApplication::platformName() != u"offscreen")
+        GTEST_SKIP() << "needs a platform without a viewer";
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-    boxes.Expect(QStringLiteral("Help"), QStringLiteral("The help file ") + file + QStringLiteral(" could not be opened."),
+    boxes.Expect(QStringLiteral("Help"),
+                 QStringLiteral("The help file ") + file + QStringLiteral(" could not be opened."),
                  MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     w.mnuMain->mnuHelpContents->trigger();
     boxes.Verify();
@@ -351,7 +401,8 @@ TEST_F(WindowTest, AWriteBackWithoutTheBridgingDialogOpenedKeepsTheStoredComment
     EXPECT_EQ(in.BridgingComments, stored);
     SendAddTop(TAddTopList(in));
 
-    CallRemote(QStringLiteral("KXPL1 ACDATA"), {w.Session().PatientId, w.Session().EncounterDateTime});
+    CallRemote(QStringLiteral("KXPL1 ACDATA"),
+               {w.Session().PatientId, w.Session().EncounterDateTime});
     TPatientSession again;
     again.ReadRecord(ProvideBroker().Results, QDate::currentDate());
     EXPECT_EQ(again.Record.BridgingComments, stored);
@@ -359,10 +410,12 @@ TEST_F(WindowTest, AWriteBackWithoutTheBridgingDialogOpenedKeepsTheStoredComment
 
 TEST_F(WindowTest, TemporaryBadAddressAndDrawRestrictionsShow) {
     TTestMessageBoxes boxes;
-    boxes.Expect(QStringLiteral("Bad Address Indicator"),
-                 QStringLiteral("Patient has a 'Bad Address Indicator' flag.\r\nPlease confirm his/her contact "
-                                "information and\r\ncorrect it if necessary."),
-                 MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
+    boxes.Expect(
+        QStringLiteral("Bad Address Indicator"),
+        QStringLiteral(
+            "Patient has a 'Bad Address Indicator' flag.\r\nPlease confirm his/her contact "
+            "information and\r\ncorrect it if necessary."),
+        MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
     TfrmPellinor& w = Open(QStringLiteral("D=1005"));
     ASSERT_TRUE(w.StartupCompleted());
     EXPECT_EQ(Child<QGroupBox>(w, "gbxContactInfo")->title(), u"TEMPORARY address:");

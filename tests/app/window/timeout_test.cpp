@@ -57,10 +57,12 @@ public:
 class TBoxesToStandardError : public TMessageBoxHandler {
 public:
     static constexpr const char* Marker = "box shown: ";
-    TBoxesToStandardError() : FPrevious(SetMessageBoxHandler(this)) {}
+    TBoxesToStandardError()
+        : FPrevious(SetMessageBoxHandler(this)) {}
     ~TBoxesToStandardError() override { SetMessageBoxHandler(FPrevious); }
     int Show(const TMessageBoxRequest& request) override {
-        std::fprintf(stderr, "%s%s: %s\n", Marker, qPrintable(request.Caption), qPrintable(request.Text));
+        std::fprintf(stderr, "%s%s: %s\n", Marker, qPrintable(request.Caption),
+                     qPrintable(request.Text));
         return request.Answers().first();
     }
 
@@ -192,7 +194,8 @@ TEST_F(WindowTimeoutTest, ATimeOutClosesWhateverBoxIsOpen) {
     FDialogs.Verify();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(OurProcedures().mid(OurProcedures().size() - 2), (QStringList{u"KXPL1 UNLOCK"_s, u"#BYE#"_s}));
+    EXPECT_EQ(OurProcedures().mid(OurProcedures().size() - 2),
+              (QStringList{u"KXPL1 UNLOCK"_s, u"#BYE#"_s}));
 }
 
 // The whole program as main runs it: the time-out with the about box open ends the message loop
@@ -324,8 +327,8 @@ TEST(WindowTimeoutLostConnectionTest, TheRecordLeavesTheScreenBeforeTheClosingsB
         }
     } boxes;
     boxes.Window = w.get();
-    boxes.Expect(u"Server Error"_s, u"Application must shutdown due to lost Halden Connection."_s, MsgBox::Ok,
-                 MsgBox::IdOk);
+    boxes.Expect(u"Server Error"_s, u"Application must shutdown due to lost Halden Connection."_s,
+                 MsgBox::Ok, MsgBox::IdOk);
     TACTimeoutTimer* timer = TimeoutTimer();
     ASSERT_NE(timer, nullptr);
     timer->SetWarning([] { return true; });

@@ -87,9 +87,10 @@ TEST_F(TopPanelChoicesTest, LoadsAndShowsTheNewClinic) {
 
 TEST_F(TopPanelChoicesTest, NewPatientsScheduleFollowsTheClinicsStrength) {
     TTestMessageBoxes boxes;
-    boxes.Expect(u"New Anticoagulation Patient"_s,
-                 u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
-                 MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
+    boxes.Expect(
+        u"New Anticoagulation Patient"_s,
+        u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
+        MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
     TfrmPellinor& w = Open(u"D=1002"_s);
     ASSERT_TRUE(w.StartupCompleted());
     auto* strength = w.findChild<TKXComboBox*>(u"cboPS"_s);
@@ -111,17 +112,20 @@ TEST_F(TopPanelChoicesTest, AClinicWithoutConfigurationEndsTheRunAndUnlocks) {
     // Someone empties Northfield's letter heading after the clinic list was read.
     auto store = TStore::Open(FServer->DbPath());
     ASSERT_TRUE(store);
-    const auto row = store->QueryOne("SELECT letter_heading FROM clinics WHERE clinic_key = ?", {kNorthfieldKey});
+    const auto row = store->QueryOne("SELECT letter_heading FROM clinics WHERE clinic_key = ?",
+                                     {kNorthfieldKey});
     ASSERT_TRUE(row);
     const QVariant heading = row->at(0);
     store->Exec("UPDATE clinics SET letter_heading = '' WHERE clinic_key = ?", {kNorthfieldKey});
-    boxes.Expect(u"Configuration Required"_s, u"Pellinor Parameters must be set prior to using this program."_s,
+    boxes.Expect(u"Configuration Required"_s,
+                 u"Pellinor Parameters must be set prior to using this program."_s,
                  MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     bool terminated = false;
     SetTerminationHandler([&] { terminated = true; });
     Choose(w, kNorthfield);
     SetTerminationHandler({});
-    store->Exec("UPDATE clinics SET letter_heading = ? WHERE clinic_key = ?", {heading, kNorthfieldKey});
+    store->Exec("UPDATE clinics SET letter_heading = ? WHERE clinic_key = ?",
+                {heading, kNorthfieldKey});
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(OurProcedures().last(), u"KXPL1 UNLOCK"_s);
@@ -149,8 +153,8 @@ TEST_F(TopPanelChoicesTest, LeavingDemographicsWithoutAClinicWarnsAndStays) {
     TfrmPellinor& w = Open(u"D=1001"_s);
     ASSERT_TRUE(w.StartupCompleted());
     w.pnlTop->cbxSite->SetItemIndex(-1);
-    boxes.Expect(u"Clinic Required"_s, u"Must have a Clinic selected to proceed."_s, MsgBox::IconWarning | MsgBox::Ok,
-                 MsgBox::IdOk);
+    boxes.Expect(u"Clinic Required"_s, u"Must have a Clinic selected to proceed."_s,
+                 MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
     w.pcMain->setCurrentWidget(w.tsFlow);
     boxes.Verify();
     EXPECT_EQ(w.pcMain->currentWidget(), w.tsDem);

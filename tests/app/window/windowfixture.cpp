@@ -24,7 +24,8 @@ void WindowTest::TearDown() {
 
 TfrmPellinor& WindowTest::Open(const QString& patientSwitch, const QString& codes) {
     ProvideBroker().AccessVerifyCodes = codes;
-    FWindow = std::make_unique<TfrmPellinor>(QStringList{
-        QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(FServer->Port()), patientSwitch});
+    FWindow = std::make_unique<TfrmPellinor>(
+        QStringList{QStringLiteral("S=127.0.0.1"),
+                    QStringLiteral("P=") + QString::number(FServer->Port()), patientSwitch});
     return *FWindow;
 }

@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.Consumed <= 0 || r.Consumed > bytes.size()) std::abort();
     const Wire::TParseResult again = Wire::ParseRequest(bytes.first(r.Consumed));
     if (again.Status != Wire::TParseStatus::Complete || again.Consumed != r.Consumed) std::abort();
-    if (again.Request.Name != r.Request.Name || again.Request.Params.size() != r.Request.Params.size()) std::abort();
+    if (again.Request.Name != r.Request.Name ||
+        again.Request.Params.size() != r.Request.Params.size())
+        std::abort();
     return 0;
 }

@@ -19,9 +19,11 @@ void InstallTable() {
         return;
     }
     QString alphabet;
-    for (char16_t c = 33; c <= 126; ++c) alphabet += QChar(c);
+    for (char16_t c = 33; c <= 126; ++c)
+        alphabet += QChar(c);
     QString text;
-    for (int r = 0; r < TScrambleTable::RowCount; ++r) text += alphabet.mid(r) + alphabet.left(r) + u'\n';
+    for (int r = 0; r < TScrambleTable::RowCount; ++r)
+        text += alphabet.mid(r) + alphabet.left(r) + u'\n';
     const auto fallback = TScrambleTable::FromText(text, &error);
     if (!fallback) std::abort();
     InstallScrambleTable(*fallback);

@@ -12,7 +12,6 @@ class TNamedDialog : public QDialog {
     Q_OBJECT
 };
 
-
 TEST(ModalRunner, ActionsRunInOrderInsideTheirDialogs) {
     QStringList faults;
     TModalScript script([&](const QString& m) { faults << m; });

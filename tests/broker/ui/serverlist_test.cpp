@@ -23,11 +23,13 @@ protected:
     static void Clear() {
         for (const TRegistryRoot root : {TRegistryRoot::LocalMachine, TRegistryRoot::CurrentUser}) {
             for (const QString& line : ReadRegistryValueList(root, RegistryKey::Servers))
-                if (!line.isEmpty()) DeleteRegistryValue(root, RegistryKey::Servers, line.section(u'=', 0, 0));
+                if (!line.isEmpty())
+                    DeleteRegistryValue(root, RegistryKey::Servers, line.section(u'=', 0, 0));
         }
     }
     static void Add(TRegistryRoot root, const char* name, const char* data) {
-        WriteRegistryValue(root, RegistryKey::Servers, QString::fromLatin1(name), QString::fromLatin1(data));
+        WriteRegistryValue(root, RegistryKey::Servers, QString::fromLatin1(name),
+                           QString::fromLatin1(data));
     }
 
     TMessageBoxScript FBoxes{FailTest};
@@ -62,9 +64,9 @@ TEST(ServerPair, AddressTexts) {
         bool Address;
         bool DottedIPv4;
     } cases[] = {
-        {"10.1.2.3", true, true},     {"FE80::1", true, false},       {"fe80::1", false, false},
-        {"::1", true, false},         {"halden", false, false},       {"", false, false},
-        {"10.1.2", true, false},      {"256.1.1.1", true, false},     {"BEEF", true, false},
+        {"10.1.2.3", true, true}, {"FE80::1", true, false},   {"fe80::1", false, false},
+        {"::1", true, false},     {"halden", false, false},   {"", false, false},
+        {"10.1.2", true, false},  {"256.1.1.1", true, false}, {"BEEF", true, false},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(IsAddressText(QString::fromLatin1(c.Server)), c.Address) << c.Server;
@@ -87,7 +89,8 @@ TEST_F(ServerListTest, TheSameEntryInBothListsIsListedOnce) {
     Add(TRegistryRoot::LocalMachine, "halden.example,9200", "nurse");
     Add(TRegistryRoot::CurrentUser, "halden.example,9200", "nurse");
     Add(TRegistryRoot::CurrentUser, "training,9300", "");
-    EXPECT_EQ(ServerPairs(), (QStringList{QStringLiteral("halden.example,9200=nurse"), QStringLiteral("training,9300=")}));
+    EXPECT_EQ(ServerPairs(), (QStringList{QStringLiteral("halden.example,9200=nurse"),
+                                          QStringLiteral("training,9300=")}));
 }
 
 TEST_F(ServerListTest, OneEntryIsTheAnswerWithoutDialog) {
@@ -107,7 +110,8 @@ TEST_F(ServerListTest, TwoEntriesAreChosenInConnectTo) {
         auto& dialog = static_cast<TrpcConfig&>(d);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Connect To"));
         EXPECT_EQ(dialog.cboServer->currentIndex(), 0);
-        EXPECT_EQ(dialog.pnlAddress->text(), QStringLiteral("10.0.0.7")); // an address needs no lookup
+        EXPECT_EQ(dialog.pnlAddress->text(),
+                  QStringLiteral("10.0.0.7")); // an address needs no lookup
         EXPECT_TRUE(dialog.btnOK->isEnabled());
         EXPECT_TRUE(dialog.btnOK->isDefault());
         dialog.cboServer->setCurrentIndex(1);
@@ -127,7 +131,8 @@ TEST_F(ServerListTest, CancelLeavesTheAnswerAlone) {
     Add(TRegistryRoot::LocalMachine, "10.0.0.7,9200", "");
     Add(TRegistryRoot::LocalMachine, "10.0.0.8,9200", "");
     FDialogs.Expect(QStringLiteral("TrpcConfig"), [](QDialog& d) { Click(d, "btnCancel"); });
-    QString server = QStringLiteral("before"), port = QStringLiteral("1"), ssh = QStringLiteral("u");
+    QString server = QStringLiteral("before"), port = QStringLiteral("1"),
+            ssh = QStringLiteral("u");
     EXPECT_EQ(ChooseServer(&server, &port, &ssh), 2);
     EXPECT_EQ(server, QStringLiteral("before"));
     EXPECT_EQ(port, QStringLiteral("1"));
@@ -143,7 +148,8 @@ TEST_F(ServerListTest, NewAddsACurrentUserEntryAndSelectsIt) {
                 [](QDialog& d) {
                     auto& config = static_cast<TrpcConfig&>(d);
                     Click(d, "btnNew");
-                    EXPECT_EQ(config.cboServer->currentText(), QStringLiteral("192.168.1.20,port nine=pln"));
+                    EXPECT_EQ(config.cboServer->currentText(),
+                              QStringLiteral("192.168.1.20,port nine=pln"));
                     EXPECT_EQ(config.pnlAddress->text(), QStringLiteral("192.168.1.20"));
                     EXPECT_EQ(config.pnlPort->text(), QStringLiteral("port nine"));
                     Click(d, "btnOK");
@@ -160,7 +166,8 @@ TEST_F(ServerListTest, NewAddsACurrentUserEntryAndSelectsIt) {
     EXPECT_EQ(server, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(port, QStringLiteral("port nine"));
     EXPECT_EQ(ssh, QStringLiteral("pln"));
-    EXPECT_EQ(ReadRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Servers, QStringLiteral("192.168.1.20,port nine")),
+    EXPECT_EQ(ReadRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Servers,
+                                QStringLiteral("192.168.1.20,port nine")),
               QStringLiteral("pln"));
 }
 

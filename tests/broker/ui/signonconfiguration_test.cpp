@@ -23,11 +23,13 @@ namespace {
 
 using namespace DialogInput;
 
-const QString kValues[] = {QStringLiteral("SignonPos"),    QStringLiteral("SignonSiz"),
-                           QStringLiteral("IntroBackClr"), QStringLiteral("IntroTextClr"),
+const QString kValues[] = {QStringLiteral("SignonPos"),     QStringLiteral("SignonSiz"),
+                           QStringLiteral("IntroBackClr"),  QStringLiteral("IntroTextClr"),
                            QStringLiteral("IntroTextFont"), QStringLiteral("IntroTextStyle")};
 
-QString Stored(const QString& name) { return ReadRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name); }
+QString Stored(const QString& name) {
+    return ReadRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name);
+}
 void Store(const QString& name, const QString& value) {
     WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, name, value);
 }
@@ -37,7 +39,8 @@ protected:
     SignonSettingsTest() { Clear(); }
     ~SignonSettingsTest() override { Clear(); }
     static void Clear() {
-        for (const QString& v : kValues) DeleteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, v);
+        for (const QString& v : kValues)
+            DeleteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Signon, v);
     }
 
     // Defaults as a sign-on window would capture them.
@@ -131,17 +134,20 @@ TEST_F(SignonSettingsTest, SavingKeepsOnlyWhatDiffersFromTheDefaults) {
     choice.BackColor = 0xFFFFFF;
     choice.Font = c.Defaults.Font();
     c.SaveSettings(choice, QRect(30, 20, 700, 500));
-    for (const QString& v : kValues) EXPECT_EQ(Stored(v), QString()) << v.toStdString();
+    for (const QString& v : kValues)
+        EXPECT_EQ(Stored(v), QString()) << v.toStdString();
     EXPECT_EQ(c.Current.Position, QStringLiteral("0"));
     EXPECT_EQ(c.Current.BackColor, 0xFFFFFF);
 }
 
 TEST_F(SignonSettingsTest, ResetDeletesEveryValue) {
-    for (const QString& v : kValues) Store(v, QStringLiteral("1^1^1"));
+    for (const QString& v : kValues)
+        Store(v, QStringLiteral("1^1^1"));
     TSignonConfiguration c = Configuration();
     c.ReadRegistrySettings(0xFFFFFF, 0);
     c.ResetToDefaults();
-    for (const QString& v : kValues) EXPECT_EQ(Stored(v), QString()) << v.toStdString();
+    for (const QString& v : kValues)
+        EXPECT_EQ(Stored(v), QString()) << v.toStdString();
     EXPECT_EQ(c.Current.Size, QStringLiteral("0"));
     EXPECT_EQ(c.Current.IntroFont, QStringLiteral("Sans^10"));
 }
@@ -150,10 +156,11 @@ TEST(LargeSignon, SchemeAndScreenWidth) {
     EXPECT_TRUE(WantsLargeSignon(QStringLiteral("Windows Standard (LARGE)"), 1280));
     EXPECT_TRUE(WantsLargeSignon(QString(), 799));
     EXPECT_FALSE(WantsLargeSignon(QStringLiteral("Windows Standard"), 800));
-    const std::pair<int, int> sizes[] = {{640, 9},   {699, 9},   {700, 10},  {749, 10},  {750, 11}, {899, 11},
-                                         {900, 15},  {1099, 15}, {1100, 16}, {1199, 16}, {1200, 19}, {1899, 19},
-                                         {1900, 28}, {2560, 28}};
-    for (const auto& [width, points] : sizes) EXPECT_EQ(LargeIntroPointSize(width), points) << width;
+    const std::pair<int, int> sizes[] = {{640, 9},   {699, 9},   {700, 10},  {749, 10},  {750, 11},
+                                         {899, 11},  {900, 15},  {1099, 15}, {1100, 16}, {1199, 16},
+                                         {1200, 19}, {1899, 19}, {1900, 28}, {2560, 28}};
+    for (const auto& [width, points] : sizes)
+        EXPECT_EQ(LargeIntroPointSize(width), points) << width;
 }
 
 TEST_F(SignonSettingsTest, RememberStoresTheSizeAtClosing) {
@@ -197,7 +204,8 @@ TEST_F(SignonSettingsTest, PropertiesChooseRememberAndANewBackground) {
         });
     signon.actProperties->trigger();
     EXPECT_EQ(Stored(QStringLiteral("SignonSiz")), QStringLiteral("2^620^450"));
-    EXPECT_EQ(Stored(QStringLiteral("IntroBackClr")), QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
+    EXPECT_EQ(Stored(QStringLiteral("IntroBackClr")),
+              QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
     EXPECT_EQ(Stored(QStringLiteral("SignonPos")), QString());
     EXPECT_EQ(signon.introText->palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56));
 }
@@ -226,7 +234,8 @@ TEST_F(SignonSettingsTest, PropertiesChangeTheFontAndItsColour) {
             d.accept();
         });
     signon.actProperties->trigger();
-    EXPECT_EQ(Stored(QStringLiteral("IntroTextFont")), chosen.family() + u'^' + QString::number(chosen.pointSize()));
+    EXPECT_EQ(Stored(QStringLiteral("IntroTextFont")),
+              chosen.family() + u'^' + QString::number(chosen.pointSize()));
     EXPECT_EQ(Stored(QStringLiteral("IntroTextStyle")), QStringLiteral("U"));
     EXPECT_EQ(Stored(QStringLiteral("IntroTextClr")), QString::number(255 * 65536));
     EXPECT_EQ(signon.introText->font().pointSize(), chosen.pointSize());

@@ -57,7 +57,8 @@ protected:
     void StartServer(const QStringList& arguments) {
         InstallWidgetBrokerUi();
         QString error;
-        ASSERT_TRUE(FServer.StartDemo(QStringList{QStringLiteral("--journal"), FServer.JournalPath()} + arguments, &error))
+        ASSERT_TRUE(FServer.StartDemo(
+            QStringList{QStringLiteral("--journal"), FServer.JournalPath()} + arguments, &error))
             << error.toStdString();
         FBroker.SetServer(FServer.Host());
         FBroker.SetListenerPort(FServer.Port());
@@ -107,12 +108,14 @@ TEST_F(SignonDialogTest, TypedCodesSignOn) {
                     EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
                     EXPECT_EQ(signon.lblServer->text(), QStringLiteral("halden-server"));
                     EXPECT_EQ(signon.lblPort->text(), QString::number(FServer.Port()));
-                    EXPECT_TRUE(signon.introText->toPlainText().contains(QStringLiteral("Halden reference server")));
+                    EXPECT_TRUE(signon.introText->toPlainText().contains(
+                        QStringLiteral("Halden reference server")));
                     EXPECT_TRUE(signon.btnOk->isDefault());
                     EXPECT_EQ(signon.accessCode->echoMode(), QLineEdit::Password);
-                    EXPECT_EQ(signon.accessCode->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                                    signon.accessCode),
-                              int('*'));
+                    EXPECT_EQ(
+                        signon.accessCode->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                              nullptr, signon.accessCode),
+                        int('*'));
                     Type(d, "accessCode", QStringLiteral("pln1demo"));
                     Type(d, "verifyCode", QStringLiteral("pln1demo!!"));
                     EXPECT_EQ(signon.accessCode->text(), QStringLiteral("PLN1DEMO"));
@@ -147,7 +150,8 @@ TEST_F(SignonDialogTest, BothCodesInTheAccessBox) {
 }
 
 TEST_F(SignonDialogTest, InvalidCodesEmptyTheBoxesAndReturnTheFocus) {
-    FBoxes.Expect(QStringLiteral("Halden Sign-on"), QStringLiteral("Not a valid ACCESS CODE/VERIFY CODE pair."),
+    FBoxes.Expect(QStringLiteral("Halden Sign-on"),
+                  QStringLiteral("Not a valid ACCESS CODE/VERIFY CODE pair."),
                   MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
     FDialogs.Expect(kSignon, [](QDialog& d) {
         auto& signon = static_cast<TfrmSignon&>(d);
@@ -170,10 +174,13 @@ TEST_F(SignonDialogTest, InvalidCodesEmptyTheBoxesAndReturnTheFocus) {
 }
 
 TEST_F(SignonDialogTest, ExpiredCodeMustBeChanged) {
-    FBoxes.Expect(QStringLiteral("Halden Sign-on"), QStringLiteral("You must change your VERIFY CODE at this time."),
-                  MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk)
-        .Expect(QStringLiteral("Change Halden Verify Code"), QStringLiteral("Your VERIFY CODE has been changed"),
-                MsgBox::IconNone | MsgBox::Ok, MsgBox::IdOk);
+    FBoxes
+        .Expect(QStringLiteral("Halden Sign-on"),
+                QStringLiteral("You must change your VERIFY CODE at this time."),
+                MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk)
+        .Expect(QStringLiteral("Change Halden Verify Code"),
+                QStringLiteral("Your VERIFY CODE has been changed"), MsgBox::IconNone | MsgBox::Ok,
+                MsgBox::IdOk);
     FDialogs.Expect(kSignon, SignOnWith(QStringLiteral("PLN4DEMO"), QStringLiteral("PLN4DEMO!!")))
         .Expect(QStringLiteral("TfrmVCEdit"),
                 [](QDialog& d) {
@@ -238,9 +245,10 @@ TEST_F(SignonDialogTest, CancelEndsTheSignOn) {
 }
 
 TEST_F(SignonDialogTest, ChangeVerifyCodeAfterSigningOnMayBeCancelled) {
-    FBoxes.Expect(QStringLiteral("Change Halden Verify Code"),
-                  QStringLiteral("Your VERIFY code was not changed.\rYou chose to cancel the change.\r"),
-                  MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
+    FBoxes.Expect(
+        QStringLiteral("Change Halden Verify Code"),
+        QStringLiteral("Your VERIFY code was not changed.\rYou chose to cancel the change.\r"),
+        MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
     FDialogs
         .Expect(kSignon,
                 [](QDialog& d) {
@@ -275,7 +283,8 @@ TEST_F(SignedOnWorkstationTest, SignsOnWithoutTheDialog) {
 TEST_F(SignonDialogTest, StartUpConnectionWithTheServerChoice) {
     for (const TRegistryRoot root : {TRegistryRoot::LocalMachine, TRegistryRoot::CurrentUser})
         for (const QString& line : ReadRegistryValueList(root, RegistryKey::Servers))
-            if (!line.isEmpty()) DeleteRegistryValue(root, RegistryKey::Servers, line.section(u'=', 0, 0));
+            if (!line.isEmpty())
+                DeleteRegistryValue(root, RegistryKey::Servers, line.section(u'=', 0, 0));
     WriteRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::Servers,
                        FServer.Host() + u',' + QString::number(FServer.Port()), QString());
     SetServerChooser([]() -> std::optional<TServerChoice> {
@@ -289,7 +298,8 @@ TEST_F(SignonDialogTest, StartUpConnectionWithTheServerChoice) {
     for (int i = 0; i < CallHistoryCount(); ++i) {
         QStringList entry;
         CopyCallHistoryEntry(i, entry);
-        EXPECT_FALSE(entry.join(u'\n').contains(QStringLiteral("PLN1DEMO"))) << entry.join(u'\n').toStdString();
+        EXPECT_FALSE(entry.join(u'\n').contains(QStringLiteral("PLN1DEMO")))
+            << entry.join(u'\n').toStdString();
     }
     SetServerChooser(nullptr);
     ShutdownCallLayer();

@@ -14,19 +14,21 @@
 #include <gtest/gtest.h>
 
 // Fails the running test with a readable line.
-inline void FailTest(const QString& message) { ADD_FAILURE() << message.toStdString(); }
+inline void FailTest(const QString& message) {
+    ADD_FAILURE() << message.toStdString();
+}
 
 // The message boxes a test expects (TMessageBoxScript cannot be derived from).
 
 class TTestDialogs : public TModalScript {
 public:
-    TTestDialogs() : TModalScript([](const QString& m) { ADD_FAILURE() << m.toStdString(); }) {}
+    TTestDialogs()
+        : TModalScript([](const QString& m) { ADD_FAILURE() << m.toStdString(); }) {}
 };
 
 namespace DialogInput {
 
-template <class T>
-T* Find(QWidget& dialog, const char* name) {
+template <class T> T* Find(QWidget& dialog, const char* name) {
     T* w = dialog.findChild<T*>(QString::fromLatin1(name));
     if (!w) ADD_FAILURE() << "no control " << name << " in " << dialog.metaObject()->className();
     return w;

@@ -19,7 +19,8 @@ using namespace DialogInput;
 
 const QString kCaption = QStringLiteral("Change Halden Verify Code");
 QString NotChanged(const char* text) {
-    return QStringLiteral("Your VERIFY code was not changed.\r") + QString::fromLatin1(text) + u'\r';
+    return QStringLiteral("Your VERIFY code was not changed.\r") + QString::fromLatin1(text) +
+           u'\r';
 }
 
 class VerifyCodeTest : public ::testing::Test {
@@ -27,7 +28,8 @@ protected:
     void SetUp() override {
         InstallWidgetBrokerUi();
         QString error;
-        ASSERT_TRUE(FServer.StartDemo({QStringLiteral("--journal"), FServer.JournalPath()}, &error)) << error.toStdString();
+        ASSERT_TRUE(FServer.StartDemo({QStringLiteral("--journal"), FServer.JournalPath()}, &error))
+            << error.toStdString();
         FServer.Prepare(FBroker, QStringLiteral("PLN2DEMO;PLN2DEMO!!"));
         FDialogs.Expect(QStringLiteral("TSelDivForm"), [](QDialog& d) { Click(d, "btnOK"); });
         FBroker.SetConnected(true);
@@ -42,7 +44,8 @@ protected:
     int JournalCount(const char* procedure) const {
         QFile f(FServer.JournalPath());
         if (!f.open(QIODevice::ReadOnly)) return -1;
-        const QByteArray needle = QByteArray("\"procedure\":\"") + QByteArray(procedure) + QByteArray("\"");
+        const QByteArray needle =
+            QByteArray("\"procedure\":\"") + QByteArray(procedure) + QByteArray("\"");
         return int(f.readAll().count(needle));
     }
 
@@ -53,7 +56,8 @@ protected:
 };
 
 TEST_F(VerifyCodeTest, MismatchesCountUpToThreeThenClearTheNewCode) {
-    for (int i = 0; i < 3; ++i) ExpectBox(NotChanged("The confirmation code does not match.  Try again."));
+    for (int i = 0; i < 3; ++i)
+        ExpectBox(NotChanged("The confirmation code does not match.  Try again."));
     ExpectBox(NotChanged("The confirmation code does not match."));
     ExpectBox(QStringLiteral("Your VERIFY CODE has been changed"), MsgBox::IconNone);
     FDialogs.Expect(QStringLiteral("TfrmVCEdit"), [](QDialog& d) {
@@ -123,7 +127,8 @@ TEST_F(VerifyCodeTest, HelpIsFetchedOncePerDialog) {
     FBoxes.ExpectContaining(kCaption, help, MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk)
         .ExpectContaining(kCaption, help, MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk)
         .Expect(kCaption, cancelled, MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk)
-        .ExpectContaining(kCaption, QStringLiteral("Enter your current verify code first.\r\n") + help,
+        .ExpectContaining(kCaption,
+                          QStringLiteral("Enter your current verify code first.\r\n") + help,
                           MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk)
         .Expect(kCaption, cancelled, MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
     const auto helpTwiceThenCancel = [](QDialog& d) {

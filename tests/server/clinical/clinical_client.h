@@ -15,12 +15,14 @@
 
 class TClinicalClient {
 public:
-    TClinicalClient(int port, const QString& access, const QString& verify) : FBroker(std::make_unique<TRPCBroker>()) {
+    TClinicalClient(int port, const QString& access, const QString& verify)
+        : FBroker(std::make_unique<TRPCBroker>()) {
         FBroker->AccessVerifyCodes = access + QLatin1Char(';') + verify;
         FBroker->SetServer(QStringLiteral("127.0.0.1"));
         FBroker->SetListenerPort(port);
         FBroker->SetConnected(true);
-        Ready = FBroker->Connected() && FBroker->CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT"));
+        Ready = FBroker->Connected() &&
+                FBroker->CreateContext(QStringLiteral("KXPL ANTICOAGULATION CONTEXT"));
     }
 
     QStringList Call(const QString& name, const QStringList& literals = {}) {
@@ -32,10 +34,12 @@ public:
         return Run(name);
     }
 
-    QStringList CallList(const QString& name, const std::vector<std::pair<QString, QString>>& elements) {
+    QStringList CallList(const QString& name,
+                         const std::vector<std::pair<QString, QString>>& elements) {
         FBroker->Param.Clear();
         FBroker->Param[0].PType = TParamType::list;
-        for (const auto& [subscript, value] : elements) FBroker->Param[0].Mult[subscript] = value;
+        for (const auto& [subscript, value] : elements)
+            FBroker->Param[0].Mult[subscript] = value;
         return Run(name);
     }
 

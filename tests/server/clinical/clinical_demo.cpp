@@ -28,12 +28,15 @@ protected:
     }
     static QStringList Dump(TStore& store) {
         QStringList lines;
-        for (const auto& r : store.Query(
-                 "SELECT e.id, e.patient_id, e.inr_date, e.inr, e.lab, e.weekly_dose, e.daily_mg, e.visit_code, "
-                 "e.complex, e.status, group_concat(c.text, '~') FROM flowsheet_entries e "
-                 "LEFT JOIN flowsheet_comments c ON c.entry_id = e.id GROUP BY e.id ORDER BY e.id")) {
+        for (const auto& r :
+             store.Query("SELECT e.id, e.patient_id, e.inr_date, e.inr, e.lab, e.weekly_dose, "
+                         "e.daily_mg, e.visit_code, "
+                         "e.complex, e.status, group_concat(c.text, '~') FROM flowsheet_entries e "
+                         "LEFT JOIN flowsheet_comments c ON c.entry_id = e.id GROUP BY e.id ORDER "
+                         "BY e.id")) {
             QStringList pieces;
-            for (const auto& v : r) pieces << v.toString();
+            for (const auto& v : r)
+                pieces << v.toString();
             lines << pieces.join(QLatin1Char('^'));
         }
         return lines;
@@ -61,9 +64,9 @@ TEST_F(DemoClinicTest, SeedingAgainChangesNothing) {
 TEST_F(DemoClinicTest, LongHistoryPatientHasTenYearsOfRealisticVisits) {
     auto store = Seeded(QStringLiteral("a.db"));
     const QDate today = ServerDate::Now().date();
-    const auto rows = store->Query(
-        "SELECT inr_day, inr, lab, visit_code, (SELECT count(*) FROM flowsheet_complications WHERE entry_id = e.id) "
-        "FROM flowsheet_entries e WHERE patient_id = 1001 ORDER BY id");
+    const auto rows = store->Query("SELECT inr_day, inr, lab, visit_code, (SELECT count(*) FROM "
+                                   "flowsheet_complications WHERE entry_id = e.id) "
+                                   "FROM flowsheet_entries e WHERE patient_id = 1001 ORDER BY id");
     ASSERT_GT(rows.size(), 90u);
     QDate previous;
     int outside = 0, complications = 0, missed = 0, numeric = 0, inGoal = 0;
@@ -99,21 +102,24 @@ TEST_F(DemoClinicTest, LongHistoryPatientHasTenYearsOfRealisticVisits) {
     EXPECT_LT(inGoal, numeric) << "some values out of range";
     const auto reminder = store->QueryOne("SELECT due_day FROM reminders WHERE patient_id = 1001");
     ASSERT_TRUE(reminder);
-    EXPECT_LE(ServerDate::ToDateTime((*reminder)[0].toString()).date(), today) << "the reminder is due";
+    EXPECT_LE(ServerDate::ToDateTime((*reminder)[0].toString()).date(), today)
+        << "the reminder is due";
 }
 
 TEST_F(DemoClinicTest, EachDemoPatientShowsItsSituation) {
     auto store = Seeded(QStringLiteral("a.db"));
     EXPECT_FALSE(store->QueryOne("SELECT 1 FROM ac_records WHERE patient_id = 1002"));
     EXPECT_TRUE(store->QueryOne("SELECT 1 FROM patients WHERE dfn = 1002"));
-    EXPECT_TRUE(store->QueryOne("SELECT 1 FROM ac_records WHERE patient_id = 1003 AND entry_status = 'TEMPSAVE'"));
-    const auto last1003 = store->QueryOne("SELECT status FROM flowsheet_entries WHERE patient_id = 1003 ORDER BY id DESC");
+    EXPECT_TRUE(store->QueryOne(
+        "SELECT 1 FROM ac_records WHERE patient_id = 1003 AND entry_status = 'TEMPSAVE'"));
+    const auto last1003 = store->QueryOne(
+        "SELECT status FROM flowsheet_entries WHERE patient_id = 1003 ORDER BY id DESC");
     ASSERT_TRUE(last1003);
     EXPECT_EQ((*last1003)[0].toString(), QStringLiteral("TEMPSAVE"));
-    EXPECT_TRUE(store->QueryOne(
-        "SELECT 1 FROM ac_records WHERE patient_id = 1004 AND complexity = 2 AND stop_date = 'Inactive' AND next_appointment = ''"));
-    EXPECT_TRUE(store->QueryOne(
-        "SELECT 1 FROM patients WHERE dfn = 1005 AND bad_address = 1 AND temp_street1 <> '' AND temp_start_day <> ''"));
+    EXPECT_TRUE(store->QueryOne("SELECT 1 FROM ac_records WHERE patient_id = 1004 AND complexity = "
+                                "2 AND stop_date = 'Inactive' AND next_appointment = ''"));
+    EXPECT_TRUE(store->QueryOne("SELECT 1 FROM patients WHERE dfn = 1005 AND bad_address = 1 AND "
+                                "temp_street1 <> '' AND temp_start_day <> ''"));
     EXPECT_EQ(store->Query("SELECT 1 FROM clinics WHERE letter_heading <> ''").size(), 2u);
 }
 

@@ -15,7 +15,9 @@ QString PieceOf(const QString& line, int n, QChar delimiter = QLatin1Char('^')) 
 
 QString ServerToday() {
     const QDate d = QDate::currentDate();
-    return QStringLiteral("%1%2%3").arg(d.year() - 1700, 3, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'))
+    return QStringLiteral("%1%2%3")
+        .arg(d.year() - 1700, 3, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
@@ -57,7 +59,8 @@ protected:
     static void TearDownTestSuite() { FServer.reset(); }
     void SetUp() override {
         ASSERT_TRUE(FServer) << "the server did not start";
-        FClient = std::make_unique<TClinicalClient>(FServer->Port(), QStringLiteral("PLN1DEMO"), QStringLiteral("PLN1DEMO!!"));
+        FClient = std::make_unique<TClinicalClient>(FServer->Port(), QStringLiteral("PLN1DEMO"),
+                                                    QStringLiteral("PLN1DEMO!!"));
         ASSERT_TRUE(FClient->Ready);
     }
     QStringList Call(const char* name, const QStringList& literals = {}) {
@@ -81,19 +84,24 @@ TEST_F(ClinicalReadTest, PatientLineCarriesTheRunValues) {
     EXPECT_TRUE(IsServerDate(PieceOf(line, 10))) << line.toStdString();
     EXPECT_EQ(PieceOf(line, 10).left(7), ServerToday());
 
-    EXPECT_EQ(PieceOf(Call("KXPL PATIENT", {QStringLiteral("1002")}).value(0), 8), QStringLiteral("512;HALDEN ANTICOAG"))
+    EXPECT_EQ(PieceOf(Call("KXPL PATIENT", {QStringLiteral("1002")}).value(0), 8),
+              QStringLiteral("512;HALDEN ANTICOAG"))
         << "a new patient starts in the main clinic";
     EXPECT_EQ(Call("KXPL PATIENT", {QStringLiteral("9999")}), QStringList{QStringLiteral("0")});
-    TClinicalClient nobodySelected(FServer->Port(), QStringLiteral("PLN2DEMO"), QStringLiteral("PLN2DEMO!!"));
+    TClinicalClient nobodySelected(FServer->Port(), QStringLiteral("PLN2DEMO"),
+                                   QStringLiteral("PLN2DEMO!!"));
     ASSERT_TRUE(nobodySelected.Ready);
-    EXPECT_EQ(nobodySelected.Call(QStringLiteral("KXPL PATIENT"), {QString()}), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(nobodySelected.Call(QStringLiteral("KXPL PATIENT"), {QString()}),
+              QStringList{QStringLiteral("0")});
 }
 
 TEST_F(ClinicalReadTest, PatientCheckTellsNewFromKnownPatients) {
-    const std::pair<const char*, const char*> cases[] = {{"1001", "0"}, {"1002", "1"}, {"1003", "0"}, {"1004", "0"},
-                                                         {"1005", "0"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"1001", "0"}, {"1002", "1"}, {"1003", "0"}, {"1004", "0"}, {"1005", "0"}};
     for (const auto& [dfn, answer] : cases)
-        EXPECT_EQ(Call("KXPL1 PTCHECK", {QString::fromLatin1(dfn)}), QStringList{QString::fromLatin1(answer)}) << dfn;
+        EXPECT_EQ(Call("KXPL1 PTCHECK", {QString::fromLatin1(dfn)}),
+                  QStringList{QString::fromLatin1(answer)})
+            << dfn;
     for (const char* bad : {"", "abc", "1001; DROP TABLE patients", "9999"})
         EXPECT_THROW(Call("KXPL1 PTCHECK", {QString::fromLatin1(bad)}), EBrokerError) << bad;
 }
@@ -105,7 +113,8 @@ TEST_F(ClinicalReadTest, ProviderAndClinicList) {
     EXPECT_EQ(clinics[0], QStringLiteral("2"));
     for (const QString& line : clinics.mid(1)) {
         EXPECT_FALSE(PieceOf(line, 1).isEmpty());
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+;")).match(PieceOf(line, 2)).hasMatch()) << line.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+;")).match(PieceOf(line, 2)).hasMatch())
+            << line.toStdString();
     }
 }
 
@@ -127,8 +136,10 @@ TEST_F(ClinicalReadTest, ClinicConfigurationHasFourLinesAtTheReadPositions) {
     ASSERT_GE(unknown.size(), 2);
     EXPECT_EQ(unknown[0], QString(17, QLatin1Char('^')));
     const QString halden = QStringLiteral("512;HALDEN ANTICOAG");
-    EXPECT_EQ(PieceOf(Call("KXPLSET GET", {halden, QStringLiteral("3150930.1")}).value(2), 11), QStringLiteral("0"));
-    EXPECT_EQ(PieceOf(Call("KXPLSET GET", {halden, QStringLiteral("3151001")}).value(2), 11), QStringLiteral("1"));
+    EXPECT_EQ(PieceOf(Call("KXPLSET GET", {halden, QStringLiteral("3150930.1")}).value(2), 11),
+              QStringLiteral("0"));
+    EXPECT_EQ(PieceOf(Call("KXPLSET GET", {halden, QStringLiteral("3151001")}).value(2), 11),
+              QStringLiteral("1"));
 }
 
 TEST_F(ClinicalReadTest, IndicationsAreCodedByTheEncounterDate) {
@@ -145,7 +156,8 @@ TEST_F(ClinicalReadTest, LabResultsAndContactData) {
     ASSERT_EQ(hgb.size(), 1);
     EXPECT_TRUE(IsDateText(PieceOf(hgb[0], 2)));
     EXPECT_EQ(PieceOf(hgb[0], 3), QStringLiteral("HEMOGLOBIN"));
-    EXPECT_EQ(PieceOf(Call("KXPL HCT", {QStringLiteral("1004")}).value(0), 3), QStringLiteral("HEMATOCRIT"));
+    EXPECT_EQ(PieceOf(Call("KXPL HCT", {QStringLiteral("1004")}).value(0), 3),
+              QStringLiteral("HEMATOCRIT"));
 
     const QStringList inrs = Call("KXPL INR", {QStringLiteral("1001")});
     ASSERT_GT(inrs.size(), 3);
@@ -159,7 +171,9 @@ TEST_F(ClinicalReadTest, LabResultsAndContactData) {
         ASSERT_TRUE(ok) << line.toStdString();
         EXPECT_LT(position, previous) << "latest first";
         previous = position;
-        EXPECT_LE(QDate::fromString(PieceOf(line, 3), QStringLiteral("MM/dd/yyyy")).daysTo(QDate::currentDate()), 365);
+        EXPECT_LE(QDate::fromString(PieceOf(line, 3), QStringLiteral("MM/dd/yyyy"))
+                      .daysTo(QDate::currentDate()),
+                  365);
     }
 
     const QStringList official = Call("KXPL3 PTADR", {QStringLiteral("1001")});
@@ -172,7 +186,8 @@ TEST_F(ClinicalReadTest, LabResultsAndContactData) {
     EXPECT_EQ(Call("KXPL3 PTADR", {QStringLiteral("1002")}),
               QStringList{QStringLiteral("88 Pine Hill Road^^^Northfield^ME^04062^0^.111")})
         << "a temporary address that has ended";
-    EXPECT_EQ(Call("KXPL3 PTFONE", {QStringLiteral("1001")}), QStringList{QStringLiteral("207-555-0111^207-555-0112")});
+    EXPECT_EQ(Call("KXPL3 PTFONE", {QStringLiteral("1001")}),
+              QStringList{QStringLiteral("207-555-0111^207-555-0112")});
 }
 
 TEST_F(ClinicalReadTest, RecordHasSixLinesAndTheMainRecordOnLineFour) {
@@ -192,14 +207,18 @@ TEST_F(ClinicalReadTest, RecordHasSixLinesAndTheMainRecordOnLineFour) {
     EXPECT_LE(reminder, QDate::currentDate()) << "the reminder is due";
     EXPECT_FALSE(PieceOf(record[4], 2).isEmpty()) << "reminder text";
     EXPECT_EQ(PieceOf(record[5], 1), QStringLiteral("1")) << "eligible for bridging";
-    for (int line : {0, 1, 2}) EXPECT_FALSE(PieceOf(record[line], 2).isEmpty()) << line;
+    for (int line : {0, 1, 2})
+        EXPECT_FALSE(PieceOf(record[line], 2).isEmpty()) << line;
 
-    EXPECT_EQ(PieceOf(Call("KXPL1 ACDATA", {QStringLiteral("1003"), ServerToday()}).value(3), 13), QStringLiteral("TEMPSAVE"));
-    const QString discharged = Call("KXPL1 ACDATA", {QStringLiteral("1004"), ServerToday()}).value(3);
+    EXPECT_EQ(PieceOf(Call("KXPL1 ACDATA", {QStringLiteral("1003"), ServerToday()}).value(3), 13),
+              QStringLiteral("TEMPSAVE"));
+    const QString discharged =
+        Call("KXPL1 ACDATA", {QStringLiteral("1004"), ServerToday()}).value(3);
     EXPECT_EQ(PieceOf(discharged, 6), QStringLiteral("Inactive"));
     EXPECT_EQ(PieceOf(discharged, 10), QStringLiteral("2"));
     EXPECT_EQ(PieceOf(discharged, 4), QString());
-    EXPECT_EQ(PieceOf(Call("KXPL1 ACDATA", {QStringLiteral("1005"), ServerToday()}).value(3), 21), QStringLiteral("24"));
+    EXPECT_EQ(PieceOf(Call("KXPL1 ACDATA", {QStringLiteral("1005"), ServerToday()}).value(3), 21),
+              QStringLiteral("24"));
 }
 
 TEST_F(ClinicalReadTest, FlowsheetListsEntriesOldestFirstWithTheirLines) {
@@ -212,7 +231,8 @@ TEST_F(ClinicalReadTest, FlowsheetListsEntriesOldestFirstWithTheirLines) {
         const int number = PieceOf(e.Line, 2).toInt();
         EXPECT_GT(number, previous) << "entered order";
         previous = number;
-        const QDate date = QDate::fromString(PieceOf(PieceOf(e.Line, 1), 2, QLatin1Char('|')), QStringLiteral("MM/dd/yyyy"));
+        const QDate date = QDate::fromString(PieceOf(PieceOf(e.Line, 1), 2, QLatin1Char('|')),
+                                             QStringLiteral("MM/dd/yyyy"));
         ASSERT_TRUE(date.isValid()) << e.Line.toStdString();
         if (previousDate.isValid()) {
             EXPECT_GT(date, previousDate) << "oldest first";
@@ -235,7 +255,8 @@ TEST_F(ClinicalReadTest, FlowsheetListsEntriesOldestFirstWithTheirLines) {
     const auto temp = WalkFlowsheet(Call("KXPL1 FLOWTT", {QStringLiteral("1003")}));
     ASSERT_FALSE(temp.empty());
     EXPECT_TRUE(temp.back().Comments.last().startsWith(QLatin1String("ENTRY IN PROGRESS - ")));
-    EXPECT_TRUE(Call("KXPL1 FLOWTT", {QStringLiteral("1002")}).isEmpty()) << "a new patient has no entries";
+    EXPECT_TRUE(Call("KXPL1 FLOWTT", {QStringLiteral("1002")}).isEmpty())
+        << "a new patient has no entries";
 }
 
 TEST_F(ClinicalReadTest, ChartFiguresCountTheLastYearOfTheFlowsheet) {
@@ -243,7 +264,8 @@ TEST_F(ClinicalReadTest, ChartFiguresCountTheLastYearOfTheFlowsheet) {
     const auto entries = WalkFlowsheet(Call("KXPL1 FLOWTT", {QStringLiteral("1005")}));
     int numeric = 0;
     for (const auto& e : entries) {
-        const QDate date = QDate::fromString(PieceOf(PieceOf(e.Line, 1), 2, QLatin1Char('|')), QStringLiteral("MM/dd/yyyy"));
+        const QDate date = QDate::fromString(PieceOf(PieceOf(e.Line, 1), 2, QLatin1Char('|')),
+                                             QStringLiteral("MM/dd/yyyy"));
         bool ok = false;
         PieceOf(e.Line, 3).toDouble(&ok);
         if (ok && date.daysTo(today) < 365) ++numeric;
@@ -254,7 +276,8 @@ TEST_F(ClinicalReadTest, ChartFiguresCountTheLastYearOfTheFlowsheet) {
     EXPECT_GE(percent, 0);
     EXPECT_LE(percent, 100);
     EXPECT_EQ(Call("KXPL1 PCGOAL", {QStringLiteral("1005"), QStringLiteral("1")}),
-              QStringList{QStringLiteral("^0")}) << "every visit of 1005 was complex";
+              QStringList{QStringLiteral("^0")})
+        << "every visit of 1005 was complex";
 
     const QString rate = Call("KXPL2 SHOWRATE", {QStringLiteral("1001")}).value(0);
     EXPECT_GT(PieceOf(rate, 2).toInt(), 5);
@@ -265,13 +288,15 @@ TEST_F(ClinicalReadTest, ChartFiguresCountTheLastYearOfTheFlowsheet) {
 TEST_F(ClinicalReadTest, OutsideResultsComeOldestFirstOnePerDayAndValue) {
     const QDate recent = QDate::currentDate().addDays(-10);
     // As the workstation builds it: "^", then "^" value "^" date per result.
-    const QString list = QStringLiteral("^^2.6^%1^>2.6^%1^3.1^not a date").arg(recent.toString(QStringLiteral("MM/dd/yyyy")));
+    const QString list = QStringLiteral("^^2.6^%1^>2.6^%1^3.1^not a date")
+                             .arg(recent.toString(QStringLiteral("MM/dd/yyyy")));
     const QStringList unlocked = Call("KXPL1 OUTINR", {list});
     ASSERT_EQ(unlocked.size(), 1) << "the same day and value once; an unreadable date dropped";
     EXPECT_EQ(PieceOf(unlocked[0], 1), QStringLiteral("2.6"));
     EXPECT_EQ(PieceOf(unlocked[0], 3), recent.toString(QStringLiteral("MM/dd/yyyy")));
 
-    // With the chart of 1001 open, the results other facilities reported in the last six months join.
+    // With the chart of 1001 open, the results other facilities reported in the last six months
+    // join.
     Call("KXPL1 LOCK", {QStringLiteral("1001^101")});
     const QStringList locked = Call("KXPL1 OUTINR", {list});
     Call("KXPL1 UNLOCK", {QStringLiteral("1001")});
@@ -286,25 +311,34 @@ TEST_F(ClinicalReadTest, OutsideResultsComeOldestFirstOnePerDayAndValue) {
 }
 
 TEST_F(ClinicalReadTest, AppointmentMatchAndPatientList) {
-    EXPECT_EQ(Call("KXPL APPTMTCH", {QStringLiteral("1001"), QStringLiteral("512;HALDEN ANTICOAG")}),
-              QStringList{ServerToday() + QStringLiteral(".093")}) << "today's appointment";
-    const QString now = Call("KXPL APPTMTCH", {QStringLiteral("1001"), QStringLiteral("613;NORTHFIELD ANTICOAG")}).value(0);
+    EXPECT_EQ(
+        Call("KXPL APPTMTCH", {QStringLiteral("1001"), QStringLiteral("512;HALDEN ANTICOAG")}),
+        QStringList{ServerToday() + QStringLiteral(".093")})
+        << "today's appointment";
+    const QString now =
+        Call("KXPL APPTMTCH", {QStringLiteral("1001"), QStringLiteral("613;NORTHFIELD ANTICOAG")})
+            .value(0);
     EXPECT_TRUE(IsServerDate(now));
     EXPECT_EQ(now.left(7), ServerToday());
 
     const QStringList patients = Call("KXPL1 GETPT");
     QStringList numbers;
-    for (const QString& line : patients) numbers << PieceOf(line, 1);
-    EXPECT_EQ(numbers, (QStringList{QStringLiteral("1003"), QStringLiteral("1004"), QStringLiteral("1005"),
-                                    QStringLiteral("1001")})) << "by name; the new patient is not in the clinic";
+    for (const QString& line : patients)
+        numbers << PieceOf(line, 1);
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("1003"), QStringLiteral("1004"),
+                                    QStringLiteral("1005"), QStringLiteral("1001")}))
+        << "by name; the new patient is not in the clinic";
     EXPECT_EQ(PieceOf(patients.value(0), 3), QStringLiteral("1003")) << "last 4 of the SSN";
 }
 
 TEST_F(ClinicalReadTest, OnlyTheAuthorDeletesAnUnsignedNote) {
-    TClinicalClient other(FServer->Port(), QStringLiteral("PLN2DEMO"), QStringLiteral("PLN2DEMO!!"));
+    TClinicalClient other(FServer->Port(), QStringLiteral("PLN2DEMO"),
+                          QStringLiteral("PLN2DEMO!!"));
     ASSERT_TRUE(other.Ready);
-    EXPECT_THROW(other.Call(QStringLiteral("NTQ DELETE RECORD"), {QStringLiteral("5001")}), EBrokerError);
-    EXPECT_EQ(Call("NTQ DELETE RECORD", {QStringLiteral("5001")}), QStringList{QStringLiteral("1")});
+    EXPECT_THROW(other.Call(QStringLiteral("NTQ DELETE RECORD"), {QStringLiteral("5001")}),
+                 EBrokerError);
+    EXPECT_EQ(Call("NTQ DELETE RECORD", {QStringLiteral("5001")}),
+              QStringList{QStringLiteral("1")});
     EXPECT_THROW(Call("NTQ DELETE RECORD", {QStringLiteral("5001")}), EBrokerError) << "gone";
 }
 
@@ -313,19 +347,23 @@ class ClinicalWriteTest : public ClinicalReadTest {
 protected:
     static void SetUpTestSuite() { FServer = StartDemoServer(); }
     static void TearDownTestSuite() { FServer.reset(); }
-    static std::vector<std::pair<QString, QString>> Elements(const QString& mainLine, const QStringList& rest) {
+    static std::vector<std::pair<QString, QString>> Elements(const QString& mainLine,
+                                                             const QStringList& rest) {
         std::vector<std::pair<QString, QString>> e{{QStringLiteral("0"), QStringLiteral("1002")},
                                                    {QStringLiteral("1"), mainLine}};
-        for (qsizetype i = 0; i < rest.size(); ++i) e.push_back({QString::number(i + 2), rest[i]});
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            e.push_back({QString::number(i + 2), rest[i]});
         return e;
     }
 };
 
 TEST_F(ClinicalWriteTest, AddTopWritesWhatRecordDataReadsBack) {
-    const QString main = QStringLiteral(
-        "1002^2.5-3.5^DVT=I82.409^01/15/2027@10:30 AM^12/21/2026^Indefinite^6 months^Y^12/21/2026^1^2^1^^0^^101^^01/10/2027^0^1");
+    const QString main =
+        QStringLiteral("1002^2.5-3.5^DVT=I82.409^01/15/2027@10:30 AM^12/21/2026^Indefinite^6 "
+                       "months^Y^12/21/2026^1^2^1^^0^^101^^01/10/2027^0^1");
     EXPECT_EQ(FClient->CallList(QStringLiteral("KXPL1 ADDTOP"),
-                                Elements(main, {QStringLiteral("Call before 3 PM^Lives alone"), QStringLiteral("CKD 3"),
+                                Elements(main, {QStringLiteral("Call before 3 PM^Lives alone"),
+                                                QStringLiteral("CKD 3"),
                                                 QStringLiteral("Daughter Ada^Neighbour Per"),
                                                 QStringLiteral("Recheck CBC"), QStringLiteral("1"),
                                                 QStringLiteral("Enoxaparin bridge^per cardiology"),
@@ -337,18 +375,22 @@ TEST_F(ClinicalWriteTest, AddTopWritesWhatRecordDataReadsBack) {
     EXPECT_EQ(record[0], QStringLiteral("2^Call before 3 PM^Lives alone"));
     EXPECT_EQ(record[1], QStringLiteral("1^CKD 3"));
     EXPECT_EQ(record[2], QStringLiteral("2^Daughter Ada^Neighbour Per"));
-    EXPECT_EQ(record[3], QStringLiteral("1002^2.5-3.5^DVT=I82.409^01/15/2027@10:30 AM^12/21/2026^Indefinite^6 months^Y^"
-                                        "12/21/2026^1^2^1^^0^^613;NORTHFIELD ANTICOAG^^01/10/2027^0^1^"));
+    EXPECT_EQ(record[3],
+              QStringLiteral(
+                  "1002^2.5-3.5^DVT=I82.409^01/15/2027@10:30 AM^12/21/2026^Indefinite^6 months^Y^"
+                  "12/21/2026^1^2^1^^0^^613;NORTHFIELD ANTICOAG^^01/10/2027^0^1^"));
     EXPECT_EQ(record[4], QStringLiteral("1^Recheck CBC"));
     EXPECT_EQ(record[5], QStringLiteral("1^Enoxaparin bridge^per cardiology"));
-    EXPECT_EQ(PieceOf(Call("KXPL PATIENT", {QStringLiteral("1002")}).value(0), 8), QStringLiteral("613;NORTHFIELD ANTICOAG"));
+    EXPECT_EQ(PieceOf(Call("KXPL PATIENT", {QStringLiteral("1002")}).value(0), 8),
+              QStringLiteral("613;NORTHFIELD ANTICOAG"));
 
     // Unchanged memos arrive empty and keep what is stored; the bridging comments are replaced.
     const QString discharged = QStringLiteral(
         "1002^2.5-3.5^DVT=I82.409^^12/21/2026^Inactive^6 months^N^12/21/2026^2^0^0^^0^^101^^^0^0");
-    FClient->CallList(QStringLiteral("KXPL1 ADDTOP"),
-                      Elements(discharged, {QString(), QString(), QString(), QString(), QStringLiteral("0"), QString(),
-                                            QStringLiteral("613")}));
+    FClient->CallList(
+        QStringLiteral("KXPL1 ADDTOP"),
+        Elements(discharged, {QString(), QString(), QString(), QString(), QStringLiteral("0"),
+                              QString(), QStringLiteral("613")}));
     const QStringList after = Call("KXPL1 ACDATA", {QStringLiteral("1002"), ServerToday()});
     EXPECT_EQ(after[0], record[0]);
     EXPECT_EQ(after[2], record[2]);
@@ -363,15 +405,18 @@ TEST_F(ClinicalWriteTest, AddTopWritesWhatRecordDataReadsBack) {
 TEST_F(ClinicalWriteTest, AddTopRefusesBadValuesAndWritesNothing) {
     const QStringList before = Call("KXPL1 ACDATA", {QStringLiteral("1003"), ServerToday()});
     const auto send = [&](const QString& main, const QString& clinic) {
-        std::vector<std::pair<QString, QString>> e{{QStringLiteral("0"), QStringLiteral("1003")},
-                                                   {QStringLiteral("1"), main},
-                                                   {QStringLiteral("2"), QStringLiteral("Should not be stored")},
-                                                   {QStringLiteral("8"), clinic}};
+        std::vector<std::pair<QString, QString>> e{
+            {QStringLiteral("0"), QStringLiteral("1003")},
+            {QStringLiteral("1"), main},
+            {QStringLiteral("2"), QStringLiteral("Should not be stored")},
+            {QStringLiteral("8"), clinic}};
         return FClient->CallList(QStringLiteral("KXPL1 ADDTOP"), e);
     };
     const QString good = QStringLiteral("1003^2.0-3.0^PE=I26.99^^^^^Y^^0^0^0^^0^^101^^^0^0");
-    const QString badComplexity = QStringLiteral("1003^2.0-3.0^PE=I26.99^^^^^Y^^complex^0^0^^0^^101^^^0^0");
-    const QString otherPatient = QStringLiteral("1001^2.0-3.0^PE=I26.99^^^^^Y^^0^0^0^^0^^101^^^0^0");
+    const QString badComplexity =
+        QStringLiteral("1003^2.0-3.0^PE=I26.99^^^^^Y^^complex^0^0^^0^^101^^^0^0");
+    const QString otherPatient =
+        QStringLiteral("1001^2.0-3.0^PE=I26.99^^^^^Y^^0^0^0^^0^^101^^^0^0");
     EXPECT_THROW(send(badComplexity, QStringLiteral("512")), EBrokerError);
     EXPECT_THROW(send(otherPatient, QStringLiteral("512")), EBrokerError);
     EXPECT_THROW(send(good, QStringLiteral("999;NOWHERE")), EBrokerError);

@@ -3,7 +3,6 @@
 #include "chartrules.h"
 #include "demohistory.h"
 #include "serverdate.h"
-
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +28,8 @@ TEST(ServerDateTest, WritesDatesAndTimesWithTrailingZerosDropped) {
 }
 
 TEST(ServerDateTest, RefusesTextsThatAreNotServerDates) {
-    for (const char* text : {"", "326122", "3261221x", "3261321", "3260230", "3261221.25", "3261221.1x", "12/21/2026"})
+    for (const char* text :
+         {"", "326122", "3261221x", "3261321", "3260230", "3261221.25", "3261221.1x", "12/21/2026"})
         EXPECT_FALSE(ServerDate::ToDateTime(QString::fromLatin1(text)).isValid()) << text;
 }
 
@@ -49,7 +49,8 @@ TEST(ServerDateTest, ReadsTheDateTextsWorkstationsSend) {
         {"13/45/2026", QDate()},
         {"next week", QDate()},
     };
-    for (const auto& c : cases) EXPECT_EQ(ServerDate::ParseDateText(QString::fromLatin1(c.Text)), c.Date) << c.Text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerDate::ParseDateText(QString::fromLatin1(c.Text)), c.Date) << c.Text;
     EXPECT_EQ(ServerDate::DateText(QDate(2026, 1, 2)), QStringLiteral("01/02/2026"));
 }
 
@@ -69,30 +70,40 @@ TEST(ChartRulesTest, JudgesInrValuesAgainstTheGoal) {
         const char* Inr;
         TInGoal Verdict;
     } cases[] = {
-        {"2.0", TInGoal::In},  {"3.0", TInGoal::In},       {"2.5", TInGoal::In},  {"1.9", TInGoal::Out},
-        {"3.1", TInGoal::Out}, {">3.0", TInGoal::Out},     {">2.5", TInGoal::In}, {"<2.0", TInGoal::Out},
-        {"<2.5", TInGoal::In}, {"", TInGoal::NotANumber}, {"HEMOLYZED", TInGoal::NotANumber},
+        {"2.0", TInGoal::In},
+        {"3.0", TInGoal::In},
+        {"2.5", TInGoal::In},
+        {"1.9", TInGoal::Out},
+        {"3.1", TInGoal::Out},
+        {">3.0", TInGoal::Out},
+        {">2.5", TInGoal::In},
+        {"<2.0", TInGoal::Out},
+        {"<2.5", TInGoal::In},
+        {"", TInGoal::NotANumber},
+        {"HEMOLYZED", TInGoal::NotANumber},
         {">", TInGoal::NotANumber},
     };
-    for (const auto& c : cases) EXPECT_EQ(ChartRules::InGoal(QString::fromLatin1(c.Inr), goal), c.Verdict) << c.Inr;
+    for (const auto& c : cases)
+        EXPECT_EQ(ChartRules::InGoal(QString::fromLatin1(c.Inr), goal), c.Verdict) << c.Inr;
 }
 
-ChartRules::TEntryFacts Entry(const QDate& date, const char* inr, bool complex = false, const char* code = "0",
-                              const char* goal = "") {
-    return {date, QString::fromLatin1(inr), QString::fromLatin1(goal), complex, QString::fromLatin1(code)};
+ChartRules::TEntryFacts Entry(const QDate& date, const char* inr, bool complex = false,
+                              const char* code = "0", const char* goal = "") {
+    return {date, QString::fromLatin1(inr), QString::fromLatin1(goal), complex,
+            QString::fromLatin1(code)};
 }
 
 TEST(ChartRulesTest, PercentInGoalCountsNumericInrsOfTheLastYear) {
     const QDate today(2026, 12, 21);
     const std::vector<ChartRules::TEntryFacts> entries{
-        Entry(today.addDays(-400), "2.5"),            // too old
-        Entry(today.addDays(-364), "2.5"),            // in, oldest counted
-        Entry(today.addDays(-200), "3.6", true),      // out, complex
-        Entry(today.addDays(-100), "1.7"),            // out
-        Entry(today.addDays(-60), ""),                // no INR
-        Entry(today.addDays(-30), "2.8", true),       // in, complex
+        Entry(today.addDays(-400), "2.5"),                       // too old
+        Entry(today.addDays(-364), "2.5"),                       // in, oldest counted
+        Entry(today.addDays(-200), "3.6", true),                 // out, complex
+        Entry(today.addDays(-100), "1.7"),                       // out
+        Entry(today.addDays(-60), ""),                           // no INR
+        Entry(today.addDays(-30), "2.8", true),                  // in, complex
         Entry(today.addDays(-10), "3.2", false, "0", "2.5-3.5"), // in by its own goal
-        Entry(QDate(), "2.5"),                        // unreadable date
+        Entry(QDate(), "2.5"),                                   // unreadable date
     };
     const auto all = ChartRules::PercentInGoal(entries, QStringLiteral("2.0-3.0"), false, today);
     EXPECT_EQ(all.Counted, 5);
@@ -109,10 +120,13 @@ TEST(ChartRulesTest, ShowRateKeepsOnTimeAndNextDayVisits) {
     const QDate today(2026, 12, 21);
     const std::vector<ChartRules::TEntryFacts> entries{
         Entry(today.addDays(-500), "2.1", false, "3"), // too old
-        Entry(today.addDays(-300), "2.1", false, "0"), Entry(today.addDays(-250), "2.1", false, "1"),
-        Entry(today.addDays(-200), "2.1", false, "2"), Entry(today.addDays(-150), "", false, "3"),
-        Entry(today.addDays(-100), "2.1", false, ""),  // no visit code: not a scheduled visit
-        Entry(today.addDays(-50), "2.1", false, "0"),  Entry(today.addDays(-20), "2.1", false, "0"),
+        Entry(today.addDays(-300), "2.1", false, "0"),
+        Entry(today.addDays(-250), "2.1", false, "1"),
+        Entry(today.addDays(-200), "2.1", false, "2"),
+        Entry(today.addDays(-150), "", false, "3"),
+        Entry(today.addDays(-100), "2.1", false, ""), // no visit code: not a scheduled visit
+        Entry(today.addDays(-50), "2.1", false, "0"),
+        Entry(today.addDays(-20), "2.1", false, "0"),
     };
     const auto rate = ChartRules::ShowRate(entries, today);
     EXPECT_EQ(rate.Counted, 6);
@@ -125,13 +139,12 @@ TEST(DemoHistoryTest, SpreadsTheWeeklyDoseInHalfTablets) {
         double Weekly, Strength;
         const char* Days;
     } cases[] = {
-        {35, 5, "5|5|5|5|5|5|5"},
-        {37.5, 5, "5|7.5|5|5|5|5|5"},
-        {40, 5, "5|7.5|7.5|5|5|5|5"},
-        {27.5, 2.5, "3.75|5|3.75|3.75|3.75|3.75|3.75"},
+        {35, 5, "5|5|5|5|5|5|5"},     {37.5, 5, "5|7.5|5|5|5|5|5"},
+        {40, 5, "5|7.5|7.5|5|5|5|5"}, {27.5, 2.5, "3.75|5|3.75|3.75|3.75|3.75|3.75"},
         {0, 5, "0|0|0|0|0|0|0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DailyMg(c.Weekly, c.Strength), QString::fromLatin1(c.Days)) << c.Weekly;
+    for (const auto& c : cases)
+        EXPECT_EQ(DailyMg(c.Weekly, c.Strength), QString::fromLatin1(c.Days)) << c.Weekly;
 }
 
 } // namespace

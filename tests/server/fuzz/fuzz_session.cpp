@@ -4,10 +4,10 @@
 // the procedures as well as the reader. Invariants checked on every step: each answer is one
 // well-formed response, and the core never buffers more than the limit plus one receive.
 
+#include "clinical/clinical.h"
 #include "codehash.h"
 #include "coreprocedures.h"
 #include "coreschema.h"
-#include "clinical/clinical.h"
 #include "demo.h"
 #include "procedure.h"
 #include "scrambler.h"
@@ -15,7 +15,6 @@
 #include "sessioncore.h"
 #include "store.h"
 #include "users.h"
-
 
 #include <QTemporaryDir>
 #include <cstdint>
