@@ -21,6 +21,11 @@
 
 namespace {
 
+// The "Return for INR Draw" group: 220 wide without a time field, else it reaches the time
+// field's right edge plus this margin.
+constexpr int kDrawGroupWidthWithoutTime = 220;
+constexpr int kDrawGroupTimeMargin = 10;
+
 QLabel* Heading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
@@ -166,17 +171,17 @@ void TfraExit::FitDrawGroup(bool timeShown) {
     if (!timeShown) {
         margins.setRight(margins.left());
         layout->setContentsMargins(margins);
-        gbxReturnForINR->setFixedWidth(std::max(TClinicConfiguration::DrawGroupWidthWithoutTime,
-                                                gbxReturnForINR->minimumSizeHint().width()));
+        gbxReturnForINR->setFixedWidth(
+            std::max(kDrawGroupWidthWithoutTime, gbxReturnForINR->minimumSizeHint().width()));
         return;
     }
     const QMargins frame = gbxReturnForINR->contentsMargins();
-    margins.setRight(std::max(0, TClinicConfiguration::DrawGroupTimeMargin - frame.right()));
+    margins.setRight(std::max(0, kDrawGroupTimeMargin - frame.right()));
     layout->setContentsMargins(margins);
     const int timeRight = frame.left() + margins.left() + dtpNextApp->sizeHint().width() +
                           layout->spacing() + dtpAppTime->sizeHint().width();
-    gbxReturnForINR->setFixedWidth(std::max(timeRight + TClinicConfiguration::DrawGroupTimeMargin,
-                                            gbxReturnForINR->minimumSizeHint().width()));
+    gbxReturnForINR->setFixedWidth(
+        std::max(timeRight + kDrawGroupTimeMargin, gbxReturnForINR->minimumSizeHint().width()));
 }
 
 void TfraExit::MarkNewPatient() {

@@ -22,11 +22,14 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <array>
 
 namespace {
 
 constexpr int kCommentsColumn = 4;
 constexpr int kCellPadding = 12;
+// The designed widths of "INR date", "INR", "Pt Notice", "TWD" and "Comp".
+constexpr std::array<int, 5> kColumnWidths{66, 53, 53, 53, 42};
 
 const QString kEditCaption = QStringLiteral("&Edit");
 const QString kEditCompleteCaption = QStringLiteral("Edit &Complete");
@@ -51,11 +54,8 @@ void TfraFlowsheet::BuildWidgets() {
     btnEdit = Named(new QPushButton(kEditCaption, this), "btnEdit");
     connect(btnEdit, &QPushButton::clicked, this, &TfraFlowsheet::btnEditClick);
 
-    const auto columns = TFlowsheet::Columns();
-    stgAC = Named(new QTableWidget(1, int(columns.size()), this), "stgAC");
-    QStringList titles;
-    for (const auto& c : columns)
-        titles << c.Title;
+    const QStringList titles = TFlowsheet::ColumnTitles();
+    stgAC = Named(new QTableWidget(1, int(titles.size()), this), "stgAC");
     stgAC->setHorizontalHeaderLabels(titles);
     stgAC->verticalHeader()->hide();
     stgAC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -167,16 +167,17 @@ void TfraFlowsheet::LoadFromSession() {
 
 void TfraFlowsheet::FillGrid() {
     const TFlowsheet& flowsheet = FSession.Flowsheet;
-    const auto columns = TFlowsheet::Columns();
+    const QStringList titles = TFlowsheet::ColumnTitles();
     stgAC->clearContents();
     stgAC->setRowCount(flowsheet.RowCount() - 1);
     QFontMetrics metrics(stgAC->font());
     QList<int> widths;
-    for (const auto& c : columns)
-        widths << qMax(c.Width, metrics.horizontalAdvance(c.Title) + kCellPadding);
+    for (qsizetype c = 0; c < titles.size(); ++c)
+        widths << qMax(kColumnWidths[size_t(c)],
+                       metrics.horizontalAdvance(titles[c]) + kCellPadding);
     for (int e = 0; e < flowsheet.EntryCount(); ++e) {
         const QStringList cells = flowsheet.RowCells(e + 1);
-        for (int c = 0; c < cells.size() && c < columns.size(); ++c) {
+        for (int c = 0; c < cells.size() && c < titles.size(); ++c) {
             stgAC->setItem(e, c, new QTableWidgetItem(cells[c]));
             // The designed widths fit the designed font; a larger font widens a column to its text.
             widths[c] = qMax(widths[c], metrics.horizontalAdvance(cells[c]) + kCellPadding);

@@ -22,6 +22,9 @@
 
 namespace {
 
+// "&Revise" is at least this wide.
+constexpr int kReviseButtonWidth = 50;
+
 QPlainTextEdit* Memo(const char* name, QWidget* parent) {
     auto* m = Named<QPlainTextEdit>(name, parent);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -223,8 +226,7 @@ void TfraPreferences::LoadFromSession(bool messagePeopleTicked) {
     ckbRestrict->setChecked(r.NoDrawRestricted());
     if (r.NoDrawRestricted()) {
         btnROK->setText(RecordText::ReviseCaption);
-        btnROK->setFixedWidth(
-            std::max(TPatientRecord::ReviseButtonWidth, btnROK->sizeHint().width()));
+        btnROK->setFixedWidth(std::max(kReviseButtonWidth, btnROK->sizeHint().width()));
     }
     ckbDC->setChecked(r.DischargedFromClinic());
     if (r.NextAppointmentHidden()) {

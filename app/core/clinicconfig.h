@@ -48,12 +48,6 @@ struct TClinicConfiguration {
     QString IndicationCaption(bool newPatient) const;
     QString IcdCaption() const;
     QString CodingSystem() const;
-    // The "Return for INR Draw" group: 220 wide without a time field, else the window widens it
-    // to the time field's right edge plus this margin.
-    static constexpr int DrawGroupWidthWithoutTime = 220;
-    static constexpr int DrawGroupTimeMargin = 10;
-    // A new patient's indication caption sits here.
-    static constexpr int NewPatientIndicationLeft = 233;
 };
 
 // The design texts the configuration message uses.

@@ -119,21 +119,13 @@ void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
     FRowCount = int(qMax<qsizetype>(qMax<qsizetype>(lines.size(), FEntries.size() + 1), 2));
 }
 
-QList<TFlowsheetColumn> TFlowsheet::Columns() {
-    return {{QStringLiteral("INR date"), 66},
-            {QStringLiteral("INR"), 53},
-            {QStringLiteral("Pt Notice"), 53},
-            {QStringLiteral("TWD"), 53},
-            {QStringLiteral("Comp"), 42}};
+QStringList TFlowsheet::ColumnTitles() {
+    return {QStringLiteral("INR date"), QStringLiteral("INR"), QStringLiteral("Pt Notice"),
+            QStringLiteral("TWD"), QStringLiteral("Comp")};
 }
 
 QStringList TFlowsheet::RowCells(int row) const {
-    if (row == 0) {
-        QStringList titles;
-        for (const auto& column : Columns())
-            titles << column.Title;
-        return titles;
-    }
+    if (row == 0) return ColumnTitles();
     const int e = row - 1;
     if (e < 0 || e >= FEntries.size()) return QStringList(5, QString());
     const QString& line = FEntries[e];

@@ -20,11 +20,6 @@ using TCommArr = QList<QStringList>;
 using TCompArr = QList<QStringList>;
 using TDUZArr = QStringList;
 
-struct TFlowsheetColumn {
-    QString Title;
-    int Width;
-};
-
 // What selecting a cell shows, and the edit-mode preparation when the page is in edit mode.
 struct TCellSelection {
     QString Caption;        // "Comments:" or "Complications Noted:"
@@ -59,7 +54,7 @@ public:
     QString HighestEntryNumber() const { return FHighestEntryNumber; }
 
     // The grid: one fixed header row, then one row per entry; rows past the last entry are empty.
-    static QList<TFlowsheetColumn> Columns();
+    static QStringList ColumnTitles();
     int RowCount() const { return FRowCount; }
     QStringList RowCells(int row) const;
     // Rows below the header that the grid as designed has in view.

@@ -1,15 +1,12 @@
 #pragma once
 // The texts and layout rules of the new-patient form: the fields a new patient must have are
-// painted yellow and their labels get "* " (moving 7 pixels left; the indication label sits at
-// 233), and the Demographics page shows the instructions panel, which hides five controls while
-// it is open (ToggleDemVisible).
+// painted yellow and their labels get "* ", and the Demographics page shows the instructions
+// panel, which hides five controls while it is open (ToggleDemVisible).
 
 #include <QString>
 #include <QStringList>
 
 namespace NewPatientForm {
-inline constexpr int LabelShiftLeft = 7;
-inline constexpr int IndicationLabelLeft = 233;
 inline const QString RequiredPrefix = QStringLiteral("* ");
 inline const QString InstructionsHeading = QStringLiteral("New Patient Entry Instructions");
 inline const QString ScheduleCaption = QStringLiteral("Suggested Daily Dosing");

@@ -75,7 +75,6 @@ struct TPatientRecord {
     std::array<bool, 5> NoDrawWeekdays() const;
     bool NoDrawRestricted() const;
     QString NoDrawText() const;
-    static constexpr int ReviseButtonWidth = 50;
     // The message that ends the run when another user holds the chart.
     QString ChartInUseText(const QString& patientName) const;
 };

@@ -63,10 +63,7 @@ TEST(FlowsheetTest, GridCellsAndRowCount) {
                                           QStringLiteral(" *")}));
     EXPECT_EQ(f.RowCells(1).value(4), u"");
     EXPECT_EQ(f.RowCells(7), QStringList(5, QString()));
-    const auto columns = TFlowsheet::Columns();
-    ASSERT_EQ(columns.size(), 5);
-    EXPECT_EQ(columns[0].Width, 66);
-    EXPECT_EQ(columns[4].Width, 42);
+    EXPECT_EQ(TFlowsheet::ColumnTitles(), f.RowCells(0));
     EXPECT_EQ(f.TopRow(), -1);
 }
 
