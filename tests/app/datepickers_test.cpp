@@ -24,7 +24,7 @@ private:
     QLocale FSaved;
 };
 
-TEST(DatePickers, ShowTheWindowsShortDateForm) {
+TEST(DatePickersTest, ShowTheWindowsShortDateForm) {
     const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     TPatientSession session;
     LoadFlowsheet(session,

@@ -35,7 +35,7 @@ struct TWorkArea {
 // 1920 x 1080 and 2560 x 1440 screens less a task bar of 48 device-independent pixels.
 const TWorkArea kWorkAreas[] = {{1.0, {1280, 720}}, {1.5, {1920, 1008}}, {2.0, {2560, 1344}}};
 
-class WindowLayout : public WindowTest {
+class WindowLayoutTest : public WindowTest {
 protected:
     // Opens the window for `patientSwitch` with the application's font at `fontScale` times its
     // size, shown at its least size. The patient's boxes of start-up and activation are answered.
@@ -88,7 +88,7 @@ protected:
     TTestMessageBoxes FBoxes;
 };
 
-TEST_F(WindowLayout, LeastSizeFitsTheSmallestWorkAreas) {
+TEST_F(WindowLayoutTest, LeastSizeFitsTheSmallestWorkAreas) {
     for (const QString& patient : {u"D=1001"_s, u"D=1002"_s, u"D=1003"_s, u"D=1005"_s}) {
         TfrmPellinor& w = OpenAtLeastSize(patient, 1.0);
         const QSize least = w.minimumSize().expandedTo(w.minimumSizeHint());
@@ -111,7 +111,7 @@ TEST_F(WindowLayout, LeastSizeFitsTheSmallestWorkAreas) {
     }
 }
 
-TEST_F(WindowLayout, EveryTextShowsWholeAtTheLeastSize) {
+TEST_F(WindowLayoutTest, EveryTextShowsWholeAtTheLeastSize) {
     for (const double fontScale : {1.0, 1.5, 2.0})
         for (const QString& patient : {u"D=1001"_s, u"D=1002"_s, u"D=1005"_s}) {
             TfrmPellinor& w = OpenAtLeastSize(patient, fontScale);
@@ -127,7 +127,7 @@ TEST_F(WindowLayout, EveryTextShowsWholeAtTheLeastSize) {
         }
 }
 
-TEST_F(WindowLayout, EveryControlScrollsIntoViewAtTheLeastSize) {
+TEST_F(WindowLayoutTest, EveryControlScrollsIntoViewAtTheLeastSize) {
     TfrmPellinor& w = OpenAtLeastSize(u"D=1001"_s, 1.0);
     bool scrolled = false;
     for (int i = 0; i < w.pcMain->count(); ++i) {

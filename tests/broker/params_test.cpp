@@ -18,7 +18,7 @@ QString ReadError(const std::function<QString()>& read) {
     return QStringLiteral("<nothing raised>");
 }
 
-TEST(TMult, UndefinedSubscriptNamesTheBrokerParameter) {
+TEST(TMultTest, UndefinedSubscriptNamesTheBrokerParameter) {
     TRPCBroker broker;
     broker.Param[0].PType = TParamType::list;
     EXPECT_EQ(ReadError([&] { return QString(broker.Param[0].Mult[QStringLiteral("x")]); }),
@@ -33,7 +33,7 @@ TEST(TMult, UndefinedSubscriptNamesTheBrokerParameter) {
               QStringLiteral("TMult_instance[z]\r\nis undefined"));
 }
 
-TEST(TMult, InsertionOrderAndReplacement) {
+TEST(TMultTest, InsertionOrderAndReplacement) {
     TMult m;
     m[QStringLiteral("b")] = QStringLiteral("1");
     m[QStringLiteral("a")] = QStringLiteral("2");
@@ -49,7 +49,7 @@ TEST(TMult, InsertionOrderAndReplacement) {
     EXPECT_EQ(m.Subscript(-1), QString());
 }
 
-TEST(TMult, SortedIgnoresCaseAndSortsDigitsAsText) {
+TEST(TMultTest, SortedIgnoresCaseAndSortsDigitsAsText) {
     TMult m;
     m.SetSorted(true);
     for (const char* s : {"b", "A", "2", "10", "a1"})
@@ -69,7 +69,7 @@ TEST(TMult, SortedIgnoresCaseAndSortsDigitsAsText) {
     EXPECT_EQ(later.Value(QStringLiteral("2")), QStringLiteral("x"));
 }
 
-TEST(TMult, Order) {
+TEST(TMultTest, Order) {
     TMult m;
     for (const char* s : {"x", "y", "z"})
         m[QString::fromLatin1(s)] = QStringLiteral("v");
@@ -89,7 +89,7 @@ TEST(TMult, Order) {
     EXPECT_EQ(TMult().Order(QString(), 1), QString());
 }
 
-TEST(TMult, Assign) {
+TEST(TMultTest, Assign) {
     TMult source;
     source[QStringLiteral("k")] = QStringLiteral("1");
     source[QStringLiteral("a")] = QStringLiteral("2");
@@ -107,7 +107,7 @@ TEST(TMult, Assign) {
     EXPECT_EQ(copy.Value(QStringLiteral("1")), QStringLiteral("second"));
 }
 
-TEST(TParams, ReadingASlotCreatesTheUndefinedOnesBelow) {
+TEST(TParamsTest, ReadingASlotCreatesTheUndefinedOnesBelow) {
     TParams params;
     params[3].Value = QStringLiteral("x");
     EXPECT_EQ(params.Count(), 4);
@@ -118,7 +118,7 @@ TEST(TParams, ReadingASlotCreatesTheUndefinedOnesBelow) {
     EXPECT_EQ(params.Count(), 0);
 }
 
-TEST(TParams, AssignCopiesValuesKindsAndLists) {
+TEST(TParamsTest, AssignCopiesValuesKindsAndLists) {
     TParams source;
     source[0].PType = TParamType::literal;
     source[0].Value = QStringLiteral("v");

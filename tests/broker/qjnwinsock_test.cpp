@@ -212,7 +212,7 @@ TEST_F(WinsockTest, DrainThatTimesOutFailsTheCallAndStaysPending) {
 // after "U411" included.
 constexpr int kLimit = 2;
 
-TEST(WinsockTimeLimit, TheTimeOutComesWithinTheLimit) {
+TEST(WinsockTimeLimitTest, TheTimeOutComesWithinTheLimit) {
     using TSetUp = std::function<void(TScriptedPeer&, TQJNWinsock&, TQJNWinsock::Handle)>;
     const std::pair<const char*, TSetUp> cases[] = {
         {"silent server",
@@ -347,7 +347,7 @@ TEST_F(WinsockTest, FailureAfterATimeOutKeepsItsOwnCode) {
     ::close(fd);
 }
 
-TEST(WinsockConnect, ConnectionLostAnswerLeavesAnInvalidHandle) {
+TEST(WinsockConnectTest, ConnectionLostAnswerLeavesAnInvalidHandle) {
     TScriptedPeer peer;
     peer.On(QStringLiteral("TCPConnect"), TPeerReply::Data(QStringLiteral("(connection lost)")));
     TQJNWinsock w;
@@ -366,7 +366,7 @@ TEST(WinsockConnect, ConnectionLostAnswerLeavesAnInvalidHandle) {
 }
 
 // Each step of the connect fails under its own name: with no descriptor left, the socket.
-TEST(WinsockConnect, NoDescriptorLeftFailsAtTheSocketStep) {
+TEST(WinsockConnectTest, NoDescriptorLeftFailsAtTheSocketStep) {
     // The same failure path once with descriptors to spare: the sanitizers check it with a pipe
     // the first time.
     EXPECT_THROW(TQJNWinsock().NetworkConnect(false, kLocal, 30, ClosedPort()), EBrokerError);
@@ -392,7 +392,7 @@ TEST(WinsockConnect, NoDescriptorLeftFailsAtTheSocketStep) {
     EXPECT_FALSE(w.IsConnected);
 }
 
-TEST(WinsockConnect, UnexpectedAnswerIsAServerError) {
+TEST(WinsockConnectTest, UnexpectedAnswerIsAServerError) {
     TScriptedPeer peer;
     peer.On(QStringLiteral("TCPConnect"), TPeerReply::Data(QStringLiteral("reject")));
     TQJNWinsock w;
@@ -406,7 +406,7 @@ TEST(WinsockConnect, UnexpectedAnswerIsAServerError) {
     EXPECT_FALSE(w.IsConnected);
 }
 
-TEST(BrokerErrors, MessageLayoutAndTexts) {
+TEST(BrokerErrorsTest, MessageLayoutAndTexts) {
     const EBrokerError e = EBrokerError::ForCode(QStringLiteral("recv"), 10060);
     EXPECT_EQ(e.Message(), QStringLiteral("Error encountered.\r\nFunction was: recv\r\nError was: "
                                           "WSAETIMEDOUT - Connection timed out."));
@@ -425,7 +425,7 @@ TEST(BrokerErrors, MessageLayoutAndTexts) {
         EXPECT_EQ(BrokerErrorText(code), QString::fromLatin1(text)) << code;
 }
 
-TEST(SockAddrToText, Forms) {
+TEST(SockAddrToTextTest, Forms) {
     sockaddr_in v4{};
     v4.sin_family = AF_INET;
     ::inet_pton(AF_INET, "192.168.1.20", &v4.sin_addr);

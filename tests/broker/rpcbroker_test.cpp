@@ -132,7 +132,7 @@ TEST_F(BrokerTest, AFailedCallLeavesNoEarlierResults) {
     }
 }
 
-TEST(SplitResultLines, Breaks) {
+TEST(SplitResultLinesTest, Breaks) {
     const std::pair<const char*, QStringList> cases[] = {
         {"", {}},
         {"a", {QStringLiteral("a")}},

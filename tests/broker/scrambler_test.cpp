@@ -31,7 +31,7 @@ QStringList ValidRows() {
     return rows;
 }
 
-TEST(Scrambler, RoundTripsAnyText) {
+TEST(ScramblerTest, RoundTripsAnyText) {
     const QStringList texts = {
         QString(),
         QStringLiteral("A"),
@@ -54,13 +54,13 @@ TEST(Scrambler, RoundTripsAnyText) {
     }
 }
 
-TEST(Scrambler, EmptyTextIsTwoMarkers) {
+TEST(ScramblerTest, EmptyTextIsTwoMarkers) {
     const QString s = ScrambleText(QString());
     EXPECT_EQ(s.size(), 2);
     EXPECT_EQ(UnscrambleText(s), QString());
 }
 
-TEST(Scrambler, SubstitutesTableCharactersOnly) {
+TEST(ScramblerTest, SubstitutesTableCharactersOnly) {
     const QString clear = QStringLiteral("abc XYZ");
     const QString s = ScrambleText(clear);
     EXPECT_EQ(s.mid(1, clear.size())[3], u' ');
@@ -70,7 +70,7 @@ TEST(Scrambler, SubstitutesTableCharactersOnly) {
               QStringLiteral("xx"));
 }
 
-TEST(Scrambler, InvalidInputUnscramblesToEmptyText) {
+TEST(ScramblerTest, InvalidInputUnscramblesToEmptyText) {
     const QStringList invalid = {QString(),
                                  QStringLiteral("!"),
                                  QStringLiteral("Aabc!"),
@@ -85,14 +85,14 @@ TEST(Scrambler, InvalidInputUnscramblesToEmptyText) {
     }
 }
 
-TEST(ScrambleTable, ShippedTableIsValid) {
+TEST(ScrambleTableTest, ShippedTableIsValid) {
     QString error;
     EXPECT_TRUE(TScrambleTable::FromFile(DefaultScrambleTablePath(), &error))
         << error.toStdString();
     EXPECT_TRUE(TScrambleTable::FromText(TableText(ValidRows()), &error)) << error.toStdString();
 }
 
-TEST(ScrambleTable, MalformedTablesAreClearErrors) {
+TEST(ScrambleTableTest, MalformedTablesAreClearErrors) {
     QStringList fewRows = ValidRows();
     fewRows.removeLast();
     QStringList shortRow = ValidRows();
@@ -123,7 +123,7 @@ TEST(ScrambleTable, MalformedTablesAreClearErrors) {
     }
 }
 
-TEST(ScrambleTable, UnreadableSettingIsReportedNotFatal) {
+TEST(ScrambleTableTest, UnreadableSettingIsReportedNotFatal) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no-table.txt"));
     WriteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker,
@@ -146,7 +146,7 @@ TEST(ScrambleTable, UnreadableSettingIsReportedNotFatal) {
               QStringLiteral("still works"));
 }
 
-TEST(ScrambleTable, SettingNamesTheFile) {
+TEST(ScrambleTableTest, SettingNamesTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("table.txt"));
     QFile file(path);

@@ -267,7 +267,7 @@ TEST_F(SignonTest, LoginHandleIsSentAsItIs) {
     }
 }
 
-TEST(DivisionChoices, LinesSortedWithTheDefault) {
+TEST(DivisionChoicesTest, LinesSortedWithTheDefault) {
     const TDivisionChoices c =
         DivisionChoices({QStringLiteral("3"), QStringLiteral("1^ZULU^900^0"),
                          QStringLiteral("2^ALPHA^100^1"), QStringLiteral("3^MIKE^500")});

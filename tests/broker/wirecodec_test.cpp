@@ -31,7 +31,7 @@ QString ExceptionText(const std::function<void()>& f) {
     return QStringLiteral("<nothing raised>");
 }
 
-TEST(WireCodec, KeepAliveMessage) {
+TEST(WireCodecTest, KeepAliveMessage) {
     TParams params;
     EXPECT_EQ(Call(QStringLiteral("QJN IM HERE"), params, QStringLiteral("1.106")),
               Bytes("[QJN]11302\x05"
@@ -39,7 +39,7 @@ TEST(WireCodec, KeepAliveMessage) {
                     "QJN IM HERE54f\x04"));
 }
 
-TEST(WireCodec, OneLiteralParameter) {
+TEST(WireCodecTest, OneLiteralParameter) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QStringLiteral("x");
@@ -48,7 +48,7 @@ TEST(WireCodec, OneLiteralParameter) {
                                                          "ABC50001xf\x04"));
 }
 
-TEST(WireCodec, NoParametersAndUndefinedSlotsSend54f) {
+TEST(WireCodecTest, NoParametersAndUndefinedSlotsSend54f) {
     TParams none;
     TParams undefinedOnly;
     undefinedOnly[2]; // slots 0-2 exist, all undefined
@@ -61,7 +61,7 @@ TEST(WireCodec, NoParametersAndUndefinedSlotsSend54f) {
 }
 
 // Each parameter kind alone, as its entry in the parameter section.
-TEST(WireCodec, ParameterEntries) {
+TEST(WireCodecTest, ParameterEntries) {
     struct Case {
         const char* label;
         std::function<void(TParamRecord&)> fill;
@@ -116,7 +116,7 @@ TEST(WireCodec, ParameterEntries) {
     }
 }
 
-TEST(WireCodec, EmptyListValueIsSentAsOneAndKeptInTheList) {
+TEST(WireCodecTest, EmptyListValueIsSentAsOneAndKeptInTheList) {
     TParams params;
     params[0].PType = TParamType::list;
     params[0].Mult[QStringLiteral("a")] = QString();
@@ -127,7 +127,7 @@ TEST(WireCodec, EmptyListValueIsSentAsOneAndKeptInTheList) {
     EXPECT_EQ(params[0].Mult.Value(QStringLiteral("a")), QString(QChar(u'\x01')));
 }
 
-TEST(WireCodec, OnlyTheSetSlotIsSent) {
+TEST(WireCodecTest, OnlyTheSetSlotIsSent) {
     TParams params;
     params[3].Value = QStringLiteral("x");
     params[3].PType = TParamType::literal;
@@ -136,7 +136,7 @@ TEST(WireCodec, OnlyTheSetSlotIsSent) {
                                                        "P50001xf\x04"));
 }
 
-TEST(WireCodec, LiteralLengthLimit) {
+TEST(WireCodecTest, LiteralLengthLimit) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QString(999, u'a');
@@ -151,7 +151,7 @@ TEST(WireCodec, LiteralLengthLimit) {
             "chars exceeds number of chars for output length (3)"));
 }
 
-TEST(WireCodec, NameLengthLimit) {
+TEST(WireCodecTest, NameLengthLimit) {
     TParams params;
     const QByteArray message = Call(QString(255, u'N'), params);
     EXPECT_EQ(message.mid(10, 4), Bytes("\x01"
@@ -165,7 +165,7 @@ TEST(WireCodec, NameLengthLimit) {
             "which exceeds max of 255 chars"));
 }
 
-TEST(WireCodec, PackingPrimitives) {
+TEST(WireCodecTest, PackingPrimitives) {
     EXPECT_EQ(Wire::LPack("abc"), Bytes("003abc"));
     EXPECT_EQ(Wire::LPack(""), Bytes("000"));
     EXPECT_EQ(Wire::SPack(""), Bytes("\x00"));
@@ -173,14 +173,14 @@ TEST(WireCodec, PackingPrimitives) {
                                                "TCPConnect"));
 }
 
-TEST(WireCodec, CommandMessages) {
+TEST(WireCodecTest, CommandMessages) {
     EXPECT_EQ(Wire::BuildConnectMessage(QStringLiteral("127.0.0.1"), QStringLiteral("ws1")),
               Bytes("[QJN]10304\x0A"
                     "TCPConnect50009127.0.0.1f00010f0003ws1f\x04"));
     EXPECT_EQ(Wire::BuildGoodbyeMessage(), Bytes("[QJN]10304\x05#BYE#\x04"));
 }
 
-TEST(WireCodec, Responses) {
+TEST(WireCodecTest, Responses) {
     EXPECT_EQ(Wire::BuildResponse({}, {}, {}), Bytes("\x00\x00\x04"));
     EXPECT_EQ(
         Wire::BuildResponse(QStringLiteral("no"), QStringLiteral("U411"), QStringLiteral("a\r\nb")),
@@ -188,7 +188,7 @@ TEST(WireCodec, Responses) {
 }
 
 // Text travels in windows-1252, one byte per character; what the page lacks becomes "?".
-TEST(WireCodec, TextInTheCodePage) {
+TEST(WireCodecTest, TextInTheCodePage) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QStringLiteral("\u00e9\u20ac\u03a9") + QString::fromUcs4(U"\U0001F600");
@@ -218,7 +218,7 @@ Wire::TParseResult Parse(const QByteArray& bytes) {
     return Wire::ParseRequest(bytes);
 }
 
-TEST(WireParse, CallRoundTripWithEveryKind) {
+TEST(WireParseTest, CallRoundTripWithEveryKind) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QStringLiteral("lit \u00e9");
@@ -257,7 +257,7 @@ TEST(WireParse, CallRoundTripWithEveryKind) {
     EXPECT_EQ(p[5].Value, QStringLiteral("stream"));
 }
 
-TEST(WireParse, CommandsAndEmptyParts) {
+TEST(WireParseTest, CommandsAndEmptyParts) {
     const auto connect =
         Parse(Wire::BuildConnectMessage(QStringLiteral("10.0.0.1"), QStringLiteral("ws")));
     ASSERT_EQ(connect.Status, Wire::TParseStatus::Complete);
@@ -287,7 +287,7 @@ TEST(WireParse, CommandsAndEmptyParts) {
     EXPECT_TRUE(list.Request.Params[0].Pairs.empty());
 }
 
-TEST(WireParse, EveryTruncationNeedsMore) {
+TEST(WireParseTest, EveryTruncationNeedsMore) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QStringLiteral("abc");
@@ -305,7 +305,7 @@ TEST(WireParse, EveryTruncationNeedsMore) {
     }
 }
 
-TEST(WireParse, GarbageIsInvalid) {
+TEST(WireParseTest, GarbageIsInvalid) {
     const std::vector<QByteArray> garbage = {
         Bytes("GET / HTTP/1.1\r\n"),
         Bytes("[QJN]12302"), // unknown kind

@@ -9,7 +9,7 @@
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
-TEST(KXColumns, PiecesJoinWithBlankOrTab) {
+TEST(KXColumnsTest, PiecesJoinWithBlankOrTab) {
     TKXColumns c;
     c.SetPieces(QStringLiteral("2,3"));
     EXPECT_EQ(c.Translate(QStringLiteral("7^CLINIC B^ROOM 2")), QStringLiteral("CLINIC B ROOM 2"));
@@ -20,14 +20,14 @@ TEST(KXColumns, PiecesJoinWithBlankOrTab) {
     EXPECT_EQ(TKXColumns::Piece(QStringLiteral("7^CLINIC B"), u'^', 1), QStringLiteral("7"));
 }
 
-TEST(KXColumns, WithoutPiecesTheWholeRecordShows) {
+TEST(KXColumnsTest, WithoutPiecesTheWholeRecordShows) {
     TKXColumns c;
     EXPECT_EQ(c.Translate(QStringLiteral("1^A^B")), QStringLiteral("1^A^B"));
     c.SetPieces(QStringLiteral("0,-2,x"));
     EXPECT_TRUE(c.PieceList().isEmpty());
 }
 
-TEST(KXColumns, TabPositionsMustAscendByAbsoluteValue) {
+TEST(KXColumnsTest, TabPositionsMustAscendByAbsoluteValue) {
     TKXColumns c;
     c.SetTabPositions(QStringLiteral("5,-10,0,abc,45"));
     EXPECT_EQ(c.TabList(), (QList<int>{5, -10, 45}));
@@ -38,7 +38,7 @@ TEST(KXColumns, TabPositionsMustAscendByAbsoluteValue) {
     EXPECT_EQ(c.TabList(), (QList<int>{5, -10, 45})); // the old positions stay
 }
 
-TEST(KXColumns, EntriesAfterTheFortiethAreDropped) {
+TEST(KXColumnsTest, EntriesAfterTheFortiethAreDropped) {
     QStringList many;
     for (int i = 1; i <= 45; ++i)
         many.append(QString::number(i));
@@ -49,7 +49,7 @@ TEST(KXColumns, EntriesAfterTheFortiethAreDropped) {
     EXPECT_EQ(c.PieceList().size(), 40);
 }
 
-TEST(KXColumns, CharacterUnitsBecomePixels) {
+TEST(KXColumnsTest, CharacterUnitsBecomePixels) {
     TKXColumns c;
     c.SetTabPositions(QStringLiteral("5,-45"));
     EXPECT_EQ(c.PixelTabs(7), (QList<int>{35, -315}));
@@ -57,7 +57,7 @@ TEST(KXColumns, CharacterUnitsBecomePixels) {
     EXPECT_EQ(c.PixelTabs(7), (QList<int>{5, -45}));
 }
 
-TEST(KXColumns, TipStopsContinueAtARegularInterval) {
+TEST(KXColumnsTest, TipStopsContinueAtARegularInterval) {
     // Two stops: the interval is eight average characters (8 * 6 = 48) after the last stop.
     QList<int> stops = TKXColumns::TipTabStops({30, 100}, 6);
     ASSERT_EQ(stops.size(), 41);
@@ -68,7 +68,7 @@ TEST(KXColumns, TipStopsContinueAtARegularInterval) {
     EXPECT_EQ(TKXColumns::TipTabStops({}, 6).mid(0, 3), (QList<int>{1, 47, 95}));
 }
 
-TEST(TabbedText, NegativeStopsRightAlignTheirColumn) {
+TEST(TabbedTextTest, NegativeStopsRightAlignTheirColumn) {
     const QFont font = QApplication::font();
     const QFontMetrics fm(font);
     // The column after a right-aligned stop ends at the stop.

@@ -10,14 +10,14 @@
 
 namespace {
 // A dialog with a default and a cancel button around the combo box under test.
-struct ComboFixture : ::testing::Test {
+struct ComboBoxTest : ::testing::Test {
     QDialog form;
     QPushButton* ok = new QPushButton(QStringLiteral("OK"), &form);
     QPushButton* other = new QPushButton(QStringLiteral("Other"), &form);
     TKXComboBox* combo = nullptr;
     int changes = 0;
 
-    ComboFixture() {
+    ComboBoxTest() {
         form.resize(400, 300);
         ok->setDefault(true);
         ok->move(300, 260);
@@ -45,7 +45,7 @@ QStringList Clinics() {
 }
 } // namespace
 
-TEST_F(ComboFixture, TypingCompletesWithTheTailSelected) {
+TEST_F(ComboBoxTest, TypingCompletesWithTheTailSelected) {
     Use(MakeIndicationCombo(&form));
     Type(QStringLiteral("d"));
     EXPECT_EQ(combo->Text(), QStringLiteral("DVT"));
@@ -55,7 +55,7 @@ TEST_F(ComboFixture, TypingCompletesWithTheTailSelected) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(ComboFixture, BackspaceRemovesTheTailAndTheLastTypedCharacter) {
+TEST_F(ComboBoxTest, BackspaceRemovesTheTailAndTheLastTypedCharacter) {
     Use(MakeClinicCombo(&form));
     combo->Items().Assign(Clinics());
     Type(QStringLiteral("anticoag s"));
@@ -68,7 +68,7 @@ TEST_F(ComboFixture, BackspaceRemovesTheTailAndTheLastTypedCharacter) {
     EXPECT_EQ(combo->ItemID(), QStringLiteral("ANTICOAG NORTH"));
 }
 
-TEST_F(ComboFixture, ListItemsOnlyPutsBackTheLastMatch) {
+TEST_F(ComboBoxTest, ListItemsOnlyPutsBackTheLastMatch) {
     Use(MakeClinicCombo(&form));
     combo->Items().Assign(Clinics());
     Type(QStringLiteral("c"));
@@ -81,7 +81,7 @@ TEST_F(ComboFixture, ListItemsOnlyPutsBackTheLastMatch) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(ComboFixture, ListItemsOnlyLeavesAnEmptyBoxEmpty) {
+TEST_F(ComboBoxTest, ListItemsOnlyLeavesAnEmptyBoxEmpty) {
     Use(MakeClinicCombo(&form));
     combo->Items().Assign(Clinics());
     Type(QStringLiteral("x"));
@@ -89,7 +89,7 @@ TEST_F(ComboFixture, ListItemsOnlyLeavesAnEmptyBoxEmpty) {
     EXPECT_EQ(combo->ItemIndex(), -1);
 }
 
-TEST_F(ComboFixture, CharsNeedMatchWaitsForEnoughCharacters) {
+TEST_F(ComboBoxTest, CharsNeedMatchWaitsForEnoughCharacters) {
     Use(MakeIndicationCombo(&form));
     combo->SetCharsNeedMatch(3);
     Type(QStringLiteral("hy"));
@@ -100,7 +100,7 @@ TEST_F(ComboFixture, CharsNeedMatchWaitsForEnoughCharacters) {
     EXPECT_EQ(combo->SelText(), QStringLiteral("ercoag state"));
 }
 
-TEST_F(ComboFixture, UniqueAutoCompleteDropsAnAmbiguousText) {
+TEST_F(ComboBoxTest, UniqueAutoCompleteDropsAnAmbiguousText) {
     Use(MakeIndicationCombo(&form));
     combo->SetUniqueAutoComplete(true);
     Type(QStringLiteral("a f"));
@@ -110,14 +110,14 @@ TEST_F(ComboFixture, UniqueAutoCompleteDropsAnAmbiguousText) {
     EXPECT_EQ(combo->Text(), QStringLiteral("A Flutter"));
 }
 
-TEST_F(ComboFixture, SetTextAutoCompleteCompletes) {
+TEST_F(ComboBoxTest, SetTextAutoCompleteCompletes) {
     Use(MakeIndicationCombo(&form));
     combo->SetTextAutoComplete(QStringLiteral("DV"));
     EXPECT_EQ(combo->Text(), QStringLiteral("DVT"));
     EXPECT_EQ(combo->SelText(), QStringLiteral("T"));
 }
 
-TEST_F(ComboFixture, ItemIndexMinusOneEmptiesWithoutChange) {
+TEST_F(ComboBoxTest, ItemIndexMinusOneEmptiesWithoutChange) {
     Use(MakeIndicationCombo(&form));
     combo->SetItemIndex(2);
     EXPECT_EQ(combo->Text(), QStringLiteral("CVA"));
@@ -130,7 +130,7 @@ TEST_F(ComboFixture, ItemIndexMinusOneEmptiesWithoutChange) {
     EXPECT_EQ(combo->Text(), QString()); // a selection call without a match clears
 }
 
-TEST_F(ComboFixture, SettingTextKeepsFreeTextButEmptiesAListOnlyBox) {
+TEST_F(ComboBoxTest, SettingTextKeepsFreeTextButEmptiesAListOnlyBox) {
     Use(MakeIndicationCombo(&form));
     combo->SetText(QStringLiteral("Clotting disorder"));
     EXPECT_EQ(combo->Text(), QStringLiteral("Clotting disorder"));
@@ -141,7 +141,7 @@ TEST_F(ComboFixture, SettingTextKeepsFreeTextButEmptiesAListOnlyBox) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(ComboFixture, CheckBoxCancelRestoresChecksWithoutChange) {
+TEST_F(ComboBoxTest, CheckBoxCancelRestoresChecksWithoutChange) {
     auto* c = new TKXComboBox(&form);
     c->SetStyle(kxcsDropDown);
     c->Items().Assign({QStringLiteral("A Fib"), QStringLiteral("CVA"), QStringLiteral("DVT"),
@@ -175,7 +175,7 @@ TEST_F(ComboFixture, CheckBoxCancelRestoresChecksWithoutChange) {
     EXPECT_FALSE(form.result() == QDialog::Accepted);
 }
 
-TEST_F(ComboFixture, DropDownHeightFollowsItemsAndCount) {
+TEST_F(ComboBoxTest, DropDownHeightFollowsItemsAndCount) {
     struct Case {
         int items;
         bool longList;
@@ -221,7 +221,7 @@ TEST_F(ComboFixture, DropDownHeightFollowsItemsAndCount) {
     }
 }
 
-TEST_F(ComboFixture, NavigationKeyOpensAndSelects) {
+TEST_F(ComboBoxTest, NavigationKeyOpensAndSelects) {
     Use(MakePillStrengthCombo(&form));
     int clicks = 0;
     combo->OnClick = [&](TKXComboBox*) { ++clicks; };
@@ -238,7 +238,7 @@ TEST_F(ComboFixture, NavigationKeyOpensAndSelects) {
     EXPECT_NE(form.result(), QDialog::Accepted);
 }
 
-TEST_F(ComboFixture, EnterAndEscapeReachTheDialogButtons) {
+TEST_F(ComboBoxTest, EnterAndEscapeReachTheDialogButtons) {
     Use(MakeIndicationCombo(&form));
     QTest::keyClick(Edit(), Qt::Key_Return);
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -249,14 +249,14 @@ TEST_F(ComboFixture, EnterAndEscapeReachTheDialogButtons) {
     EXPECT_FALSE(form.isVisible()); // rejected
 }
 
-TEST_F(ComboFixture, TabMovesOnAndMaxLengthHolds) {
+TEST_F(ComboBoxTest, TabMovesOnAndMaxLengthHolds) {
     Use(MakePillStrengthCombo(&form));
     EXPECT_EQ(combo->MaxLength(), 4);
     QTest::keyClick(Edit(), Qt::Key_Tab);
     EXPECT_FALSE(Edit()->hasFocus());
 }
 
-TEST_F(ComboFixture, LongListSearchWaitsForTheKeyPause) {
+TEST_F(ComboBoxTest, LongListSearchWaitsForTheKeyPause) {
     const TSyntheticSource source(100000);
     auto* c = new TKXComboBox(&form);
     c->SetStyle(kxcsDropDown);
@@ -283,7 +283,7 @@ TEST_F(ComboFixture, LongListSearchWaitsForTheKeyPause) {
     EXPECT_EQ(combo->SelStart(), 3);
 }
 
-TEST_F(ComboFixture, TheDropButtonTogglesAndAPressOutsideCloses) {
+TEST_F(ComboBoxTest, TheDropButtonTogglesAndAPressOutsideCloses) {
     Use(MakeIndicationCombo(&form));
     QTest::mousePress(combo->DropButton(), Qt::LeftButton);
     QTest::mouseRelease(combo->DropButton(), Qt::LeftButton);
@@ -296,7 +296,7 @@ TEST_F(ComboFixture, TheDropButtonTogglesAndAPressOutsideCloses) {
     EXPECT_FALSE(combo->DroppedDown());
 }
 
-TEST_F(ComboFixture, ClickingAnItemChoosesItAndCloses) {
+TEST_F(ComboBoxTest, ClickingAnItemChoosesItAndCloses) {
     Use(MakeIndicationCombo(&form));
     combo->SetDroppedDown(true);
     TKXListBox* list = combo->ListBox();
@@ -308,7 +308,7 @@ TEST_F(ComboFixture, ClickingAnItemChoosesItAndCloses) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST(ComboPresets, TheMainWindowBoxesCarryTheirSettings) {
+TEST(ComboPresetsTest, TheMainWindowBoxesCarryTheirSettings) {
     QWidget form;
     struct Case {
         TKXComboBox* box;

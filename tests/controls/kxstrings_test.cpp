@@ -23,7 +23,7 @@ struct Lists {
 };
 } // namespace
 
-TEST(KXStrings, SortedAddKeepsBothListsInStep) {
+TEST(KXStringsTest, SortedAddKeepsBothListsInStep) {
     Lists l;
     l.plain.SetSorted(true);
     l.full.Add(QStringLiteral("3^C"));
@@ -35,7 +35,7 @@ TEST(KXStrings, SortedAddKeepsBothListsInStep) {
               (QStringList{QStringLiteral("1^A"), QStringLiteral("2^b"), QStringLiteral("3^C")}));
 }
 
-TEST(KXStrings, InsertPutDeleteClearChangeBothAtOneIndex) {
+TEST(KXStringsTest, InsertPutDeleteClearChangeBothAtOneIndex) {
     Lists l;
     l.full.Assign({QStringLiteral("1^A"), QStringLiteral("2^B")});
     l.full.Insert(1, QStringLiteral("9^Z"));
@@ -49,7 +49,7 @@ TEST(KXStrings, InsertPutDeleteClearChangeBothAtOneIndex) {
     EXPECT_EQ(l.plain.Count(), 0);
 }
 
-TEST(KXStrings, SortingLaterPermutesTheFullTexts) {
+TEST(KXStringsTest, SortingLaterPermutesTheFullTexts) {
     Lists l;
     l.full.Assign({QStringLiteral("3^C"), QStringLiteral("1^A"), QStringLiteral("2^B")});
     l.full.SetSorted(true);
@@ -57,7 +57,7 @@ TEST(KXStrings, SortingLaterPermutesTheFullTexts) {
               (QStringList{QStringLiteral("1^A"), QStringLiteral("2^B"), QStringLiteral("3^C")}));
 }
 
-TEST(KXStrings, ConstructionNeedsBothLists) {
+TEST(KXStringsTest, ConstructionNeedsBothLists) {
     if (const auto e = Thrown<EKXListError>([&] { TKXStrings s(nullptr, SecondField); })) {
         EXPECT_EQ(e->Message(), QStringLiteral("KXStrings is missing PlainText property."));
     }
@@ -67,7 +67,7 @@ TEST(KXStrings, ConstructionNeedsBothLists) {
     }
 }
 
-TEST(KXStrings, VerificationFixesCaseAndReportsOtherDifferences) {
+TEST(KXStringsTest, VerificationFixesCaseAndReportsOtherDifferences) {
     Lists l;
     l.full.Assign({QStringLiteral("1^Alpha"), QStringLiteral("2^Beta")});
     l.full.SetVerification(true);

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct ListFixture : ::testing::Test {
+struct ListBoxTest : ::testing::Test {
     QWidget form;
     TKXListBox* list = new TKXListBox(&form);
     int changes = 0;
-    ListFixture() {
+    ListBoxTest() {
         form.resize(300, 240);
         list->setGeometry(0, 0, 260, 200);
         list->OnChange = [this](TKXListBox*) { ++changes; };
@@ -28,7 +28,7 @@ struct ListFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(ListFixture, PiecesAndTabsShapeTheDisplayAndIdentifierIsField1) {
+TEST_F(ListBoxTest, PiecesAndTabsShapeTheDisplayAndIdentifierIsField1) {
     list->SetPieces(QStringLiteral("2,3"));
     list->Items().Add(QStringLiteral("7^CLINIC B^ROOM 2"));
     EXPECT_EQ(list->DisplayText(0), QStringLiteral("CLINIC B ROOM 2"));
@@ -42,7 +42,7 @@ TEST_F(ListFixture, PiecesAndTabsShapeTheDisplayAndIdentifierIsField1) {
     EXPECT_EQ(list->GetIEN(5), 0);
 }
 
-TEST_F(ListFixture, RebuildingDisplayKeepsReferencesAndChecks) {
+TEST_F(ListBoxTest, RebuildingDisplayKeepsReferencesAndChecks) {
     list->AddReference(QStringLiteral("1^A^X"), QStringLiteral("ref-a"));
     list->SetChecked(0, true);
     list->SetPieces(QStringLiteral("3"));
@@ -56,7 +56,7 @@ TEST_F(ListFixture, RebuildingDisplayKeepsReferencesAndChecks) {
     }
 }
 
-TEST_F(ListFixture, SelectionCallsWithoutAMatchLeaveTheSelection) {
+TEST_F(ListBoxTest, SelectionCallsWithoutAMatchLeaveTheSelection) {
     list->Items().Assign(
         {QStringLiteral("10^TEN"), QStringLiteral("20^TWENTY"), QStringLiteral("20^AGAIN")});
     EXPECT_EQ(list->SelectByID(QStringLiteral("20")), 1);
@@ -68,7 +68,7 @@ TEST_F(ListFixture, SelectionCallsWithoutAMatchLeaveTheSelection) {
     EXPECT_EQ(list->SetExactByIEN(20, QStringLiteral("20^AGAIN")), 2);
 }
 
-TEST_F(ListFixture, VerifyUniqueDropsAnAmbiguousMatch) {
+TEST_F(ListBoxTest, VerifyUniqueDropsAnAmbiguousMatch) {
     list->Items().Assign({QStringLiteral("CVA"), QStringLiteral("DVT"), QStringLiteral("DVT2")});
     EXPECT_EQ(list->VerifyUnique(1, QStringLiteral("DV")), -1);
     EXPECT_EQ(list->ItemIndex(), -1);
@@ -76,7 +76,7 @@ TEST_F(ListFixture, VerifyUniqueDropsAnAmbiguousMatch) {
     EXPECT_EQ(list->FocusIndex(), 0);
 }
 
-TEST_F(ListFixture, CheckBoxClicksMakeTheCheckedString) {
+TEST_F(ListBoxTest, CheckBoxClicksMakeTheCheckedString) {
     list->Items().Assign(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     list->SetCheckBoxes(true);
@@ -95,7 +95,7 @@ TEST_F(ListFixture, CheckBoxClicksMakeTheCheckedString) {
     EXPECT_EQ(list->CheckedString(), QStringLiteral("1000"));
 }
 
-TEST_F(ListFixture, GrayedCyclesThroughThreeStatesWithSpace) {
+TEST_F(ListBoxTest, GrayedCyclesThroughThreeStatesWithSpace) {
     list->Items().Assign({QStringLiteral("A"), QStringLiteral("B")});
     list->SetCheckBoxes(true);
     list->SetAllowGrayed(true);
@@ -109,7 +109,7 @@ TEST_F(ListFixture, GrayedCyclesThroughThreeStatesWithSpace) {
     EXPECT_EQ(states, QStringLiteral("210"));
 }
 
-TEST_F(ListFixture, KeysMoveTheFocusAndTheSelectionFollows) {
+TEST_F(ListBoxTest, KeysMoveTheFocusAndTheSelectionFollows) {
     QStringList lines;
     for (int i = 0; i < 50; ++i)
         lines.append(QStringLiteral("ITEM %1").arg(i, 2, 10, QChar(u'0')));
@@ -130,7 +130,7 @@ TEST_F(ListFixture, KeysMoveTheFocusAndTheSelectionFollows) {
     EXPECT_EQ(changes, 5); // once per new index
 }
 
-TEST_F(ListFixture, RightClickSelectsAndBelowTheLastItemClears) {
+TEST_F(ListBoxTest, RightClickSelectsAndBelowTheLastItemClears) {
     list->Items().Assign({QStringLiteral("A"), QStringLiteral("B")});
     list->SetRightClickSelect(true);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, RowPoint(1, 20));
@@ -139,7 +139,7 @@ TEST_F(ListFixture, RightClickSelectsAndBelowTheLastItemClears) {
     EXPECT_EQ(list->ItemIndex(), -1);
 }
 
-TEST_F(ListFixture, SortedListAddsInOrderInBothLists) {
+TEST_F(ListBoxTest, SortedListAddsInOrderInBothLists) {
     list->SetSorted(true);
     list->Items().Add(QStringLiteral("3^C"));
     list->Items().Add(QStringLiteral("2^B"));
@@ -147,7 +147,7 @@ TEST_F(ListFixture, SortedListAddsInOrderInBothLists) {
     EXPECT_EQ(list->DisplayText(0), QStringLiteral("2^B"));
 }
 
-TEST_F(ListFixture, HideSynonymsNeedsALongList) {
+TEST_F(ListBoxTest, HideSynonymsNeedsALongList) {
     if (const auto e = Thrown<EKXListError>([&] { list->SetHideSynonyms(true); })) {
         EXPECT_EQ(e->Message(), QStringLiteral("Hide Synonyms only allowed on Long Lists"));
     }
@@ -162,7 +162,7 @@ TEST_F(ListFixture, HideSynonymsNeedsALongList) {
     EXPECT_EQ(list->ItemIndex(), 2); // the synonym is skipped
 }
 
-TEST_F(ListFixture, LongListBrowsesAMillionRecordsByKeys) {
+TEST_F(ListBoxTest, LongListBrowsesAMillionRecordsByKeys) {
     const TSyntheticSource source(1000000);
     list->SetPieces(QStringLiteral("2"));
     list->SetLongList(true);
@@ -190,7 +190,7 @@ TEST_F(ListFixture, LongListBrowsesAMillionRecordsByKeys) {
     EXPECT_EQ(list->LongScrollBar()->value(), 0);
 }
 
-TEST_F(ListFixture, OwnerDrawingReplacesTheRowAndBeforeDrawComesFirst) {
+TEST_F(ListBoxTest, OwnerDrawingReplacesTheRowAndBeforeDrawComesFirst) {
     list->Items().Assign({QStringLiteral("A"), QStringLiteral("B")});
     QList<int> before, drawn;
     list->OnBeforeDraw = [&](TKXListBox*, int i, const QRect&, QStyle::State) { before.append(i); };
@@ -207,7 +207,7 @@ TEST_F(ListFixture, OwnerDrawingReplacesTheRowAndBeforeDrawComesFirst) {
     EXPECT_EQ(image.pixelColor(5, 3), QColor(Qt::red));
 }
 
-TEST_F(ListFixture, HintsAreSavedByNameAndPutBack) {
+TEST_F(ListBoxTest, HintsAreSavedByNameAndPutBack) {
     auto* named = new QWidget(&form);
     named->setObjectName(QStringLiteral("btnComp"));
     named->setToolTip(QStringLiteral("Complete the visit"));
@@ -221,7 +221,7 @@ TEST_F(ListFixture, HintsAreSavedByNameAndPutBack) {
     EXPECT_EQ(form.toolTip(), QStringLiteral("Main"));
 }
 
-TEST_F(ListFixture, HideSelectionDrawsTheSelectedItemPlainWhileUnfocused) {
+TEST_F(ListBoxTest, HideSelectionDrawsTheSelectedItemPlainWhileUnfocused) {
     list->Items().Assign({QStringLiteral("A"), QStringLiteral("B")});
     list->SetItemIndex(0);
     auto* elsewhere = new QWidget(&form);
@@ -237,7 +237,7 @@ TEST_F(ListFixture, HideSelectionDrawsTheSelectedItemPlainWhileUnfocused) {
               list->palette().color(QPalette::Base));
 }
 
-TEST_F(ListFixture, SetExactByIENRestartsALongListAtTheItem) {
+TEST_F(ListBoxTest, SetExactByIENRestartsALongListAtTheItem) {
     const TSyntheticSource source(10000);
     list->SetPieces(QStringLiteral("2"));
     list->SetLongList(true);

@@ -12,7 +12,7 @@ QString Field2(const QString& s) {
 }
 
 // A long list over a synthetic server index, answering every request at once.
-struct LongListFixture : ::testing::Test {
+struct LongListTest : ::testing::Test {
     TSyntheticSource source{5000};
     TKXListModel plain;
     TKXStrings items{&plain, Field2};
@@ -20,7 +20,7 @@ struct LongListFixture : ::testing::Test {
     QStringList requests;
     int pageLines = 40;
 
-    LongListFixture() {
+    LongListTest() {
         items.SetObserver(&pager);
         pager.SetPageSize(10);
         pager.NeedData = [this](const QString& start, int direction, int) {
@@ -38,12 +38,12 @@ struct LongListFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(LongListFixture, InitAsksForDataJustBeforeTheText) {
+TEST_F(LongListTest, InitAsksForDataJustBeforeTheText) {
     pager.InitLongList(QStringLiteral("abc"));
     EXPECT_EQ(requests, QStringList{QStringLiteral("1:ABB~")});
 }
 
-TEST_F(LongListFixture, PagingForwardsThenBackwardsNeitherLosesNorRepeats) {
+TEST_F(LongListTest, PagingForwardsThenBackwardsNeitherLosesNorRepeats) {
     pager.InitLongList(QString());
     QList<int> tops;
     int maxHeld = 0;
@@ -71,7 +71,7 @@ TEST_F(LongListFixture, PagingForwardsThenBackwardsNeitherLosesNorRepeats) {
     }
 }
 
-TEST_F(LongListFixture, DataInEitherOrderEndsUpAscending) {
+TEST_F(LongListTest, DataInEitherOrderEndsUpAscending) {
     pager.NeedData = nullptr;
     pager.Request(QStringLiteral("DDD"), 0); // forward restart
     pager.ForDataUse(
@@ -87,7 +87,7 @@ TEST_F(LongListFixture, DataInEitherOrderEndsUpAscending) {
         EXPECT_EQ(RecordAt(i), 6 + i);
 }
 
-TEST_F(LongListFixture, TrimmingNeverReachesTheShortList) {
+TEST_F(LongListTest, TrimmingNeverReachesTheShortList) {
     items.Add(QStringLiteral("0^FAVOURITE ONE"));
     items.Add(QStringLiteral("0^FAVOURITE TWO"));
     pager.InsertSeparator();
@@ -108,7 +108,7 @@ TEST_F(LongListFixture, TrimmingNeverReachesTheShortList) {
     EXPECT_EQ(pager.ShortCount(), 5);
 }
 
-TEST_F(LongListFixture, EndRestartsBackwardsFromTheLastRecord) {
+TEST_F(LongListTest, EndRestartsBackwardsFromTheLastRecord) {
     pager.InitLongList(QString());
     pager.ThumbTo(100);
     EXPECT_EQ(requests.last(), QStringLiteral("-1:"));
@@ -118,7 +118,7 @@ TEST_F(LongListFixture, EndRestartsBackwardsFromTheLastRecord) {
     ExpectContiguous();
 }
 
-TEST_F(LongListFixture, ThumbPositionsRestartAtTheirAnchor) {
+TEST_F(LongListTest, ThumbPositionsRestartAtTheirAnchor) {
     ASSERT_EQ(TKXLongList::Anchors().size(), 101);
     pager.ThumbTo(48); // "IND"
     EXPECT_EQ(requests.last(), QStringLiteral("1:IND"));
@@ -131,7 +131,7 @@ TEST_F(LongListFixture, ThumbPositionsRestartAtTheirAnchor) {
     EXPECT_LT(TKXLongList::Anchors()[p - 1].compare(top, Qt::CaseInsensitive), 0);
 }
 
-TEST_F(LongListFixture, StartingTextIsUpperCasedAndCut) {
+TEST_F(LongListTest, StartingTextIsUpperCasedAndCut) {
     pager.Request(QStringLiteral("ab\tcd"), 0);
     EXPECT_EQ(requests.last(), QStringLiteral("1:AB"));
     pager.Request(QString(100, u'x'), 0);

@@ -15,7 +15,7 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
     *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
 }
 
-TEST(CaptionEdit, CaptionIsEmptyUntilSetAndThenTheAccessibleName) {
+TEST(CaptionEditTest, CaptionIsEmptyUntilSetAndThenTheAccessibleName) {
     QWidget form;
     auto* edit = new TCaptionEdit(&form);
     EXPECT_EQ(edit->Caption(), QString());
@@ -34,10 +34,10 @@ TEST(CaptionEdit, CaptionIsEmptyUntilSetAndThenTheAccessibleName) {
 }
 
 namespace {
-struct TipFixture : ::testing::Test {
+struct ItemTipTest : ::testing::Test {
     QWidget form;
     TKXListBox* list = new TKXListBox(&form);
-    TipFixture() {
+    ItemTipTest() {
         form.resize(300, 200);
         list->setGeometry(10, 10, 200, 150);
         list->Items().Add(QStringLiteral("short"));
@@ -50,7 +50,7 @@ struct TipFixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(TipFixture, TipIsAsWideAsTheListOrItsText) {
+TEST_F(ItemTipTest, TipIsAsWideAsTheListOrItsText) {
     Tip()->Show(list, 0, false, QPoint(50, 50));
     EXPECT_EQ(Tip()->width(), list->viewport()->width());
     EXPECT_EQ(Tip()->height(), list->RowHeight());
@@ -59,7 +59,7 @@ TEST_F(TipFixture, TipIsAsWideAsTheListOrItsText) {
     EXPECT_EQ(Tip()->TipText(), QStringLiteral("\t") + list->DisplayText(1));
 }
 
-TEST_F(TipFixture, TipKeepsToTheWorkingArea) {
+TEST_F(ItemTipTest, TipKeepsToTheWorkingArea) {
     const QRect work = list->screen()->availableGeometry();
     Tip()->Show(list, 0, false, QPoint(work.right() - 20, 50));
     EXPECT_EQ(Tip()->geometry().right(), work.right()); // shifted left
@@ -68,14 +68,14 @@ TEST_F(TipFixture, TipKeepsToTheWorkingArea) {
     EXPECT_EQ(Tip()->x(), work.left()); // wider than the working area
 }
 
-TEST_F(TipFixture, CheckBoxesNarrowTheTipToTheText) {
+TEST_F(ItemTipTest, CheckBoxesNarrowTheTipToTheText) {
     list->SetCheckBoxes(true);
     Tip()->Show(list, 0, false, QPoint(50, 50));
     EXPECT_EQ(Tip()->width(), list->viewport()->width() - TKXListBox::CheckIndent);
     EXPECT_EQ(Tip()->x(), 50 + TKXListBox::CheckIndent);
 }
 
-TEST_F(TipFixture, MouseOverAnItemShowsItAndAnyKeyHidesIt) {
+TEST_F(ItemTipTest, MouseOverAnItemShowsItAndAnyKeyHidesIt) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     const QRect row = list->visualRect(list->ListModel()->index(1));
@@ -87,7 +87,7 @@ TEST_F(TipFixture, MouseOverAnItemShowsItAndAnyKeyHidesIt) {
     EXPECT_FALSE(Tip()->Showing());
 }
 
-TEST(AutoPanel, ChildrenKeepTheirProportions) {
+TEST(AutoPanelTest, ChildrenKeepTheirProportions) {
     TKXAutoPanel panel;
     panel.resize(200, 100);
     auto* button = new QPushButton(&panel);
@@ -104,7 +104,7 @@ TEST(AutoPanel, ChildrenKeepTheirProportions) {
     EXPECT_EQ(button->geometry(), QRect(30, 15, 90, 30));
 }
 
-TEST(AutoPanel, RecordsOnItsFirstResizeAndWalksIntoGroupBoxes) {
+TEST(AutoPanelTest, RecordsOnItsFirstResizeAndWalksIntoGroupBoxes) {
     TKXAutoPanel panel;
     panel.resize(200, 100);
     auto* button = new QPushButton(&panel);
@@ -123,7 +123,7 @@ TEST(AutoPanel, RecordsOnItsFirstResizeAndWalksIntoGroupBoxes) {
     EXPECT_EQ(panel.Sizes().size(), 3u);
 }
 
-TEST_F(TipFixture, KeyboardFocusShowsTheTipOfTheFocusedItem) {
+TEST_F(ItemTipTest, KeyboardFocusShowsTheTipOfTheFocusedItem) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     list->setFocus();

@@ -26,7 +26,7 @@ std::string Std(const QString& s) {
 
 } // namespace
 
-TEST(PieceAt, PicksPiecesByPosition) {
+TEST(PieceAtTest, PicksPiecesByPosition) {
     struct Case {
         QString text;
         char16_t delimiter;
@@ -58,7 +58,7 @@ TEST(PieceAt, PicksPiecesByPosition) {
     }
 }
 
-TEST(PieceAt, ReadsOnlyUpToTheFirstZeroCharacter) {
+TEST(PieceAtTest, ReadsOnlyUpToTheFirstZeroCharacter) {
     const QString text = u"a^b"_s + QChar(u'\0') + u"x^c"_s;
     EXPECT_EQ(PieceAt(text, u'^', 2), u"b"_s);
     EXPECT_EQ(PieceAt(text, u'^', 3), QString());
@@ -68,7 +68,7 @@ TEST(PieceAt, ReadsOnlyUpToTheFirstZeroCharacter) {
     EXPECT_TRUE(pieces.Piece(3).isEmpty());
 }
 
-TEST(PiecesFromTo, JoinsTheRangeWithTheDelimiter) {
+TEST(PiecesFromToTest, JoinsTheRangeWithTheDelimiter) {
     struct Case {
         int first;
         int last;
@@ -85,7 +85,7 @@ TEST(PiecesFromTo, JoinsTheRangeWithTheDelimiter) {
     EXPECT_EQ(PiecesFromTo(u"a^b"_s + QChar(u'\0') + u"^c"_s, u'^', 2, 3), u"b^"_s);
 }
 
-TEST(TextToNumberOr, ReadsNumbersInTheDefaultLocale) {
+TEST(TextToNumberOrTest, ReadsNumbersInTheDefaultLocale) {
     struct Case {
         QLocale::Language language;
         QLocale::Territory territory;
@@ -114,7 +114,7 @@ TEST(TextToNumberOr, ReadsNumbersInTheDefaultLocale) {
     }
 }
 
-TEST(ServerDate, RecognisesTheServerDateForm) {
+TEST(ServerDateTest, RecognisesTheServerDateForm) {
     struct Case {
         QString text;
         bool accepted;
@@ -129,7 +129,7 @@ TEST(ServerDate, RecognisesTheServerDateForm) {
         EXPECT_EQ(IsServerDateText(c.text), c.accepted) << Std(c.text);
 }
 
-TEST(ServerDate, ReadsAsANumberWhateverTheLocale) {
+TEST(ServerDateTest, ReadsAsANumberWhateverTheLocale) {
     struct Case {
         QString text;
         double expected;
@@ -144,7 +144,7 @@ TEST(ServerDate, ReadsAsANumberWhateverTheLocale) {
         EXPECT_DOUBLE_EQ(ServerDateNumber(c.text), c.expected) << Std(c.text);
 }
 
-TEST(Lines, CopyReplacesAndAppendAdds) {
+TEST(LinesTest, CopyReplacesAndAppendAdds) {
     const QStringList source{u"1"_s, u"2"_s};
     QStringList destination{u"old"_s};
     AppendLines(source, destination);
@@ -159,13 +159,13 @@ TEST(Lines, CopyReplacesAndAppendAdds) {
     EXPECT_TRUE(destination.isEmpty());
 }
 
-TEST(Larger, AndSmaller) {
+TEST(LargerTest, AndSmaller) {
     EXPECT_EQ(Larger(-3, 2), 2);
     EXPECT_EQ(Smaller(-3, 2), -3);
     EXPECT_EQ(Larger(4, 4), 4);
 }
 
-TEST(CountOccurrences, CountsWithoutOverlap) {
+TEST(CountOccurrencesTest, CountsWithoutOverlap) {
     struct Case {
         QString text;
         QString sub;
@@ -181,7 +181,7 @@ TEST(CountOccurrences, CountsWithoutOverlap) {
             << Std(c.text) << " / " << Std(c.sub);
 }
 
-TEST(FileCrc32, MatchesTheStandardCheckValues) {
+TEST(FileCrc32Test, MatchesTheStandardCheckValues) {
     QByteArray pattern;
     for (int i = 0; i < 40000; ++i)
         pattern.append(char(i % 251));
@@ -211,13 +211,13 @@ TEST(FileCrc32, MatchesTheStandardCheckValues) {
     }
 }
 
-TEST(FileCrc32, MissingFileGivesZero) {
+TEST(FileCrc32Test, MissingFileGivesZero) {
     QTemporaryDir dir;
     EXPECT_EQ(FileCrc32(dir.filePath(u"absent"_s)), 0u);
     EXPECT_EQ(FileCrc32(dir.path()), 0u);
 }
 
-TEST(PlainText, CleansNoteText) {
+TEST(PlainTextTest, CleansNoteText) {
     struct Case {
         QString text;
         int tabWidth;

@@ -15,7 +15,7 @@ namespace {
 
 const QString kContext = QStringLiteral("KXPL ANTICOAGULATION CONTEXT");
 
-class CallLayerOnServer : public ::testing::Test {
+class CallLayerOnServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
@@ -42,7 +42,7 @@ protected:
     int FTerminations = 0;
 };
 
-TEST_F(CallLayerOnServer, ConnectsSignsOnAndOpensTheContext) {
+TEST_F(CallLayerOnServerTest, ConnectsSignsOnAndOpensTheContext) {
     ASSERT_TRUE(Connect());
     EXPECT_TRUE(ProvideBroker().Connected());
     EXPECT_EQ(BaseContext(), kContext);
@@ -51,14 +51,14 @@ TEST_F(CallLayerOnServer, ConnectsSignsOnAndOpensTheContext) {
     EXPECT_EQ(ProvideBroker().User.DUZ, QStringLiteral("101"));
 }
 
-TEST_F(CallLayerOnServer, InvalidCodesEndTheConnectWithoutAMessage) {
+TEST_F(CallLayerOnServerTest, InvalidCodesEndTheConnectWithoutAMessage) {
     TTestMessageBoxes boxes; // none expected: a sign-on that was not completed shows nothing here
     EXPECT_FALSE(Connect(QStringLiteral("WRONG;CODES")));
     EXPECT_FALSE(ProvideBroker().Connected());
     EXPECT_TRUE(ProvideBroker().RPCBError.contains(u"Sign-on was not completed."));
 }
 
-TEST_F(CallLayerOnServer, UnreachableServerShowsTheBrokerError) {
+TEST_F(CallLayerOnServerTest, UnreachableServerShowsTheBrokerError) {
     TTestMessageBoxes boxes;
     boxes.ExpectContaining(QStringLiteral("Error"),
                            QStringLiteral("Function was: WSAConnectByName"),
@@ -67,7 +67,7 @@ TEST_F(CallLayerOnServer, UnreachableServerShowsTheBrokerError) {
     EXPECT_FALSE(Connect());
 }
 
-TEST_F(CallLayerOnServer, EachCallIsRecordedWithParametersAndResults) {
+TEST_F(CallLayerOnServerTest, EachCallIsRecordedWithParametersAndResults) {
     ASSERT_TRUE(Connect());
     const QString answer =
         CallRemoteLine(QStringLiteral("KXWU HASKEY"), {TypedValue(QStringLiteral("ZKPROGMODE"))});
@@ -82,7 +82,7 @@ TEST_F(CallLayerOnServer, EachCallIsRecordedWithParametersAndResults) {
     EXPECT_EQ(ProvideBroker().Param.Count(), 0); // cleared after the call
 }
 
-TEST_F(CallLayerOnServer, HistoryHoldsItsCapacity) {
+TEST_F(CallLayerOnServerTest, HistoryHoldsItsCapacity) {
     ASSERT_TRUE(Connect());
     SetCallHistoryCapacity(5);
     for (int i = 0; i < 8; ++i)
@@ -91,7 +91,7 @@ TEST_F(CallLayerOnServer, HistoryHoldsItsCapacity) {
     EXPECT_EQ(LastEntry()[4], QStringLiteral("literal\t7"));
 }
 
-TEST_F(CallLayerOnServer, ContextIsRestoredBeforeEachCall) {
+TEST_F(CallLayerOnServerTest, ContextIsRestoredBeforeEachCall) {
     ASSERT_TRUE(Connect());
     EXPECT_FALSE(RestoreContext(QStringLiteral("NO SUCH OPTION")));
     EXPECT_EQ(ActiveContext(), kContext); // fell back to the base context
@@ -101,14 +101,14 @@ TEST_F(CallLayerOnServer, ContextIsRestoredBeforeEachCall) {
         EXPECT_FALSE(line.startsWith(u"Context: "));
 }
 
-class CallLayerLosingServer : public CallLayerOnServer {
+class CallLayerLosingServerTest : public CallLayerOnServerTest {
 protected:
-    CallLayerLosingServer() {
+    CallLayerLosingServerTest() {
         FExtraArgs = {QStringLiteral("--fault-drop-after"), QStringLiteral("12")};
     }
 };
 
-TEST_F(CallLayerLosingServer, LostConnectionShowsServerErrorAndEndsTheProgram) {
+TEST_F(CallLayerLosingServerTest, LostConnectionShowsServerErrorAndEndsTheProgram) {
     ASSERT_TRUE(Connect());
     TTestMessageBoxes boxes;
     boxes.Expect(QStringLiteral("Server Error"),
@@ -157,7 +157,7 @@ qint64 RunTimeMs(const QString& timing) {
 
 // The call that lost the connection reports what happened to it: no answer of an earlier call,
 // and its own run time, without the box that follows.
-TEST_F(CallLayerLosingServer, TheLostCallRecordsItselfOnly) {
+TEST_F(CallLayerLosingServerTest, TheLostCallRecordsItselfOnly) {
     ASSERT_TRUE(Connect());
     TSlowServerErrorBox box;
     QString answer;

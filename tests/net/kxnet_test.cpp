@@ -13,7 +13,7 @@
 
 namespace {
 
-class CallLayer : public ::testing::Test {
+class CallLayerTest : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { ShutdownCallLayer(); }
@@ -27,7 +27,7 @@ struct KindCase {
     QString text;
 };
 
-TEST_F(CallLayer, TypedValuesBecomeLiteralsAndReferences) {
+TEST_F(CallLayerTest, TypedValuesBecomeLiteralsAndReferences) {
     const KindCase cases[] = {
         {"integer", TypedValue(-42), TParamType::literal, QStringLiteral("-42")},
         {"int64", TypedValue(std::int64_t(9000000000)), TParamType::literal,
@@ -54,13 +54,13 @@ TEST_F(CallLayer, TypedValuesBecomeLiteralsAndReferences) {
     }
 }
 
-TEST_F(CallLayer, FloatFollowsTheLocaleDecimalSeparator) {
+TEST_F(CallLayerTest, FloatFollowsTheLocaleDecimalSeparator) {
     QLocale::setDefault(QLocale(QLocale::German));
     SetParam(QStringLiteral("X"), {TypedValue(2.5)});
     EXPECT_EQ(Params()[0].Value, QStringLiteral("2,5"));
 }
 
-TEST_F(CallLayer, StringListBecomesAListNumberedFromOne) {
+TEST_F(CallLayerTest, StringListBecomesAListNumberedFromOne) {
     SetParam(QStringLiteral("X"),
              {TypedValue(QStringList{QStringLiteral("a"), QStringLiteral("b")})});
     const TMult& m = Params()[0].Mult;
@@ -70,12 +70,12 @@ TEST_F(CallLayer, StringListBecomesAListNumberedFromOne) {
     EXPECT_EQ(m.Value(QStringLiteral("2")), QStringLiteral("b"));
 }
 
-TEST_F(CallLayer, NullPointerMeansNoParameters) {
+TEST_F(CallLayerTest, NullPointerMeansNoParameters) {
     SetParam(QStringLiteral("X"), {TypedValue(QStringLiteral("dropped")), TypedValue(nullptr)});
     EXPECT_EQ(Params().Count(), 0);
 }
 
-TEST_F(CallLayer, RefusedValuesRaiseBeforeAnythingIsSent) {
+TEST_F(CallLayerTest, RefusedValuesRaiseBeforeAnythingIsSent) {
     auto message = [](const QString& procedure, const TypedValues& values) {
         try {
             SetParam(procedure, values);
@@ -95,7 +95,7 @@ TEST_F(CallLayer, RefusedValuesRaiseBeforeAnythingIsSent) {
                       .arg(int(kind)));
 }
 
-TEST_F(CallLayer, DisconnectedBrokerCallsNothingAndRecordsNothing) {
+TEST_F(CallLayerTest, DisconnectedBrokerCallsNothingAndRecordsNothing) {
     ProvideBroker().Results = {QStringLiteral("stale")};
     CallRemote(QStringLiteral("KXPL INR"), {TypedValue(QStringLiteral("1"))});
     EXPECT_TRUE(ProvideBroker().Results.isEmpty());
@@ -103,7 +103,7 @@ TEST_F(CallLayer, DisconnectedBrokerCallsNothingAndRecordsNothing) {
     EXPECT_EQ(CallRemoteLine(QStringLiteral("KXPL INR"), {}), QString());
 }
 
-TEST(CallHistoryEntry, LayoutAndSignatureMasking) {
+TEST(CallHistoryEntryTest, LayoutAndSignatureMasking) {
     TParams params;
     params[0].PType = TParamType::literal;
     params[0].Value = QStringLiteral("42");
@@ -133,7 +133,7 @@ TEST(CallHistoryEntry, LayoutAndSignatureMasking) {
     EXPECT_FALSE(entry.Lines().join(u'\n').contains(u"MYSECRET"));
 }
 
-TEST(CallHistoryEntry, ClockTexts) {
+TEST(CallHistoryEntryTest, ClockTexts) {
     EXPECT_EQ(TCallHistoryEntry::RanAtText(QTime(0, 0, 0, 0)), QStringLiteral("12:00:00.0 a"));
     EXPECT_EQ(TCallHistoryEntry::RanAtText(QTime(12, 30, 1, 250)),
               QStringLiteral("12:30:01.250 p"));
@@ -143,7 +143,7 @@ TEST(CallHistoryEntry, ClockTexts) {
     EXPECT_FALSE(TCallHistoryEntry::IsSignatureParam(QStringLiteral("NTQ SIGN RECORD"), 0));
 }
 
-TEST(CallHistory, CapacityBoundsTheEntries) {
+TEST(CallHistoryTest, CapacityBoundsTheEntries) {
     TCallHistory h;
     TParams none;
     auto add = [&](int n) {
@@ -171,7 +171,7 @@ TEST(CallHistory, CapacityBoundsTheEntries) {
 
 namespace {
 
-TEST(ConnectArguments, SwitchesIgnoreCaseAndTakeTextUpToTheNextEquals) {
+TEST(ConnectArgumentsTest, SwitchesIgnoreCaseAndTakeTextUpToTheNextEquals) {
     const TConnectArguments a =
         ParseConnectArguments({QStringLiteral("d=1001"), QStringLiteral("server=halden.example=x"),
                                QStringLiteral("P=9300"), QStringLiteral("debug"),
@@ -184,7 +184,7 @@ TEST(ConnectArguments, SwitchesIgnoreCaseAndTakeTextUpToTheNextEquals) {
     EXPECT_EQ(ParseConnectArguments({QStringLiteral("SERVERX=a")}).Server, QString());
 }
 
-TEST(ConnectArguments, PortFallsBackTo9200) {
+TEST(ConnectArgumentsTest, PortFallsBackTo9200) {
     EXPECT_EQ(PortNumber(QStringLiteral("9300")), 9300);
     EXPECT_EQ(PortNumber(QStringLiteral("ninety")), 9200);
     EXPECT_EQ(PortNumber(QString()), 9200);

@@ -30,7 +30,7 @@ void FailTest(const QString& message) {
 
 } // namespace
 
-TEST(TopMessageBox, DecodesButtonsAndIconFromTheFlags) {
+TEST(TopMessageBoxTest, DecodesButtonsAndIconFromTheFlags) {
     struct Case {
         int flags;
         int buttons;
@@ -58,7 +58,7 @@ TEST(TopMessageBox, DecodesButtonsAndIconFromTheFlags) {
     }
 }
 
-TEST(TopMessageBox, WithoutHandlerWritesToStandardErrorAndTakesTheFirstButton) {
+TEST(TopMessageBoxTest, WithoutHandlerWritesToStandardErrorAndTakesTheFirstButton) {
     THandlerGuard none(nullptr);
     struct Case {
         int flags;
@@ -77,7 +77,7 @@ TEST(TopMessageBox, WithoutHandlerWritesToStandardErrorAndTakesTheFirstButton) {
     }
 }
 
-TEST(TMessageBoxScript, AnswersExpectedBoxesInOrderAndRecordsThem) {
+TEST(TMessageBoxScriptTest, AnswersExpectedBoxesInOrderAndRecordsThem) {
     TMessageBoxScript script(FailTest);
     script
         .Expect(u"New Anticoagulation Patient"_s, u"Add patient?"_s,
@@ -99,7 +99,7 @@ TEST(TMessageBoxScript, AnswersExpectedBoxesInOrderAndRecordsThem) {
     EXPECT_EQ(script.Shown().at(1).Flags, 17);
 }
 
-TEST(TMessageBoxScript, ReportsEveryBoxThatDiffersFromTheScript) {
+TEST(TMessageBoxScriptTest, ReportsEveryBoxThatDiffersFromTheScript) {
     struct Case {
         const char* what;
         QString caption;
@@ -132,7 +132,7 @@ TEST(TMessageBoxScript, ReportsEveryBoxThatDiffersFromTheScript) {
     }
 }
 
-TEST(TMessageBoxScript, ReportsABoxNobodyExpectedAndAnAnswerTheBoxCannotGive) {
+TEST(TMessageBoxScriptTest, ReportsABoxNobodyExpectedAndAnAnswerTheBoxCannotGive) {
     QStringList faults;
     {
         TMessageBoxScript script([&](const QString& m) { faults << m; });
@@ -148,7 +148,7 @@ TEST(TMessageBoxScript, ReportsABoxNobodyExpectedAndAnAnswerTheBoxCannotGive) {
     EXPECT_TRUE(faults.at(2).startsWith(u"expected box never shown"_s));
 }
 
-TEST(TMessageBoxScript, PutsThePreviousHandlerBack) {
+TEST(TMessageBoxScriptTest, PutsThePreviousHandlerBack) {
     TMessageBoxHandler* before = MessageBoxHandler();
     {
         TMessageBoxScript outer(FailTest);
@@ -161,7 +161,7 @@ TEST(TMessageBoxScript, PutsThePreviousHandlerBack) {
     EXPECT_EQ(MessageBoxHandler(), before);
 }
 
-TEST(TWidgetMessageBoxHandler, ShowsATopMostBoxAndReturnsThePressedButton) {
+TEST(TWidgetMessageBoxHandlerTest, ShowsATopMostBoxAndReturnsThePressedButton) {
     struct Case {
         int flags;
         QMessageBox::Icon icon;

@@ -15,7 +15,7 @@ struct TRun {
     QString Err;
 };
 
-class HaldenCall : public ::testing::Test {
+class HaldenCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
@@ -43,13 +43,13 @@ protected:
     THaldenServerProcess FServer;
 };
 
-TEST_F(HaldenCall, PrintsTheResultLines) {
+TEST_F(HaldenCallTest, PrintsTheResultLines) {
     const TRun r = Run({QStringLiteral("KXWU HASKEY"), QStringLiteral("literal:ZKPROGMODE")});
     EXPECT_EQ(r.Status, 0) << r.Err.toStdString();
     EXPECT_EQ(r.Out, QStringList{QStringLiteral("1")});
 }
 
-TEST_F(HaldenCall, HistoryShowsTheEntryWithoutTheCodes) {
+TEST_F(HaldenCallTest, HistoryShowsTheEntryWithoutTheCodes) {
     const TRun r = Run({QStringLiteral("--history"), QStringLiteral("KXWU HASKEY"),
                         QStringLiteral("literal:KXES")});
     ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
@@ -60,7 +60,7 @@ TEST_F(HaldenCall, HistoryShowsTheEntryWithoutTheCodes) {
     EXPECT_FALSE(all.contains(u"PLN1DEMO"));
 }
 
-TEST_F(HaldenCall, FailuresExitWithStatusOneOrTwo) {
+TEST_F(HaldenCallTest, FailuresExitWithStatusOneOrTwo) {
     const TRun badCodes = Run({QStringLiteral("KXWU HASKEY"), QStringLiteral("literal:KXES")},
                               QStringLiteral("NOPE"), QStringLiteral("NOPE"));
     EXPECT_EQ(badCodes.Status, 1);
@@ -75,7 +75,7 @@ TEST_F(HaldenCall, FailuresExitWithStatusOneOrTwo) {
     EXPECT_EQ(usage.Status, 2);
 }
 
-TEST_F(HaldenCall, ListAndEmptyParametersReachTheServer) {
+TEST_F(HaldenCallTest, ListAndEmptyParametersReachTheServer) {
     // A list parameter with its own subscripts and an empty parameter are accepted and sent;
     // the procedure's answer is whatever the server gives for them.
     const TRun r = Run({QStringLiteral("--history"), QStringLiteral("KXWU HASKEY"),

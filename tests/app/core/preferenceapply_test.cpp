@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(MessagePeopleLabel, JoinsLinesAsOneSentence) {
+TEST(MessagePeopleLabelTest, JoinsLinesAsOneSentence) {
     struct TCase {
         QStringList Lines;
         QString Label;
@@ -25,7 +25,7 @@ TEST(MessagePeopleLabel, JoinsLinesAsOneSentence) {
         EXPECT_EQ(MessagePeopleLabel(c.Lines), c.Label) << c.Lines.join(u'|').toStdString();
 }
 
-TEST(ApplyPreferences, BoxesBecomeRecordValuesAndLabels) {
+TEST(ApplyPreferencesTest, BoxesBecomeRecordValuesAndLabels) {
     TPreferenceInput in;
     in.MorningMeds = true;
     in.MessageMachine = true;
@@ -59,7 +59,7 @@ TEST(ApplyPreferences, BoxesBecomeRecordValuesAndLabels) {
     EXPECT_FALSE(r.ComplexLabelShown.has_value());
 }
 
-TEST(ApplyPreferences, MessagePeopleNeedSomeoneNamed) {
+TEST(ApplyPreferencesTest, MessagePeopleNeedSomeoneNamed) {
     struct TCase {
         bool Ticked;
         QStringList Lines;

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(AboutTexts, CompiledDateAndCrc) {
+TEST(AboutTextsTest, CompiledDateAndCrc) {
     EXPECT_EQ(CrcText(0), u"CRC: 00000000"_s);
     EXPECT_EQ(CrcText(0xab), u"CRC: 000000AB"_s);
     EXPECT_EQ(CrcText(0xDEADBEEF), u"CRC: DEADBEEF"_s);
@@ -27,7 +27,7 @@ TEST(AboutTexts, CompiledDateAndCrc) {
     EXPECT_EQ(CompiledText(local.toUTC()), u"Compiled 03/07/2026"_s);
 }
 
-TEST(About, ShowsTheProgramsValues) {
+TEST(AboutTest, ShowsTheProgramsValues) {
     TfrmAboutPLN form;
     const QString program = QCoreApplication::applicationFilePath();
     EXPECT_EQ(form.windowTitle(), u"About Pellinor"_s);
@@ -51,7 +51,7 @@ TEST(About, ShowsTheProgramsValues) {
     EXPECT_TRUE(form.btnOK->isDefault());
 }
 
-TEST(About, TwoOpeningsShowTheSameValues) {
+TEST(AboutTest, TwoOpeningsShowTheSameValues) {
     QStringList seen[2];
     TModalScript dialogs([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
     for (QStringList& texts : seen) {
@@ -71,7 +71,7 @@ TEST(About, TwoOpeningsShowTheSameValues) {
     EXPECT_EQ(seen[0], seen[1]);
 }
 
-TEST(About, EveryTextShowsWholeInLargerFonts) {
+TEST(AboutTest, EveryTextShowsWholeInLargerFonts) {
     const QFont design = QApplication::font();
     const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
     for (const double scale : {1.0, 1.5, 2.0}) {

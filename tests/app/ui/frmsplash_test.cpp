@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(Splash, ShowsTitleVersionAndAccessibleTitle) {
+TEST(SplashTest, ShowsTitleVersionAndAccessibleTitle) {
     ShowSplash();
     TfrmSplashPLN* splash = Splash();
     ASSERT_TRUE(splash);

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(TimeoutWarning, TextsAndButton) {
+TEST(TimeoutWarningTest, TextsAndButton) {
     TfrmTimeout form;
     EXPECT_EQ(form.windowTitle(), u"PLR Timeout"_s);
     EXPECT_EQ(form.lblHeading->text(), u"Halden PLR has been idle and will close!"_s);
@@ -28,7 +28,7 @@ TEST(TimeoutWarning, TextsAndButton) {
     EXPECT_GT(form.lblCount->font().pointSizeF(), form.lblText->font().pointSizeF() * 2);
 }
 
-TEST(TimeoutWarning, IsADialogWithATitleAndNoSystemButtons) {
+TEST(TimeoutWarningTest, IsADialogWithATitleAndNoSystemButtons) {
     TfrmTimeout form;
     // As the time-out shows it: scaled to the main window's font, then shown.
     ScaleFormToFont(form);
@@ -51,7 +51,7 @@ TEST(TimeoutWarning, IsADialogWithATitleAndNoSystemButtons) {
     EXPECT_TRUE(form.Continued());
 }
 
-TEST(TimeoutWarning, CountsDownFromTwentyAfterFiveSeconds) {
+TEST(TimeoutWarningTest, CountsDownFromTwentyAfterFiveSeconds) {
     TfrmTimeout form;
     form.show();
     EXPECT_EQ(form.lblCount->text(), u"20"_s);
@@ -75,7 +75,7 @@ TEST(TimeoutWarning, CountsDownFromTwentyAfterFiveSeconds) {
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
-TEST(TimeoutWarning, EscapeOrTheButtonContinues) {
+TEST(TimeoutWarningTest, EscapeOrTheButtonContinues) {
     {
         TfrmTimeout form;
         form.show();
@@ -92,7 +92,7 @@ TEST(TimeoutWarning, EscapeOrTheButtonContinues) {
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
-TEST(TimeoutWarning, EveryTextShowsWholeInLargerFonts) {
+TEST(TimeoutWarningTest, EveryTextShowsWholeInLargerFonts) {
     const QFont design = QApplication::font();
     const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
     for (const double scale : {1.0, 1.5, 2.0}) {

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class InactivityTimer : public ::testing::Test {
+class InactivityTimerTest : public ::testing::Test {
 protected:
     void TearDown() override { StopTimeoutTimer(); }
     void Start(std::function<bool()> condition = {}) {
@@ -34,7 +34,7 @@ protected:
     int FActions = 0;
 };
 
-TEST(ActivityEvents, KeyReleasesAndButtonsCountMovesDoNot) {
+TEST(ActivityEventsTest, KeyReleasesAndButtonsCountMovesDoNot) {
     const QPointF at(5, 5);
     struct Case {
         std::unique_ptr<QEvent> Event;
@@ -70,7 +70,7 @@ TEST(ActivityEvents, KeyReleasesAndButtonsCountMovesDoNot) {
         EXPECT_EQ(IsActivityEvent(*c.Event), c.Counts) << int(c.Event->type());
 }
 
-TEST_F(InactivityTimer, StartsWithTwoMinutesOnce) {
+TEST_F(InactivityTimerTest, StartsWithTwoMinutesOnce) {
     Start();
     TACTimeoutTimer* first = TimeoutTimer();
     EXPECT_EQ(first->Interval(), 120000u);
@@ -86,7 +86,7 @@ TEST_F(InactivityTimer, StartsWithTwoMinutesOnce) {
     ResetTimeout();
 }
 
-TEST_F(InactivityTimer, AKeyReleasePostponesAMouseMoveDoesNot) {
+TEST_F(InactivityTimerTest, AKeyReleasePostponesAMouseMoveDoesNot) {
     QLineEdit edit;
     edit.show();
     Start();
@@ -109,7 +109,7 @@ TEST_F(InactivityTimer, AKeyReleasePostponesAMouseMoveDoesNot) {
     QTest::keyRelease(&edit, Qt::Key_A); // no longer watched: nothing happens
 }
 
-TEST_F(InactivityTimer, DuringStartUpTheTimeOutSkipsTheWarning) {
+TEST_F(InactivityTimerTest, DuringStartUpTheTimeOutSkipsTheWarning) {
     int progress = 50;
     Start([&progress] { return TimeoutRules::TimeoutCondition(progress); });
     TimeoutTimer()->Expire(); // FDialogs expects no dialog: a warning would fail the test
@@ -141,7 +141,7 @@ private:
 
 // The user waiting for the server is not idle: the interval running out while a call waits
 // starts it again, and nothing closes the program in the middle of the call.
-TEST_F(InactivityTimer, RunningOutWhileACallWaitsStartsTheIntervalAgain) {
+TEST_F(InactivityTimerTest, RunningOutWhileACallWaitsStartsTheIntervalAgain) {
     Start([] { return true; }); // a time-out would come at once, without the warning
     SetTimeoutInterval(5);
     const int restarts = TimeoutTimer()->RestartCount();
@@ -165,7 +165,7 @@ TEST_F(InactivityTimer, RunningOutWhileACallWaitsStartsTheIntervalAgain) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return FActions == 1; }, 5000));
 }
 
-TEST_F(InactivityTimer, ContinuingTheWarningRestartsTheFullInterval) {
+TEST_F(InactivityTimerTest, ContinuingTheWarningRestartsTheFullInterval) {
     int progress = 100;
     Start([&progress] { return TimeoutRules::TimeoutCondition(progress); });
     SetTimeoutInterval(60000);
@@ -190,7 +190,7 @@ TEST_F(InactivityTimer, ContinuingTheWarningRestartsTheFullInterval) {
     }
 }
 
-TEST_F(InactivityTimer, AWarningLeftAloneTimesOut) {
+TEST_F(InactivityTimerTest, AWarningLeftAloneTimesOut) {
     Start([] { return false; });
     FDialogs.Expect(u"TfrmTimeout"_s, [](QDialog& d) {
         auto& warning = static_cast<TfrmTimeout&>(d);
@@ -203,7 +203,7 @@ TEST_F(InactivityTimer, AWarningLeftAloneTimesOut) {
     EXPECT_FALSE(TimeoutTimer()->IsRunning());
 }
 
-TEST_F(InactivityTimer, WithoutAConditionTheWarningDecides) {
+TEST_F(InactivityTimerTest, WithoutAConditionTheWarningDecides) {
     Start();
     int warnings = 0;
     bool answer = false;
@@ -221,7 +221,7 @@ TEST_F(InactivityTimer, WithoutAConditionTheWarningDecides) {
     EXPECT_EQ(FActions, 1);
 }
 
-TEST_F(InactivityTimer, TheIntervalRunningOutExpires) {
+TEST_F(InactivityTimerTest, TheIntervalRunningOutExpires) {
     Start([] { return true; });
     SetTimeoutInterval(5); // waiting for the expiry is the behaviour under test
     EXPECT_TRUE(QTest::qWaitFor([this] { return FActions == 1; }, 5000));

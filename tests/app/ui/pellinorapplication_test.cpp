@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(EscapedErrors, AreShownAndTheEventCountsAsUnhandled) {
+TEST(EscapedErrorsTest, AreShownAndTheEventCountsAsUnhandled) {
     const QString caption = QApplication::applicationDisplayName();
     TTestMessageBoxes boxes;
     boxes

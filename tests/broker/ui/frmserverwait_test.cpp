@@ -39,7 +39,7 @@ struct TMainWindow {
     }
 };
 
-TEST(ServerWaitBox, ShownAfterTwoSecondsWithTheSecondsAndCancel) {
+TEST(ServerWaitBoxTest, ShownAfterTwoSecondsWithTheSecondsAndCancel) {
     TMainWindow main;
     TWidgetBrokerUi ui;
     EXPECT_FALSE(ui.CallWaiting(50ms));
@@ -78,7 +78,7 @@ TEST(ServerWaitBox, ShownAfterTwoSecondsWithTheSecondsAndCancel) {
     EXPECT_EQ(main.Clicks, 1);
 }
 
-TEST(ServerWaitBox, EscapeCancelsAndTheCursorIsTheCallsAgainAfter) {
+TEST(ServerWaitBoxTest, EscapeCancelsAndTheCursorIsTheCallsAgainAfter) {
     TMainWindow main;
     TWidgetBrokerUi ui;
     QApplication::setOverrideCursor(Qt::WaitCursor); // the call's busy cursor
@@ -108,7 +108,7 @@ public:
     std::optional<std::chrono::milliseconds> ShownAt;
 };
 
-TEST(ServerWaitBox, CancelEndsAHungCallAsATimeOut) {
+TEST(ServerWaitBoxTest, CancelEndsAHungCallAsATimeOut) {
     THaldenServerProcess server;
     QString error;
     ASSERT_TRUE(

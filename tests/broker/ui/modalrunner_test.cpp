@@ -12,7 +12,7 @@ class TNamedDialog : public QDialog {
     Q_OBJECT
 };
 
-TEST(ModalRunner, ActionsRunInOrderInsideTheirDialogs) {
+TEST(ModalRunnerTest, ActionsRunInOrderInsideTheirDialogs) {
     QStringList faults;
     TModalScript script([&](const QString& m) { faults << m; });
     QStringList seen;
@@ -33,7 +33,7 @@ TEST(ModalRunner, ActionsRunInOrderInsideTheirDialogs) {
     EXPECT_TRUE(faults.isEmpty());
 }
 
-TEST(ModalRunner, UnexpectedAndUnusedAreReported) {
+TEST(ModalRunnerTest, UnexpectedAndUnusedAreReported) {
     QStringList faults;
     {
         TModalScript script([&](const QString& m) { faults << m; });

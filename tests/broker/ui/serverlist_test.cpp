@@ -36,7 +36,7 @@ protected:
     TTestDialogs FDialogs;
 };
 
-TEST(ServerPair, Parts) {
+TEST(ServerPairTest, Parts) {
     struct TCase {
         const char* Line;
         const char* Server;
@@ -58,7 +58,7 @@ TEST(ServerPair, Parts) {
     }
 }
 
-TEST(ServerPair, AddressTexts) {
+TEST(ServerPairTest, AddressTexts) {
     struct TCase {
         const char* Server;
         bool Address;
@@ -171,14 +171,14 @@ TEST_F(ServerListTest, NewAddsACurrentUserEntryAndSelectsIt) {
               QStringLiteral("pln"));
 }
 
-TEST(HostLookup, ImmediateAnswers) {
+TEST(HostLookupTest, ImmediateAnswers) {
     THostLookup lookup;
     EXPECT_EQ(lookup.Start(QString()), QStringLiteral("No Name to Resolve!"));
     EXPECT_EQ(lookup.Start(QStringLiteral("10.20.30.40")), QStringLiteral("10.20.30.40"));
     EXPECT_FALSE(lookup.Running());
 }
 
-TEST(HostLookup, ResolvesWithoutBlockingAndRefusesASecondLookup) {
+TEST(HostLookupTest, ResolvesWithoutBlockingAndRefusesASecondLookup) {
     THostLookup lookup;
     QSignalSpy finished(&lookup, &THostLookup::Finished);
     EXPECT_EQ(lookup.Start(QStringLiteral("localhost")), QString());
@@ -189,7 +189,7 @@ TEST(HostLookup, ResolvesWithoutBlockingAndRefusesASecondLookup) {
     EXPECT_TRUE(address == u"127.0.0.1" || address == u"::1") << address.toStdString();
 }
 
-TEST(HostLookup, AbortReportsAbort) {
+TEST(HostLookupTest, AbortReportsAbort) {
     THostLookup lookup;
     QSignalSpy finished(&lookup, &THostLookup::Finished);
     lookup.Start(QStringLiteral("localhost"));

@@ -152,7 +152,7 @@ TEST_F(SignonSettingsTest, ResetDeletesEveryValue) {
     EXPECT_EQ(c.Current.IntroFont, QStringLiteral("Sans^10"));
 }
 
-TEST(LargeSignon, SchemeAndScreenWidth) {
+TEST(LargeSignonTest, SchemeAndScreenWidth) {
     EXPECT_TRUE(WantsLargeSignon(QStringLiteral("Windows Standard (LARGE)"), 1280));
     EXPECT_TRUE(WantsLargeSignon(QString(), 799));
     EXPECT_FALSE(WantsLargeSignon(QStringLiteral("Windows Standard"), 800));

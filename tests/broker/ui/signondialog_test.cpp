@@ -87,7 +87,7 @@ protected:
 
 // The sign-on windows resize by their border; no grip sits in an empty strip under the status
 // line or the button.
-TEST(SignonWindows, CarryNoSizeGrip) {
+TEST(SignonWindowsTest, CarryNoSizeGrip) {
     TRPCBroker broker;
     TfrmSignon signon(broker);
     TfrmSignonMsg message;
@@ -306,7 +306,7 @@ TEST_F(SignonDialogTest, StartUpConnectionWithTheServerChoice) {
 }
 
 // The dialog's setup call and the codes, as a scripted server receives them.
-TEST(SignonDialogWire, SetupIdentityCodesAndNoDivisions) {
+TEST(SignonDialogWireTest, SetupIdentityCodesAndNoDivisions) {
     InstallWidgetBrokerUi();
     TMessageBoxScript boxes{FailTest};
     TTestDialogs dialogs;

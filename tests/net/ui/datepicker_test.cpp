@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(DatePicker, ShowsAndReadsTheWindowsShortDateWhateverTheLocale) {
+TEST(DatePickerTest, ShowsAndReadsTheWindowsShortDateWhateverTheLocale) {
     const QLocale saved;
     for (const QLocale& locale :
          {QLocale(QLocale::German, QLocale::Germany),

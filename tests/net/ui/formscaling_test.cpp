@@ -24,7 +24,7 @@ QFont SansPixels(int pixels) {
     return f;
 }
 
-TEST(FitIntoWorkArea, MovesThenCuts) {
+TEST(FitIntoWorkAreaTest, MovesThenCuts) {
     const QRect area(0, 0, 1000, 800);
     struct Case {
         QRect In, Out;
@@ -43,7 +43,7 @@ TEST(FitIntoWorkArea, MovesThenCuts) {
     EXPECT_EQ(FitIntoWorkArea({0, 0, 100, 100}, {40, 50, 500, 400}), QRect(40, 50, 100, 100));
 }
 
-TEST(ScaleRatio, FromAverageWidthAndHeight) {
+TEST(ScaleRatioTest, FromAverageWidthAndHeight) {
     const TScaleRatio same = ScaleRatio(SansPixels(12), SansPixels(12));
     EXPECT_TRUE(same.IsIdentity());
     const TScaleRatio doubled = ScaleRatio(SansPixels(12), SansPixels(24));
@@ -60,7 +60,7 @@ TEST(ScaleRatio, FromAverageWidthAndHeight) {
     EXPECT_EQ(r.ScaleY(11), 22);
 }
 
-class FormScaling : public ::testing::Test {
+class FormScalingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FMain.setFont(SansPixels(24));
@@ -70,7 +70,7 @@ protected:
     QWidget FMain;
 };
 
-TEST_F(FormScaling, ScalesFreeChildrenFontsAndSize) {
+TEST_F(FormScalingTest, ScalesFreeChildrenFontsAndSize) {
     QWidget form;
     form.setFont(SansPixels(12));
     form.resize(200, 100);
@@ -98,7 +98,7 @@ TEST_F(FormScaling, ScalesFreeChildrenFontsAndSize) {
     EXPECT_EQ(tree->header()->sectionSize(0), r.ScaleX(50));
 }
 
-TEST_F(FormScaling, ToFontLeavesPlacesToTheLayouts) {
+TEST_F(FormScalingTest, ToFontLeavesPlacesToTheLayouts) {
     QWidget form;
     form.setFont(SansPixels(12));
     auto* layout = new QVBoxLayout(&form);
@@ -127,7 +127,7 @@ TEST_F(FormScaling, ToFontLeavesPlacesToTheLayouts) {
     EXPECT_EQ(otherBand->maximumHeight(), r.ScaleY(30));
 }
 
-TEST_F(FormScaling, StaysInsideTheWorkArea) {
+TEST_F(FormScalingTest, StaysInsideTheWorkArea) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget form;
     form.setFont(SansPixels(12));
@@ -139,7 +139,7 @@ TEST_F(FormScaling, StaysInsideTheWorkArea) {
     EXPECT_LE(form.width(), area.width());
 }
 
-TEST_F(FormScaling, RichTextOfTheOldSizeTakesTheNewSize) {
+TEST_F(FormScalingTest, RichTextOfTheOldSizeTakesTheNewSize) {
     QFont small = SansPixels(12);
     small.setPointSize(9);
     QFont large = small;
@@ -169,7 +169,7 @@ TEST_F(FormScaling, RichTextOfTheOldSizeTakesTheNewSize) {
     EXPECT_EQ(rich->textCursor().selectionEnd(), 3);
 }
 
-TEST(FormScalingWithoutMainForm, TheDesignFontChangesNothing) {
+TEST(FormScalingWithoutMainFormTest, TheDesignFontChangesNothing) {
     SetScalingMainForm(nullptr);
     EXPECT_EQ(ScalingTargetFont(), DesignFont());
     QWidget form;

@@ -30,7 +30,7 @@ QString EntryText(int index) {
     return lines.join(u'\n').replace(u"\r\n"_s, u"\n"_s);
 }
 
-class CallHistoryWindow : public ::testing::Test {
+class CallHistoryWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         FServer = new THaldenServerProcess;
@@ -61,9 +61,9 @@ protected:
     static THaldenServerProcess* FServer;
 };
 
-THaldenServerProcess* CallHistoryWindow::FServer = nullptr;
+THaldenServerProcess* CallHistoryWindowTest::FServer = nullptr;
 
-TEST_F(CallHistoryWindow, OpensAtTheNewestAndStepsBack) {
+TEST_F(CallHistoryWindowTest, OpensAtTheNewestAndStepsBack) {
     Connect();
     FillHistory(50);
     TfrmBroker form;
@@ -84,7 +84,7 @@ TEST_F(CallHistoryWindow, OpensAtTheNewestAndStepsBack) {
     EXPECT_EQ(form.memData->toPlainText(), EntryText(47));
 }
 
-TEST_F(CallHistoryWindow, NextAtTheNewestAndPrevAtTheOldestStay) {
+TEST_F(CallHistoryWindowTest, NextAtTheNewestAndPrevAtTheOldestStay) {
     Connect();
     FillHistory(3);
     TfrmBroker form;
@@ -104,7 +104,7 @@ TEST_F(CallHistoryWindow, NextAtTheNewestAndPrevAtTheOldestStay) {
     EXPECT_EQ(form.memData->toPlainText(), EntryText(2));
 }
 
-TEST_F(CallHistoryWindow, AnEmptyHistoryLeavesTheTextEmpty) {
+TEST_F(CallHistoryWindowTest, AnEmptyHistoryLeavesTheTextEmpty) {
     ASSERT_EQ(CallHistoryCount(), 0);
     TfrmBroker form;
     EXPECT_TRUE(form.memData->toPlainText().isEmpty());
@@ -114,7 +114,7 @@ TEST_F(CallHistoryWindow, AnEmptyHistoryLeavesTheTextEmpty) {
     EXPECT_EQ(form.lblCallID->text(), u"Last Call Minus: 0"_s);
 }
 
-TEST_F(CallHistoryWindow, ClosingSetsTheCapacityTyped) {
+TEST_F(CallHistoryWindowTest, ClosingSetsTheCapacityTyped) {
     struct Case {
         QString Typed;
         int Capacity;
@@ -138,7 +138,7 @@ TEST_F(CallHistoryWindow, ClosingSetsTheCapacityTyped) {
     SetCallHistoryCapacity(100);
 }
 
-TEST_F(CallHistoryWindow, EscapeClosesWhenReleasedWhereverTheFocusIs) {
+TEST_F(CallHistoryWindowTest, EscapeClosesWhenReleasedWhereverTheFocusIs) {
     for (const char* focus : {"txtMaxCalls", "btnPrev", "memData"}) {
         TfrmBroker form;
         form.show();
@@ -151,7 +151,7 @@ TEST_F(CallHistoryWindow, EscapeClosesWhenReleasedWhereverTheFocusIs) {
     }
 }
 
-TEST_F(CallHistoryWindow, UpAndDownKeysStepTheCapacityFromOne) {
+TEST_F(CallHistoryWindowTest, UpAndDownKeysStepTheCapacityFromOne) {
     SetCallHistoryCapacity(2);
     TfrmBroker form;
     EXPECT_EQ(form.txtMaxCalls->text(), u"2"_s);
@@ -166,7 +166,7 @@ TEST_F(CallHistoryWindow, UpAndDownKeysStepTheCapacityFromOne) {
     SetCallHistoryCapacity(100);
 }
 
-TEST_F(CallHistoryWindow, ThePositionLabelIsATabStopOnlyForScreenReaders) {
+TEST_F(CallHistoryWindowTest, ThePositionLabelIsATabStopOnlyForScreenReaders) {
     {
         TfrmBroker form;
         EXPECT_EQ(form.lblCallID->focusPolicy(), Qt::NoFocus);
@@ -176,7 +176,7 @@ TEST_F(CallHistoryWindow, ThePositionLabelIsATabStopOnlyForScreenReaders) {
     EXPECT_EQ(form.lblCallID->focusPolicy(), Qt::TabFocus);
 }
 
-TEST_F(CallHistoryWindow, RltTimesTheStandardCall) {
+TEST_F(CallHistoryWindowTest, RltTimesTheStandardCall) {
     Connect();
     TTestMessageBoxes boxes;
     boxes.ExpectContaining(u"NOTE: Strictly relative indicator:"_s,
@@ -192,7 +192,7 @@ TEST_F(CallHistoryWindow, RltTimesTheStandardCall) {
         << text.toStdString();
 }
 
-TEST_F(CallHistoryWindow, RltWithoutTheKeyIsAMiracle) {
+TEST_F(CallHistoryWindowTest, RltWithoutTheKeyIsAMiracle) {
     Connect(u"PLN2DEMO;PLN2DEMO!!"_s);
     TTestMessageBoxes boxes;
     boxes.Expect(u"It's a Miracle!"_s, u"How'd you get in here, anyway?!"_s,

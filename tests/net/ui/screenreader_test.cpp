@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(ScreenReader, ProcessListRule) {
+TEST(ScreenReaderTest, ProcessListRule) {
     struct Case {
         QStringList Processes;
         QString Variable;
@@ -33,13 +33,13 @@ TEST(ScreenReader, ProcessListRule) {
             << c.Processes.join(u',').toStdString() << " / " << c.Variable.toStdString();
 }
 
-TEST(ScreenReader, TheProcessListIncludesThisProgram) {
+TEST(ScreenReaderTest, TheProcessListIncludesThisProgram) {
     const QString self = QCoreApplication::applicationFilePath();
     EXPECT_TRUE(RunningProcesses().contains(self)) << self.toStdString();
     EXPECT_TRUE(ScreenReaderInProcessList(RunningProcesses(), self));
 }
 
-TEST(ScreenReader, DecidedOnceAndRemembered) {
+TEST(ScreenReaderTest, DecidedOnceAndRemembered) {
     SetScreenReaderRunningForTesting(std::nullopt);
     const bool first = ScreenReaderRunning();
     qputenv("SCREADER", QCoreApplication::applicationFilePath().toLocal8Bit());

@@ -89,7 +89,7 @@ TEST_F(WrapToWidthTest, NoLineIsWiderThanTheWidthUnlessOneWord) {
     }
 }
 
-TEST(TextExtent, WidthAndCappedHeight) {
+TEST(TextExtentTest, WidthAndCappedHeight) {
     const QFont f = FixedFont();
     const QFontMetrics m(f);
     EXPECT_EQ(TextWidthPixels(f, QStringLiteral("abcde")),

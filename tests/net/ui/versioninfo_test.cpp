@@ -14,7 +14,7 @@ const QString kKeys[] = {u"FileVersion"_s,    u"ProductVersion"_s,  u"CompanyNam
                          u"ProductName"_s,    u"FileDescription"_s, u"Comments"_s,
                          u"LegalCopyright"_s, u"InternalName"_s,    u"OriginalFilename"_s};
 
-TEST(VersionValue, TheProgramCarriesItsValues) {
+TEST(VersionValueTest, TheProgramCarriesItsValues) {
     const QString program = QCoreApplication::applicationFilePath();
     EXPECT_EQ(VersionValue(program, u"CompanyName"_s), u"Halden Clinical Systems"_s);
     EXPECT_EQ(VersionValue(program, u"ProductName"_s), u"Pellinor"_s);
@@ -26,7 +26,7 @@ TEST(VersionValue, TheProgramCarriesItsValues) {
     EXPECT_EQ(VersionValue(program, u"companyname"_s), QString()); // keys are exact
 }
 
-TEST(VersionValue, AnyOtherFileHasNone) {
+TEST(VersionValueTest, AnyOtherFileHasNone) {
     QTemporaryFile other;
     ASSERT_TRUE(other.open());
     for (const QString& path : {other.fileName(), QString(), u"/no/such/file"_s})
@@ -38,7 +38,7 @@ TEST(VersionValue, AnyOtherFileHasNone) {
 // the stamp is taken as the link starts, so it may precede the writing by the link's duration.
 constexpr qint64 kLongestLink = 60;
 
-TEST(LinkTime, IsWhenThisProgramWasLinked) {
+TEST(LinkTimeTest, IsWhenThisProgramWasLinked) {
     if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
         GTEST_SKIP() << "reproducible build: the stamp is SOURCE_DATE_EPOCH";
     const QDateTime linked = LinkDateTime();
