@@ -53,12 +53,12 @@ TfraEnterInfo::TfraEnterInfo(TPatientSession& session, QWidget* parent)
 }
 
 void TfraEnterInfo::BuildWidgets() {
-    pcInfo = Named(new QTabWidget(this), "pcInfo");
+    pcInfo = Named<QTabWidget>("pcInfo", this);
     tsOLD = BuildOutsideLabPage();
     tsNewFSEntry = BuildNewEntryPage();
-    tsComplications = Named(new QWidget, "tsComplications");
-    tsHidden = Named(new QWidget, "tsHidden");
-    auto* complete = Named(new QLabel(kEntryComplete, tsHidden), "lblEntryComplete");
+    tsComplications = Named<QWidget>("tsComplications");
+    tsHidden = Named<QWidget>("tsHidden");
+    auto* complete = Named<QLabel>("lblEntryComplete", kEntryComplete, tsHidden);
     complete->setAlignment(Qt::AlignCenter);
     (new QVBoxLayout(tsHidden))->addWidget(complete);
 
@@ -75,18 +75,18 @@ void TfraEnterInfo::BuildWidgets() {
 }
 
 QWidget* TfraEnterInfo::BuildOutsideLabPage() {
-    auto* ts = Named(new QWidget, "tsOLD");
-    edtNewInr = Named(new QLineEdit(ts), "edtNewInr");
+    auto* ts = Named<QWidget>("tsOLD");
+    edtNewInr = Named<QLineEdit>("edtNewInr", ts);
     edtNewInr->setMaxLength(kLabValueLength);
-    edtNewHCT = Named(new QLineEdit(ts), "edtNewHCT");
+    edtNewHCT = Named<QLineEdit>("edtNewHCT", ts);
     edtNewHCT->setMaxLength(kLabValueLength);
-    dtpINR = Named(new QDateEdit(ts), "dtpINR");
+    dtpINR = Named<QDateEdit>("dtpINR", ts);
     dtpINR->setCalendarPopup(true);
     UseWindowDateFormat(*dtpINR);
-    edtLoc = Named(new QLineEdit(ts), "edtLoc");
+    edtLoc = Named<QLineEdit>("edtLoc", ts);
     edtLoc->setMaxLength(kLocationLength);
-    edtLPhone = Named(new QLineEdit(ts), "edtLPhone");
-    edtLFax = Named(new QLineEdit(ts), "edtLFax");
+    edtLPhone = Named<QLineEdit>("edtLPhone", ts);
+    edtLFax = Named<QLineEdit>("edtLFax", ts);
     // Room for a location of the full length in capitals, as labs are usually written.
     const QString widest = QStringLiteral("NORTHFIELD MEDICAL LABORATORY ");
     const int width = edtLoc->fontMetrics().horizontalAdvance(widest.left(kLocationLength)) + 12;
@@ -95,7 +95,7 @@ QWidget* TfraEnterInfo::BuildOutsideLabPage() {
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&INR:"), edtNewInr);
-    lblNewHCT = Named(new QLabel(QStringLiteral("&HCT:"), ts), "lblNewHCT");
+    lblNewHCT = Named<QLabel>("lblNewHCT", QStringLiteral("&HCT:"), ts);
     lblNewHCT->setBuddy(edtNewHCT);
     form->addRow(lblNewHCT, edtNewHCT);
     form->addRow(QStringLiteral("&Date Drawn:"), dtpINR);
@@ -111,13 +111,13 @@ QWidget* TfraEnterInfo::BuildOutsideLabPage() {
 }
 
 QWidget* TfraEnterInfo::BuildFeeBasisGroup(QWidget* parent) {
-    auto* group = Named(new QGroupBox(QStringLiteral("Fee Basis"), parent), "gbxFee");
-    rbFeeNo = Named(new QRadioButton(QStringLiteral("&Not fee basis"), group), "rbFeeNo");
-    rbFeePrim = Named(new QRadioButton(QStringLiteral("P&rimary"), group), "rbFeePrim");
-    rbFeeSec = Named(new QRadioButton(QStringLiteral("&Secondary"), group), "rbFeeSec");
+    auto* group = Named<QGroupBox>("gbxFee", QStringLiteral("Fee Basis"), parent);
+    rbFeeNo = Named<QRadioButton>("rbFeeNo", QStringLiteral("&Not fee basis"), group);
+    rbFeePrim = Named<QRadioButton>("rbFeePrim", QStringLiteral("P&rimary"), group);
+    rbFeeSec = Named<QRadioButton>("rbFeeSec", QStringLiteral("&Secondary"), group);
     rbFeeNo->setChecked(true);
-    lblExp = Named(new QLabel(QStringLiteral("E&xpiration Date:"), group), "lblExp");
-    dtpExp = Named(new QDateEdit(group), "dtpExp");
+    lblExp = Named<QLabel>("lblExp", QStringLiteral("E&xpiration Date:"), group);
+    dtpExp = Named<QDateEdit>("dtpExp", group);
     dtpExp->setCalendarPopup(true);
     UseWindowDateFormat(*dtpExp);
     dtpExp->setDate(QDate::currentDate());
@@ -136,8 +136,8 @@ QWidget* TfraEnterInfo::BuildFeeBasisGroup(QWidget* parent) {
 }
 
 QWidget* TfraEnterInfo::BuildNewEntryPage() {
-    auto* ts = Named(new QWidget, "tsNewFSEntry");
-    gbxDailyDosing = Named(new QGroupBox(ts), "gbxDailyDosing");
+    auto* ts = Named<QWidget>("tsNewFSEntry");
+    gbxDailyDosing = Named<QGroupBox>("gbxDailyDosing", ts);
     auto* grid = new QGridLayout(gbxDailyDosing);
     grid->addWidget(new QLabel(QStringLiteral("Tablets:"), gbxDailyDosing), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("mg:"), gbxDailyDosing), 2, 0);
@@ -147,16 +147,16 @@ QWidget* TfraEnterInfo::BuildNewEntryPage() {
         auto* heading = new QLabel(day, gbxDailyDosing);
         heading->setAlignment(Qt::AlignCenter);
         grid->addWidget(heading, 0, int(d) + 1);
-        edtCT[d] = Named(new QLineEdit(gbxDailyDosing), QStringLiteral("edtCT") + day);
-        edtCM[d] = Named(new QLineEdit(gbxDailyDosing), QStringLiteral("edtCM") + day);
+        edtCT[d] = Named<QLineEdit>(QStringLiteral("edtCT") + day, gbxDailyDosing);
+        edtCM[d] = Named<QLineEdit>(QStringLiteral("edtCM") + day, gbxDailyDosing);
         grid->addWidget(edtCT[d], 1, int(d) + 1);
         grid->addWidget(edtCM[d], 2, int(d) + 1);
     }
     auto* total = new QLabel(QStringLiteral("Total"), gbxDailyDosing);
     total->setAlignment(Qt::AlignCenter);
     grid->addWidget(total, 0, 8);
-    edtTotT = Named(new QLineEdit(gbxDailyDosing), "edtTotT");
-    edtTotM = Named(new QLineEdit(gbxDailyDosing), "edtTotM");
+    edtTotT = Named<QLineEdit>("edtTotT", gbxDailyDosing);
+    edtTotM = Named<QLineEdit>("edtTotM", gbxDailyDosing);
     grid->addWidget(edtTotT, 1, 8);
     grid->addWidget(edtTotM, 2, 8);
     for (QLineEdit* e : edtCT)
@@ -175,11 +175,11 @@ QWidget* TfraEnterInfo::BuildNewEntryPage() {
     ReadableWhenDisabled(edtTotM);
     grid->setColumnStretch(9, 1);
 
-    lblPS = Named(new QLabel(kStrengthLabel, ts), "lblPS");
+    lblPS = Named<QLabel>("lblPS", kStrengthLabel, ts);
     cboPS = MakePillStrengthCombo(ts);
     cboPS->setFixedWidth(2 * fieldWidth);
     lblPS->setBuddy(cboPS->Edit());
-    ckbTWD = Named(new QCheckBox(QStringLiteral("Record total weekly dose"), ts), "ckbTWD");
+    ckbTWD = Named<QCheckBox>("ckbTWD", QStringLiteral("Record total weekly dose"), ts);
     ckbTWD->setChecked(true);
 
     auto* strength = new QHBoxLayout;

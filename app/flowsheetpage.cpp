@@ -49,13 +49,13 @@ TfraFlowsheet::TfraFlowsheet(TPatientSession& session, QWidget* parent)
 }
 
 void TfraFlowsheet::BuildWidgets() {
-    lblACAct = Named(new QLabel(FlowsheetText::Heading, this), "lblACAct");
+    lblACAct = Named<QLabel>("lblACAct", FlowsheetText::Heading, this);
     lblACAct->setAutoFillBackground(true);
-    btnEdit = Named(new QPushButton(kEditCaption, this), "btnEdit");
+    btnEdit = Named<QPushButton>("btnEdit", kEditCaption, this);
     connect(btnEdit, &QPushButton::clicked, this, &TfraFlowsheet::btnEditClick);
 
     const QStringList titles = TFlowsheet::ColumnTitles();
-    stgAC = Named(new QTableWidget(1, int(titles.size()), this), "stgAC");
+    stgAC = Named<QTableWidget>("stgAC", 1, int(titles.size()), this);
     stgAC->setHorizontalHeaderLabels(titles);
     stgAC->verticalHeader()->hide();
     stgAC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,27 +91,26 @@ void TfraFlowsheet::BuildWidgets() {
         stgACSelectCell(row + 1, column);
     });
 
-    lblComm = Named(new QLabel(QStringLiteral("Comments:"), this), "lblComm");
-    memComm = Named(new QPlainTextEdit(this), "memComm");
+    lblComm = Named<QLabel>("lblComm", QStringLiteral("Comments:"), this);
+    memComm = Named<QPlainTextEdit>("memComm", this);
     memComm->setReadOnly(true);
     lblComm->setBuddy(memComm);
 
-    gbxEdit = Named(new QGroupBox(FlowsheetText::EditModeHeading, this), "gbxEdit");
-    dtpEdit = Named(new QDateEdit(gbxEdit), "dtpEdit");
+    gbxEdit = Named<QGroupBox>("gbxEdit", FlowsheetText::EditModeHeading, this);
+    dtpEdit = Named<QDateEdit>("dtpEdit", gbxEdit);
     dtpEdit->setCalendarPopup(true);
     UseWindowDateFormat(*dtpEdit);
-    edtEditINR = Named(new QLineEdit(gbxEdit), "edtEditINR");
-    edtPN = Named(new QLineEdit(gbxEdit), "edtPN");
-    edtTWD = Named(new QLineEdit(gbxEdit), "edtTWD");
+    edtEditINR = Named<QLineEdit>("edtEditINR", gbxEdit);
+    edtPN = Named<QLineEdit>("edtPN", gbxEdit);
+    edtTWD = Named<QLineEdit>("edtTWD", gbxEdit);
     edtTWD->setReadOnly(true);
-    memEDIT = Named(new QPlainTextEdit(gbxEdit), "memEDIT");
-    lblEnteredBy = Named(new QLabel(kEnteredByCaption, gbxEdit), "lblEnteredBy");
-    ckbEditDel =
-        Named(new QCheckBox(QStringLiteral("&Delete Entire Entry"), gbxEdit), "ckbEditDel");
+    memEDIT = Named<QPlainTextEdit>("memEDIT", gbxEdit);
+    lblEnteredBy = Named<QLabel>("lblEnteredBy", kEnteredByCaption, gbxEdit);
+    ckbEditDel = Named<QCheckBox>("ckbEditDel", QStringLiteral("&Delete Entire Entry"), gbxEdit);
     ckbEditCompR =
-        Named(new QCheckBox(QStringLiteral("&Remove Complication(s)"), gbxEdit), "ckbEditCompR");
-    btnEditOK = Named(new QPushButton(QStringLiteral("&OK"), gbxEdit), "btnEditOK");
-    btnEditCan = Named(new QPushButton(QStringLiteral("&Cancel"), gbxEdit), "btnEditCan");
+        Named<QCheckBox>("ckbEditCompR", QStringLiteral("&Remove Complication(s)"), gbxEdit);
+    btnEditOK = Named<QPushButton>("btnEditOK", QStringLiteral("&OK"), gbxEdit);
+    btnEditCan = Named<QPushButton>("btnEditCan", QStringLiteral("&Cancel"), gbxEdit);
     connect(btnEditCan, &QPushButton::clicked, this, &TfraFlowsheet::btnEditCanClick);
     // The page files no edit.
     ckbEditDel->setEnabled(false);

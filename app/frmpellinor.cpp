@@ -16,6 +16,7 @@
 #include "kxnet.h"
 #include "mainmenu.h"
 #include "messagebox.h"
+#include "named.h"
 #include "pagescroller.h"
 #include "preferencespage.h"
 #include "recordloader.h"
@@ -74,8 +75,7 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(4, 4, 4, 4);
     pnlTop = new TfraTopPanel(FSession, central);
-    pcMain = new QTabWidget(central);
-    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain = Named<QTabWidget>("pcMain", central);
     v->addWidget(pnlTop);
     v->addWidget(pcMain, 1);
     setCentralWidget(central);

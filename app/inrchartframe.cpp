@@ -45,7 +45,7 @@ void TfraInrChart::BuildWidgets() {
     FChart->setBackgroundRoundness(0);
     FChart->setMargins(QMargins(4, 4, 4, 4));
 
-    serINR = Named(new QLineSeries, "serINR");
+    serINR = Named<QLineSeries>("serINR");
     serINR->setPen(QPen(Qt::black, 1));
     serINR->setPointsVisible(false);
     FChart->addSeries(serINR);
@@ -64,34 +64,34 @@ void TfraInrChart::BuildWidgets() {
     serINR->attachAxis(FLeftAxis);
     serINR->attachAxis(FBottomAxis);
 
-    chrtINR = Named(new TInrChartView(FChart, this), "chrtINR");
+    chrtINR = Named<TInrChartView>("chrtINR", FChart, this);
     chrtINR->setMinimumSize(360, 220);
     chrtINR->OnEnter = [this] { chrtINREnter(); };
 
-    gbxPCgoal = Named(new QGroupBox(this), "gbxPCgoal");
-    lblPCcount = Named(new QLabel(gbxPCgoal), "lblPCcount");
-    lblPCgoal = Named(new QLabel(gbxPCgoal), "lblPCgoal");
-    btnSwitch = Named(new QPushButton(QStringLiteral("&Switch"), gbxPCgoal), "btnSwitch");
+    gbxPCgoal = Named<QGroupBox>("gbxPCgoal", this);
+    lblPCcount = Named<QLabel>("lblPCcount", gbxPCgoal);
+    lblPCgoal = Named<QLabel>("lblPCgoal", gbxPCgoal);
+    btnSwitch = Named<QPushButton>("btnSwitch", QStringLiteral("&Switch"), gbxPCgoal);
     connect(btnSwitch, &QPushButton::clicked, this, &TfraInrChart::btnSwitchClick);
     auto* pcLayout = new QGridLayout(gbxPCgoal);
     pcLayout->addWidget(lblPCcount, 0, 0);
     pcLayout->addWidget(lblPCgoal, 0, 1, Qt::AlignRight);
     pcLayout->addWidget(btnSwitch, 1, 0, 1, 2, Qt::AlignLeft);
 
-    gbxTTR = Named(new QGroupBox(QStringLiteral("Time in Therapeutic Range:"), this), "gbxTTR");
+    gbxTTR = Named<QGroupBox>("gbxTTR", QStringLiteral("Time in Therapeutic Range:"), this);
     gbxTTR->setToolTip(QStringLiteral(
         "Interpolated between INR values over the last 12 months; gaps over 56 days are left out"));
-    lblTTRin = Named(new QLabel(gbxTTR), "lblTTRin");
-    lblTTRbelow = Named(new QLabel(gbxTTR), "lblTTRbelow");
-    lblTTRabove = Named(new QLabel(gbxTTR), "lblTTRabove");
-    lblTTRused = Named(new QLabel(gbxTTR), "lblTTRused");
+    lblTTRin = Named<QLabel>("lblTTRin", gbxTTR);
+    lblTTRbelow = Named<QLabel>("lblTTRbelow", gbxTTR);
+    lblTTRabove = Named<QLabel>("lblTTRabove", gbxTTR);
+    lblTTRused = Named<QLabel>("lblTTRused", gbxTTR);
     auto* ttrLayout = new QVBoxLayout(gbxTTR);
     for (QLabel* l : {lblTTRin, lblTTRbelow, lblTTRabove, lblTTRused})
         ttrLayout->addWidget(l);
 
-    gbxShowRate = Named(new QGroupBox(QStringLiteral("Show Rate:"), this), "gbxShowRate");
-    lblSRcount = Named(new QLabel(gbxShowRate), "lblSRcount");
-    lblShowRate = Named(new QLabel(gbxShowRate), "lblShowRate");
+    gbxShowRate = Named<QGroupBox>("gbxShowRate", QStringLiteral("Show Rate:"), this);
+    lblSRcount = Named<QLabel>("lblSRcount", gbxShowRate);
+    lblShowRate = Named<QLabel>("lblShowRate", gbxShowRate);
     auto* srLayout = new QHBoxLayout(gbxShowRate);
     srLayout->addWidget(lblSRcount);
     srLayout->addWidget(lblShowRate, 0, Qt::AlignRight);

@@ -12,13 +12,9 @@ template <typename T, typename... A> T* Named(const char* name, A&&... args) {
     return object;
 }
 
-// `object` named `name`.
-template <typename T> T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
-template <typename T> T* Named(T* object, const QString& name) {
+// The same with a name made at run time ("edtCT" + a day).
+template <typename T, typename... A> T* Named(const QString& name, A&&... args) {
+    T* object = new T(std::forward<A>(args)...);
     object->setObjectName(name);
     return object;
 }

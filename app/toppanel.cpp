@@ -2,6 +2,7 @@
 
 #include "kxcombobox.h"
 #include "messagebox.h"
+#include "named.h"
 #include "patientsession.h"
 #include "preferenceapply.h"
 #include "presets.h"
@@ -23,9 +24,7 @@
 namespace {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
+    return Named<QLabel>(name, text, parent);
 }
 
 QLabel* Caption(QWidget* parent, const char* name, const QString& text) {
@@ -83,8 +82,7 @@ QWidget* TfraTopPanel::BuildPatientColumn() {
             "Pt has not given permission to leave anticoag messages on answering machine. "));
     lblMSG->setWordWrap(true);
     lblMSG->setFixedWidth(lblMSG->fontMetrics().averageCharWidth() * 44);
-    sbxPMsg = new QScrollArea(column);
-    sbxPMsg->setObjectName(QStringLiteral("sbxPMsg"));
+    sbxPMsg = Named<QScrollArea>("sbxPMsg", column);
     sbxPMsg->setFrameShape(QFrame::NoFrame);
     sbxPMsg->setWidgetResizable(true);
     lblPMsg = MakeLabel(sbxPMsg, "lblPMsg", QStringLiteral("OK to leave message with _______"));
@@ -115,8 +113,7 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     cbxIndic = MakeIndicationCombo(column);
     cbxIndic->Items().Assign(DefaultIndications());
     lblINRGoal = Caption(column, "lblINRGoal", QStringLiteral("INR Goal:"));
-    cbxINRGoal = new QComboBox(column);
-    cbxINRGoal->setObjectName(QStringLiteral("cbxINRGoal"));
+    cbxINRGoal = Named<QComboBox>("cbxINRGoal", column);
     cbxINRGoal->setEditable(true);
     cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"),
                           QStringLiteral("2.5-3.5"), QStringLiteral("Other")});
@@ -148,8 +145,8 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
 }
 
 QWidget* TfraTopPanel::BuildContactGroup() {
-    gbxContactInfo = new QGroupBox(QStringLiteral("Official Contact Information"), this);
-    gbxContactInfo->setObjectName(QStringLiteral("gbxContactInfo"));
+    gbxContactInfo =
+        Named<QGroupBox>("gbxContactInfo", QStringLiteral("Official Contact Information"), this);
     auto* v = new QVBoxLayout(gbxContactInfo);
     v->setSpacing(0);
     v->setContentsMargins(6, 2, 6, 4);
@@ -167,8 +164,7 @@ QWidget* TfraTopPanel::BuildContactGroup() {
 }
 
 QWidget* TfraTopPanel::BuildInrPanel() {
-    pnlINR = new QFrame(this);
-    pnlINR->setObjectName(QStringLiteral("pnlINR"));
+    pnlINR = Named<QFrame>("pnlINR", this);
     pnlINR->setFrameShape(QFrame::Panel);
     pnlINR->setFrameShadow(QFrame::Raised);
     auto* v = new QVBoxLayout(pnlINR);

@@ -37,18 +37,18 @@ TfraUtilities::TfraUtilities(TPatientSession& session, QWidget* parent)
 }
 
 void TfraUtilities::BuildWidgets() {
-    auto* reports = Named(new QGroupBox(QStringLiteral("Clinic Reports"), this), "gbxReports");
+    auto* reports = Named<QGroupBox>("gbxReports", QStringLiteral("Clinic Reports"), this);
     auto* reportsLayout = new QVBoxLayout(reports);
     auto* hints = new QVBoxLayout;
     for (size_t i = 0; i < kLabels.size(); ++i) {
         QLabel* label =
-            Named(new QLabel(TUtilityPanels::LabelText(kLabels[i]), reports), kLabelNames[i]);
+            Named<QLabel>(kLabelNames[i], TUtilityPanels::LabelText(kLabels[i]), reports);
         label->setAttribute(Qt::WA_Hover);
         label->installEventFilter(this);
         reportsLayout->addWidget(label);
         FQueryLabels[i] = label;
 
-        auto* panel = Named(new QFrame(this), kPanelNames[i]);
+        auto* panel = Named<QFrame>(kPanelNames[i], this);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setAutoFillBackground(true);
         panel->setBackgroundRole(QPalette::ToolTipBase);
@@ -61,16 +61,15 @@ void TfraUtilities::BuildWidgets() {
     }
     reportsLayout->addStretch();
 
-    auto* unlock = Named(new QGroupBox(this), "gbxUnlock");
-    lblUnlock = Named(new QLabel(QStringLiteral("Unlock Record:"), unlock), "lblUnlock");
-    btnUnlock = Named(new QPushButton(QStringLiteral("U&nlock"), unlock), "btnUnlock");
+    auto* unlock = Named<QGroupBox>("gbxUnlock", this);
+    lblUnlock = Named<QLabel>("lblUnlock", QStringLiteral("Unlock Record:"), unlock);
+    btnUnlock = Named<QPushButton>("btnUnlock", QStringLiteral("U&nlock"), unlock);
     lblUnlock->setBuddy(btnUnlock);
     connect(btnUnlock, &QPushButton::clicked, this, &TfraUtilities::btnUnlockClick);
 
-    pnlUnlock = Named(new QFrame(unlock), "pnlUnlock");
-    lblUnlockCaption = Named(new QLabel(TRecordUnlock::Caption, pnlUnlock), "lblUnlockCaption");
-    lblUnlockHeading =
-        Named(new QLabel(TRecordUnlock::ColumnHeading, pnlUnlock), "lblUnlockHeading");
+    pnlUnlock = Named<QFrame>("pnlUnlock", unlock);
+    lblUnlockCaption = Named<QLabel>("lblUnlockCaption", TRecordUnlock::Caption, pnlUnlock);
+    lblUnlockHeading = Named<QLabel>("lblUnlockHeading", TRecordUnlock::ColumnHeading, pnlUnlock);
     cbxLocked = MakeLockedRecordsCombo(pnlUnlock);
     cbxLocked->setObjectName(QStringLiteral("cbxLocked"));
     cbxLocked->Edit()->installEventFilter(this);
@@ -81,9 +80,8 @@ void TfraUtilities::BuildWidgets() {
     cbxLocked->setMinimumHeight(cbxLocked->EditHeight() +
                                 kListRows * cbxLocked->ListBox()->fontMetrics().height());
     cbxLocked->setMinimumWidth((TRecordUnlock::SsnTabPosition + 12) * avg);
-    btnUnlockOK = Named(new QPushButton(QStringLiteral("&Unlock"), pnlUnlock), "btnUnlockOK");
-    btnUnlockCancel =
-        Named(new QPushButton(QStringLiteral("&Cancel"), pnlUnlock), "btnUnlockCancel");
+    btnUnlockOK = Named<QPushButton>("btnUnlockOK", QStringLiteral("&Unlock"), pnlUnlock);
+    btnUnlockCancel = Named<QPushButton>("btnUnlockCancel", QStringLiteral("&Cancel"), pnlUnlock);
     connect(btnUnlockOK, &QPushButton::clicked, this, &TfraUtilities::btnUnlockOKClick);
     connect(btnUnlockCancel, &QPushButton::clicked, this, &TfraUtilities::btnUnlockCancelClick);
 
