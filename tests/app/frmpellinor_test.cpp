@@ -15,6 +15,7 @@
 #include "preferencespage.h"
 #include "recordwriteback.h"
 #include "rpcbroker.h"
+#include "startupcalls.h"
 #include "testboxes.h"
 #include "testenv.h"
 #include "toppanel.h"
@@ -41,18 +42,6 @@
 #include <QUrl>
 
 namespace {
-
-const QStringList kStartupCalls{
-    QStringLiteral("KXPL PATIENT"),     QStringLiteral("KXPL1 PTCHECK"),
-    QStringLiteral("KXWU HASKEY"),      QStringLiteral("KXPL PROVIDER"),
-    QStringLiteral("KXPLSET GETCLINS"), QStringLiteral("KXPLSET GET"),
-    QStringLiteral("KXPLSET INDICS"),   QStringLiteral("KXPL HCT"),
-    QStringLiteral("KXPL INR"),         QStringLiteral("KXPL3 PTADR"),
-    QStringLiteral("KXPL3 PTFONE"),     QStringLiteral("KXPL1 ACDATA"),
-    QStringLiteral("KXPL1 LOCK"),       QStringLiteral("KXPL1 FLOWTT"),
-    QStringLiteral("KXPL1 OUTINR"),     QStringLiteral("KXPL1 PCGOAL"),
-    QStringLiteral("KXPL2 SHOWRATE"),
-};
 
 template <typename T> T* Child(QWidget& window, const char* name) {
     T* w = window.findChild<T*>(QLatin1String(name));

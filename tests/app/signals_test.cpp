@@ -26,16 +26,8 @@ private:
     TMessageBoxHandler* FPrevious;
 };
 
-class WindowSignalTest : public WindowTest, public ::testing::WithParamInterface<int> {
+class WindowSignalTest : public WindowEndingRunTest, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        SetTerminationHandler([] {});
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        SetTerminationHandler({});
-    }
     TTerminationSignals FSignals;
 };
 

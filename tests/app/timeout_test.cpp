@@ -70,17 +70,8 @@ private:
     TMessageBoxHandler* FPrevious;
 };
 
-class WindowTimeoutTest : public WindowTest {
+class WindowTimeoutTest : public WindowEndingRunTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        // The time-out asks the program to end; the suite's loop is not to be quit.
-        SetTerminationHandler([] {});
-    }
-    void TearDown() override {
-        WindowTest::TearDown();
-        SetTerminationHandler({});
-    }
     TModalScript FDialogs{[](const QString& m) { ADD_FAILURE() << m.toStdString(); }};
 };
 

@@ -29,3 +29,13 @@ TfrmPellinor& WindowTest::Open(const QString& patientSwitch, const QString& code
                     QStringLiteral("P=") + QString::number(FServer->Port()), patientSwitch});
     return *FWindow;
 }
+
+void WindowEndingRunTest::SetUp() {
+    WindowTest::SetUp();
+    SetTerminationHandler([] {});
+}
+
+void WindowEndingRunTest::TearDown() {
+    WindowTest::TearDown();
+    SetTerminationHandler({});
+}

@@ -21,3 +21,11 @@ protected:
                        const QString& codes = QStringLiteral("PLN1DEMO;PLN1DEMO!!"));
     std::unique_ptr<TfrmPellinor> FWindow;
 };
+
+// The same for endings that ask the program to end (a time-out, a signal): the request is taken
+// and the suite's loop goes on.
+class WindowEndingRunTest : public WindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

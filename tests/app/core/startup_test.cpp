@@ -14,6 +14,7 @@
 #include "rpcbroker.h"
 #include "sessionclosing.h"
 #include "startup.h"
+#include "startupcalls.h"
 #include "testboxes.h"
 #include "testenv.h"
 
@@ -21,18 +22,6 @@
 #include <memory>
 
 namespace {
-
-const QStringList kStartupCalls{
-    QStringLiteral("KXPL PATIENT"),     QStringLiteral("KXPL1 PTCHECK"),
-    QStringLiteral("KXWU HASKEY"),      QStringLiteral("KXPL PROVIDER"),
-    QStringLiteral("KXPLSET GETCLINS"), QStringLiteral("KXPLSET GET"),
-    QStringLiteral("KXPLSET INDICS"),   QStringLiteral("KXPL HCT"),
-    QStringLiteral("KXPL INR"),         QStringLiteral("KXPL3 PTADR"),
-    QStringLiteral("KXPL3 PTFONE"),     QStringLiteral("KXPL1 ACDATA"),
-    QStringLiteral("KXPL1 LOCK"),       QStringLiteral("KXPL1 FLOWTT"),
-    QStringLiteral("KXPL1 OUTINR"),     QStringLiteral("KXPL1 PCGOAL"),
-    QStringLiteral("KXPL2 SHOWRATE"),
-};
 
 class StartupTest : public TDemoServerSuite {
 protected:
