@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,19 @@ inline QStringList ClippedTexts(QWidget& page) {
         if (Shows(g) && !g->title().isEmpty())
             check(g, g->title(), g->minimumSizeHint().width(), g->width());
     return clipped;
+}
+
+// Runs `check` with the application font at 1, 1.5 and 2 times its size (the scale passed in),
+// putting the font back afterwards.
+template <typename F> void AtLargerFonts(F&& check) {
+    const QFont design = QApplication::font();
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        QFont font = design;
+        font.setPointSizeF(design.pointSizeF() * scale);
+        QApplication::setFont(font);
+        check(scale);
+    }
+    QApplication::setFont(design);
 }
 
 } // namespace TextFit

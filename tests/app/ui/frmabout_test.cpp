@@ -72,18 +72,13 @@ TEST(AboutTest, TwoOpeningsShowTheSameValues) {
 }
 
 TEST(AboutTest, EveryTextShowsWholeInLargerFonts) {
-    const QFont design = QApplication::font();
-    const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
-    for (const double scale : {1.0, 1.5, 2.0}) {
-        QFont font = design;
-        font.setPointSizeF(design.pointSizeF() * scale);
-        QApplication::setFont(font);
+    TextFit::AtLargerFonts([](double scale) {
         TfrmAboutPLN form;
         form.show();
         // A dialog border: not resizable.
         EXPECT_EQ(form.minimumSize(), form.maximumSize());
         EXPECT_EQ(TextFit::ClippedTexts(form).join(u'\n').toStdString(), "") << "font x" << scale;
-    }
+    });
 }
 
 } // namespace

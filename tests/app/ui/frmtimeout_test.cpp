@@ -93,17 +93,12 @@ TEST(TimeoutWarningTest, EscapeOrTheButtonContinues) {
 }
 
 TEST(TimeoutWarningTest, EveryTextShowsWholeInLargerFonts) {
-    const QFont design = QApplication::font();
-    const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
-    for (const double scale : {1.0, 1.5, 2.0}) {
-        QFont font = design;
-        font.setPointSizeF(design.pointSizeF() * scale);
-        QApplication::setFont(font);
+    TextFit::AtLargerFonts([](double scale) {
         TfrmTimeout form;
         ScaleFormToFont(form);
         form.show();
         EXPECT_EQ(TextFit::ClippedTexts(form).join(u'\n').toStdString(), "") << "font x" << scale;
-    }
+    });
 }
 
 } // namespace
