@@ -7,9 +7,8 @@
 // strength and caption, and, for a continued entry, its visit code. The record's fee basis and
 // its expiration fill the outside-lab page.
 //
-// Only the fields the hand-over fills are here; accepting an outside lab, the new-entry panel,
-// changing the schedule and the complications come with the visit entry. User-interface thread
-// only; the session outlives the page.
+// The page shows what the hand-over fills; it does not accept an outside lab, change the schedule
+// or record a complication. User-interface thread only; the session outlives the page.
 
 #include "scheduledisplay.h"
 

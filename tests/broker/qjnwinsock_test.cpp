@@ -8,6 +8,7 @@
 #include "scriptedpeer.h"
 #include "scriptedwaitui.h"
 #include "socketio.h"
+#include "thrown.h"
 #include "wirecodec.h"
 
 #include <algorithm>
@@ -41,13 +42,8 @@ protected:
                               &security);
     }
     EBrokerError FailingCall(const QString& name, int limit = 30) {
-        try {
-            CallNamed(name, limit);
-        } catch (const EBrokerError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no error for " << name.toStdString();
-        return EBrokerError({}, {}, -1, {});
+        return Thrown<EBrokerError>([&] { CallNamed(name, limit); }, "the call returned")
+            .value_or(EBrokerError({}, {}, -1, {}));
     }
 
     TScriptedPeer FPeer;
@@ -170,12 +166,13 @@ TEST_F(WinsockTest, PeerClosingMidResponseIsConnectionLost) {
         const auto s = w.NetworkConnect(false, kLocal, 30, peer.Port());
         TParams params;
         QString app, sec;
-        try {
-            w.tCall(s, QStringLiteral("CUT"), QStringLiteral("0"), params, 30, &app, &sec);
-            ADD_FAILURE() << "no error";
-        } catch (const EBrokerError& e) {
-            EXPECT_EQ(e.Action, QStringLiteral("connection lost"));
-            EXPECT_EQ(e.Code, 0);
+        if (const auto e = Thrown<EBrokerError>(
+                [&] {
+                    w.tCall(s, QStringLiteral("CUT"), QStringLiteral("0"), params, 30, &app, &sec);
+                },
+                "no error")) {
+            EXPECT_EQ(e->Action, QStringLiteral("connection lost"));
+            EXPECT_EQ(e->Code, 0);
         }
         w.NetworkDisconnect(s);
     }
@@ -337,12 +334,11 @@ TEST_F(WinsockTest, FailureAfterATimeOutKeepsItsOwnCode) {
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     TQJNWinsock other;
-    try {
-        other.NetworkConnect(false, kLocal, 30, ntohs(addr.sin_port));
-        ADD_FAILURE() << "connected to a closed port";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Action, QStringLiteral("WSAConnectByName"));
-        EXPECT_EQ(e.Code, 10061);
+    if (const auto e = Thrown<EBrokerError>(
+            [&] { other.NetworkConnect(false, kLocal, 30, ntohs(addr.sin_port)); },
+            "connected to a closed port")) {
+        EXPECT_EQ(e->Action, QStringLiteral("WSAConnectByName"));
+        EXPECT_EQ(e->Code, 10061);
     }
     ::close(fd);
 }
@@ -356,12 +352,11 @@ TEST(WinsockConnectTest, ConnectionLostAnswerLeavesAnInvalidHandle) {
     EXPECT_FALSE(w.IsConnected);
     TParams params;
     QString app, sec;
-    try {
-        w.tCall(s, QStringLiteral("P"), QStringLiteral("0"), params, 30, &app, &sec);
-        ADD_FAILURE() << "call on a closed connection";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Action, QStringLiteral("send"));
-        EXPECT_EQ(e.Code, 10009);
+    if (const auto e = Thrown<EBrokerError>(
+            [&] { w.tCall(s, QStringLiteral("P"), QStringLiteral("0"), params, 30, &app, &sec); },
+            "call on a closed connection")) {
+        EXPECT_EQ(e->Action, QStringLiteral("send"));
+        EXPECT_EQ(e->Code, 10009);
     }
 }
 
@@ -378,13 +373,9 @@ TEST(WinsockConnectTest, NoDescriptorLeftFailsAtTheSocketStep) {
     rlimit tight = saved;
     tight.rlim_cur = rlim_t(lowestFree);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    std::optional<EBrokerError> error;
     TQJNWinsock w;
-    try {
-        w.NetworkConnect(false, kLocal, 30, ClosedPort());
-    } catch (const EBrokerError& e) {
-        error = e;
-    }
+    const auto error = Thrown<EBrokerError>(
+        [&] { w.NetworkConnect(false, kLocal, 30, ClosedPort()); }, "connected");
     ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Action, QStringLiteral("socket"));
@@ -396,12 +387,10 @@ TEST(WinsockConnectTest, UnexpectedAnswerIsAServerError) {
     TScriptedPeer peer;
     peer.On(QStringLiteral("TCPConnect"), TPeerReply::Data(QStringLiteral("reject")));
     TQJNWinsock w;
-    try {
-        w.NetworkConnect(false, kLocal, 30, peer.Port());
-        ADD_FAILURE() << "connected";
-    } catch (const EBrokerError& e) {
-        EXPECT_EQ(e.Action, QStringLiteral("NetCall"));
-        EXPECT_EQ(e.Code, 20002);
+    if (const auto e = Thrown<EBrokerError>(
+            [&] { w.NetworkConnect(false, kLocal, 30, peer.Port()); }, "connected")) {
+        EXPECT_EQ(e->Action, QStringLiteral("NetCall"));
+        EXPECT_EQ(e->Code, 20002);
     }
     EXPECT_FALSE(w.IsConnected);
 }

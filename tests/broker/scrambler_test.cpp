@@ -4,6 +4,7 @@
 #include "qtprint.h"
 #include "registry.h"
 #include "scrambler.h"
+#include "thrown.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -128,12 +129,10 @@ TEST(ScrambleTableTest, UnreadableSettingIsReportedNotFatal) {
     const QString missing = dir.filePath(QStringLiteral("no-table.txt"));
     WriteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker,
                        QStringLiteral("ScrambleTable"), missing);
-    QString message;
-    try {
-        LoadScrambleTableFromSettings();
-    } catch (const Exception& e) {
-        message = e.Message();
-    }
+    const QString message =
+        Thrown<Exception>([] { LoadScrambleTableFromSettings(); }, "the missing table was loaded")
+            .value_or(Exception(QString()))
+            .Message();
     DeleteRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::Broker,
                         QStringLiteral("ScrambleTable"));
     EXPECT_TRUE(message.startsWith(

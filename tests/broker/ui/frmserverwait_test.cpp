@@ -7,6 +7,7 @@
 #include "frmserverwait.h"
 #include "haldenserverprocess.h"
 #include "rpcbroker.h"
+#include "thrown.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -127,13 +128,8 @@ TEST(ServerWaitBoxTest, CancelEndsAHungCallAsATimeOut) {
     broker.RemoteProcedure = QStringLiteral("KXPL1 FLOWTT");
     broker.Param[0].PType = TParamType::literal;
     broker.Param[0].Value = QStringLiteral("1001");
-    std::optional<EBrokerError> raised;
     const auto started = std::chrono::steady_clock::now();
-    try {
-        broker.Call();
-    } catch (const EBrokerError& e) {
-        raised = e;
-    }
+    const auto raised = Thrown<EBrokerError>([&] { broker.Call(); }, "the call returned");
     const auto took = std::chrono::steady_clock::now() - started;
     SetBrokerUi(nullptr);
 
