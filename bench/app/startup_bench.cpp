@@ -193,8 +193,9 @@ public:
         qsizetype calls = 0;
         for (const QJsonObject& o : lines) {
             const QString name = o.value(u"procedure").toString();
+            // Sign-on, keep-alive and the goodbye are not the start-up's calls.
             if (o.value(u"session").toInt() != session || name.startsWith(u"ZKS ") ||
-                name.startsWith(u"QJN "))
+                name.startsWith(u"QJN ") || name == u"#BYE#")
                 continue;
             const qint64 spent = o.value(u"micros").toInteger(-1);
             if (spent < 0) return std::nullopt;
