@@ -72,12 +72,10 @@ TfrmSignonConfig::TfrmSignonConfig(TSignonWindow* signon, QWidget* parent)
     intro->addStretch();
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
-    btnOK->setDefault(true);
-    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole,
-                               "btnCancel");
-    btnHelp =
-        AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    const TOkCancelHelp standard = AddOkCancelHelp(*buttons);
+    btnOK = standard.OK;
+    btnCancel = standard.Cancel;
+    btnHelp = standard.Help;
     btnDefaults = AddNamedButton(*buttons, QStringLiteral("&Defaults"), QDialogButtonBox::ResetRole,
                                  "btnDefaults");
     connect(btnOK, &QPushButton::clicked, this, &TfrmSignonConfig::btnOKClick);

@@ -33,12 +33,10 @@ TSelDivForm::TSelDivForm(const QStringList& lines, int preselected, QWidget* par
     label->setBuddy(DivListBox);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOK = AddNamedButton(*buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
-    btnOK->setDefault(true);
-    btnCancel = AddNamedButton(*buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole,
-                               "btnCancel");
-    btnHelp =
-        AddNamedButton(*buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    const TOkCancelHelp standard = AddOkCancelHelp(*buttons);
+    btnOK = standard.OK;
+    btnCancel = standard.Cancel;
+    btnHelp = standard.Help;
     connect(btnOK, &QPushButton::clicked, this, &TSelDivForm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, &TSelDivForm::btnHelpClick);

@@ -107,3 +107,13 @@ QPushButton* AddNamedButton(QDialogButtonBox& box, const QString& text,
     button->setObjectName(QLatin1String(name));
     return button;
 }
+
+TOkCancelHelp AddOkCancelHelp(QDialogButtonBox& box) {
+    TOkCancelHelp b;
+    b.OK = AddNamedButton(box, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "btnOK");
+    b.OK->setDefault(true);
+    b.Cancel =
+        AddNamedButton(box, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "btnCancel");
+    b.Help = AddNamedButton(box, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "btnHelp");
+    return b;
+}

@@ -16,6 +16,13 @@ class QLineEdit;
 QPushButton* AddNamedButton(QDialogButtonBox& box, const QString& text,
                             QDialogButtonBox::ButtonRole role, const char* name);
 
+// "OK" (the default), "Cancel" and "&Help", named btnOK, btnCancel and btnHelp, as the sign-on
+// dialogs offer them.
+struct TOkCancelHelp {
+    QPushButton *OK, *Cancel, *Help;
+};
+TOkCancelHelp AddOkCancelHelp(QDialogButtonBox& box);
+
 // Upper-cases what is typed and echoes "*".
 void ConfigureCodeEdit(QLineEdit& edit);
 // Empties a code box (its undo history too).
