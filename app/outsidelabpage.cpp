@@ -1,0 +1,125 @@
+#include "outsidelabpage.h"
+
+#include "datepicker.h"
+#include "datetext.h"
+#include "named.h"
+#include "patientsession.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kLocationLength = 30;
+constexpr int kLabValueLength = 6;
+
+} // namespace
+
+TfraOutsideLab::TfraOutsideLab(TPatientSession& session, QWidget* parent)
+    : QWidget(parent)
+    , FSession(session) {
+    setObjectName(QStringLiteral("tsOLD"));
+    QWidget* ts = this;
+    edtNewInr = Named<QLineEdit>("edtNewInr", ts);
+    edtNewInr->setMaxLength(kLabValueLength);
+    edtNewHCT = Named<QLineEdit>("edtNewHCT", ts);
+    edtNewHCT->setMaxLength(kLabValueLength);
+    dtpINR = Named<QDateEdit>("dtpINR", ts);
+    dtpINR->setCalendarPopup(true);
+    UseWindowDateFormat(*dtpINR);
+    edtLoc = Named<QLineEdit>("edtLoc", ts);
+    edtLoc->setMaxLength(kLocationLength);
+    edtLPhone = Named<QLineEdit>("edtLPhone", ts);
+    edtLFax = Named<QLineEdit>("edtLFax", ts);
+    // Room for a location of the full length in capitals, as labs are usually written.
+    const QString widest = QStringLiteral("NORTHFIELD MEDICAL LABORATORY ");
+    const int width = edtLoc->fontMetrics().horizontalAdvance(widest.left(kLocationLength)) + 12;
+    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax})
+        e->setMinimumWidth(width);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&INR:"), edtNewInr);
+    lblNewHCT = Named<QLabel>("lblNewHCT", QStringLiteral("&HCT:"), ts);
+    lblNewHCT->setBuddy(edtNewHCT);
+    form->addRow(lblNewHCT, edtNewHCT);
+    form->addRow(QStringLiteral("&Date Drawn:"), dtpINR);
+    form->addRow(QStringLiteral("Lab &Location:"), edtLoc);
+    form->addRow(QStringLiteral("Lab &Phone:"), edtLPhone);
+    form->addRow(QStringLiteral("Lab &Fax:"), edtLFax);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto* layout = new QVBoxLayout(ts);
+    layout->addLayout(form);
+    layout->addWidget(BuildFeeBasisGroup(), 0, Qt::AlignLeft);
+    layout->addStretch();
+    updateWidgets();
+}
+
+QWidget* TfraOutsideLab::BuildFeeBasisGroup() {
+    auto* group = Named<QGroupBox>("gbxFee", QStringLiteral("Fee Basis"), this);
+    rbFeeNo = Named<QRadioButton>("rbFeeNo", QStringLiteral("&Not fee basis"), group);
+    rbFeePrim = Named<QRadioButton>("rbFeePrim", QStringLiteral("P&rimary"), group);
+    rbFeeSec = Named<QRadioButton>("rbFeeSec", QStringLiteral("&Secondary"), group);
+    rbFeeNo->setChecked(true);
+    lblExp = Named<QLabel>("lblExp", QStringLiteral("E&xpiration Date:"), group);
+    dtpExp = Named<QDateEdit>("dtpExp", group);
+    dtpExp->setCalendarPopup(true);
+    UseWindowDateFormat(*dtpExp);
+    dtpExp->setDate(QDate::currentDate());
+    lblExp->setBuddy(dtpExp);
+    auto* row = new QHBoxLayout(group);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbFeeNo, rbFeePrim, rbFeeSec})
+        row->addWidget(w);
+    row->addSpacing(16);
+    row->addWidget(lblExp);
+    row->addWidget(dtpExp);
+    for (QRadioButton* rb : {rbFeeNo, rbFeePrim, rbFeeSec})
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) updateWidgets();
+        });
+    return group;
+}
+
+void TfraOutsideLab::LoadFromSession() {
+    const TFlowsheetHandOver& h = FSession.HandOver;
+    edtLPhone->setText(h.LabPhone);
+    edtLFax->setText(h.LabFax);
+    edtLoc->setText(h.OutsideLocation);
+    for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax})
+        e->setCursorPosition(0);
+    const QDate noteDate = ReadDateText(FSession.NoteDate);
+    dtpINR->setDate(noteDate.isValid() ? noteDate : QDate::currentDate());
+    ShowFeeBasis(FSession.Record.FeeBasis, ReadDateText(FSession.Record.FeeExpiration));
+}
+
+void TfraOutsideLab::ShowFeeBasis(int feeBasis, const QDate& expiration) {
+    QRadioButton* chosen = feeBasis == 1 ? rbFeePrim : feeBasis == 2 ? rbFeeSec : rbFeeNo;
+    chosen->setChecked(true);
+    if (expiration.isValid()) dtpExp->setDate(expiration);
+    updateWidgets();
+}
+
+int TfraOutsideLab::FeeBasis() const {
+    return rbFeePrim->isChecked() ? 1 : rbFeeSec->isChecked() ? 2 : 0;
+}
+
+QDate TfraOutsideLab::FeeExpiration() const {
+    return FeeBasis() != 0 ? dtpExp->date() : QDate();
+}
+
+QString TfraOutsideLab::Location() const {
+    return edtLoc->text();
+}
+
+void TfraOutsideLab::updateWidgets() {
+    // The expiration belongs to a fee basis.
+    const bool fee = FeeBasis() != 0;
+    lblExp->setVisible(fee);
+    dtpExp->setVisible(fee);
+    lblNewHCT->setText(FSession.Labs.HgbShown ? QStringLiteral("&Hgb:") : QStringLiteral("&HCT:"));
+}
