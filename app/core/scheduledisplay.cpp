@@ -1,6 +1,7 @@
 #include "scheduledisplay.h"
 
 #include <QLocale>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -19,8 +20,9 @@ QString NumberText(double value, int decimals) {
 int TScheduleDisplay::WeekTotalDecimals(double total) {
     const QString two = QString::number(total, 'f', 2);
     const int f = two.mid(two.indexOf(u'.') + 1, 2).toInt();
+    // A second decimal other than 0 is shown: one decimal would show 17.05 as 17.1.
     if (f == 0) return 0;
-    if (f < 10 || f % 10 == 0) return 1;
+    if (f % 10 == 0) return 1;
     return 2;
 }
 
@@ -47,7 +49,8 @@ QString TScheduleDisplay::DayFieldText(const QString& text) {
 float TScheduleDisplay::DayValue(const QString& text) {
     bool ok = false;
     const double value = QLocale().toDouble(text, &ok);
-    return ok && std::isfinite(value) ? float(value) : 0.0f;
+    // Beyond single precision's range the conversion is undefined; such a text is no dose.
+    return ok && std::isfinite(value) && std::fabs(value) <= FLT_MAX ? float(value) : 0.0f;
 }
 
 TScheduleFields TScheduleDisplay::Start(const TScheduleStart& start) {

@@ -31,7 +31,8 @@ public:
     // becomes the strength and the tablets follow it.
     static void FollowClinicStrength(TScheduleFields& fields, double defaultPillStrength);
 
-    // 0, 1 or 2: the decimals a weekly total shows with (35 -> 0, 17.5 -> 1, 17.25 -> 2).
+    // 0, 1 or 2: the decimals a weekly total shows with (35 -> 0, 17.5 -> 1, 17.25 -> 2,
+    // 17.05 -> 2).
     static int WeekTotalDecimals(double total);
     // The total in number format (group separators) with WeekTotalDecimals decimals.
     static QString WeekTotalText(double total);

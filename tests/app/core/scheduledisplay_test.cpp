@@ -13,7 +13,7 @@ TEST(ScheduleDisplayTest, WeeklyTotalsShowTheirDecimals) {
         QString Text;
     } cases[] = {
         {35.0, 0, QStringLiteral("35")},     {17.5, 1, QStringLiteral("17.5")},
-        {17.25, 2, QStringLiteral("17.25")}, {17.05, 1, QStringLiteral("17.1")},
+        {17.25, 2, QStringLiteral("17.25")}, {17.05, 2, QStringLiteral("17.05")},
         {0, 0, QStringLiteral("0")},         {1234.5, 1, QStringLiteral("1,234.5")},
     };
     for (const Case& c : cases) {
