@@ -75,6 +75,10 @@ float TfraEnterInfo::PrevPillStrength() const {
     return fraNewEntry->PrevPillStrength();
 }
 
+bool TfraEnterInfo::DailyDosingOpen() const {
+    return fraNewEntry->DailyDosingOpen();
+}
+
 void TfraEnterInfo::ShowHandOverPage() {
     ShowPage(FSession.HandOver.ShowOutsideLabPage ? TPage::OutsideLab : TPage::NewEntry);
 }

@@ -39,6 +39,8 @@ public:
     int VisitCode() const { return FVisitCode; }
     float PillStrength() const;
     float PrevPillStrength() const;
+    // The weekly schedule is being changed ("&OK" or "&Cancel" still to come).
+    bool DailyDosingOpen() const;
 
     TfraOutsideLab* fraOutsideLab;
     TfraNewEntry* fraNewEntry;

@@ -304,8 +304,7 @@ void TfrmPellinor::pcMainChange() {
     ReturnToNormalStyle();
     const QScopedValueRollback guard(FChangingPage, true);
     if (previous == tsFlow && pcMain->currentWidget() != tsFlow) {
-        // The schedule is shown, not changed, on Enter Information: no dosing change is open.
-        if (!fraFlowsheet->PageLeaving(false)) {
+        if (!fraFlowsheet->PageLeaving(fraEnterInfo->DailyDosingOpen())) {
             pcMain->setCurrentWidget(tsFlow);
             FPrevPage = tsFlow;
             return;

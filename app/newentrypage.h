@@ -1,21 +1,12 @@
 #pragma once
-// TfraNewEntry: "New Flow Sheet Entry" (`tsNewFSEntry`) of the Enter Information page: the daily
-// dosing group `gbxDailyDosing` (tablets `edtCT…` and milligrams `edtCM…` for Sunday to Saturday,
-// the week's totals `edtTotT`, `edtTotM`), the pill strength `cboPS` and "Record total weekly
-// dose" `ckbTWD`. After start-up it shows the schedule the last flowsheet entry hands over (or a
-// new patient's suggested one) with its strength and caption; the figures are shown, not edited.
-// User-interface thread only; the session outlives the page.
+// TfraNewEntry: "New Flow Sheet Entry" (`tsNewFSEntry`) of the Enter Information page: the weekly
+// dosing schedule (TfraDailyDosing) the last flowsheet entry hands over, or a new patient's
+// suggested one. User-interface thread only; the session outlives the page.
 
-#include "scheduledisplay.h"
+#include "dailydosing.h"
 
 #include <QWidget>
-#include <array>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class TKXComboBox;
 class TPatientSession;
 
 class TfraNewEntry : public QWidget {
@@ -26,23 +17,12 @@ public:
     void LoadFromSession();
     // A new patient's schedule follows the new clinic's default strength.
     void ClinicChanged();
-    float PillStrength() const { return FSchedule.PillStrength; }
-    float PrevPillStrength() const { return FSchedule.PrevPillStrength; }
+    float PillStrength() const { return fraDailyDosing->Schedule().PillStrength(); }
+    float PrevPillStrength() const { return fraDailyDosing->Schedule().PrevPillStrength(); }
+    bool DailyDosingOpen() const { return fraDailyDosing->Editing(); }
 
-    QGroupBox* gbxDailyDosing;
-    std::array<QLineEdit*, 7> edtCT{};
-    std::array<QLineEdit*, 7> edtCM{};
-    QLineEdit* edtTotT;
-    QLineEdit* edtTotM;
-    QLabel* lblPS;
-    TKXComboBox* cboPS;
-    QCheckBox* ckbTWD;
+    TfraDailyDosing* fraDailyDosing;
 
 private:
-    void ShowSchedule();
-    void updateWidgets();
-
     TPatientSession& FSession;
-    TScheduleFields FSchedule;
-    bool FStrengthMarked = false;
 };

@@ -201,3 +201,30 @@ std::optional<TDosingWarning> TDosingSchedule::LeaveStrength(const QString& text
     MgToTablets();
     return std::nullopt;
 }
+
+void TDosingSchedule::Cancel(const TScheduleStart& start, float defaultPillStrength,
+                             bool newPatient) {
+    const float inForce = FFields.PillStrength, previous = FFields.PrevPillStrength;
+    const bool ready = FReady, tabCutWarn = FTabCutWarn, dosageWarn = FDosageWarn;
+    *this = TDosingSchedule(TScheduleDisplay::Start(start));
+    FTabCutWarn = tabCutWarn;
+    FDosageWarn = dosageWarn;
+    float strength = defaultPillStrength;
+    if (!newPatient) {
+        if (previous == -1.0f)
+            strength = defaultPillStrength;
+        else if (previous > 0)
+            strength = previous;
+        else
+            strength = inForce;
+    }
+    FFields.PillStrength = strength;
+    FFields.PrevPillStrength = previous;
+    FFields.StrengthText = TScheduleDisplay::PlainText(double(strength));
+    // The restored values are the visit's own: they are not warned about again.
+    if (start.FromLastEntry)
+        MgToTablets();
+    else
+        TabletsToMg();
+    FReady = ready;
+}

@@ -81,6 +81,12 @@ public:
     // that reads as 1 mg or more becomes the strength with the tablets following it.
     std::optional<TDosingWarning> LeaveStrength(const QString& text, bool newPatient);
 
+    // Cancelling a change: the schedule the visit started from comes back. An existing patient
+    // keeps the strength the cancel rule gives (the clinic's default when the previous strength
+    // is -1, the previous one when above zero, else the one in force), a new patient gets the
+    // clinic's default; the other side follows. The warnings' state stays.
+    void Cancel(const TScheduleStart& start, float defaultPillStrength, bool newPatient);
+
     // The weekly totals as the two read-only fields show them.
     QString WeekTabletsText() const { return FFields.WeekTabletsText; }
     QString WeekMgText() const { return FFields.WeekMgText; }
