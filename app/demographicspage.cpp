@@ -188,3 +188,8 @@ void TfraDemographics::mousePressEvent(QMouseEvent* event) {
     emit PagePressed();
     QWidget::mousePressEvent(event);
 }
+
+void TfraDemographics::ShowLastHct(const QString& value, const QString& date) {
+    lblHCT->setText(value);
+    lblHCTdate->setText(date);
+}

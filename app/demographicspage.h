@@ -28,6 +28,8 @@ public:
     void ShowNewPatientInstructions();
     // Flips the reminder button, the chart and its figures and the last HCT group.
     void ToggleDemVisible();
+    // An outside lab's HCT that replaces the recorded one.
+    void ShowLastHct(const QString& value, const QString& date);
 
     QPushButton* btnRemind = nullptr;
     QWidget* pnlRemind = nullptr;

@@ -1,5 +1,6 @@
 #include "enterinfopage.h"
 
+#include "messagebox.h"
 #include "named.h"
 #include "newentrypage.h"
 #include "outsidelabpage.h"
@@ -40,18 +41,30 @@ TfraEnterInfo::TfraEnterInfo(TPatientSession& session, QWidget* parent)
     pcInfo->setTabVisible(pcInfo->indexOf(tsHidden), false);
     pcInfo->setCurrentWidget(tsNewFSEntry);
     connect(pcInfo, &QTabWidget::currentChanged, this, &TfraEnterInfo::InfoPageChanged);
+    // Coming to the new entry shows its summary as it stands.
+    connect(pcInfo, &QTabWidget::currentChanged, this, [this] {
+        if (pcInfo->currentWidget() == tsNewFSEntry) Update();
+    });
+    connect(fraOutsideLab, &TfraOutsideLab::OkPressed, this, &TfraEnterInfo::btnINRCloseClick);
+    connect(fraOutsideLab, &TfraOutsideLab::CancelPressed, this, &TfraEnterInfo::btnCancelClick);
+    connect(fraOutsideLab, &TfraOutsideLab::HistoricalYesPressed, this,
+            &TfraEnterInfo::btnYHxClick);
+    connect(fraOutsideLab, &TfraOutsideLab::HistoricalNoPressed, this, &TfraEnterInfo::btnNHxClick);
+    connect(fraNewEntry, &TfraNewEntry::UpdatePressed, this, &TfraEnterInfo::Update);
+    connect(fraNewEntry, &TfraNewEntry::OkPressed, this, &TfraEnterInfo::btnCloseClick);
+    connect(fraNewEntry, &TfraNewEntry::CancelPressed, this, &TfraEnterInfo::btnCanEntClick);
+    connect(fraNewEntry, &TfraNewEntry::ClearInrPressed, this, &TfraEnterInfo::btnNoINRClick);
+    connect(fraNewEntry, &TfraNewEntry::MissedApptPressed, this,
+            &TfraEnterInfo::btnMissedApptClick);
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(pcInfo);
 }
 
 void TfraEnterInfo::LoadFromSession() {
+    FSession.StartEntry();
     fraOutsideLab->LoadFromSession();
     fraNewEntry->LoadFromSession();
-    const TFlowsheetHandOver& h = FSession.HandOver;
-    bool ok = false;
-    const int code = h.ContinuedVisitCode.toInt(&ok);
-    FVisitCode = h.ContinuedEntryIndex >= 0 && ok && code >= 0 && code <= 3 ? code : 0;
     ShowHandOverPage();
 }
 
@@ -94,7 +107,141 @@ void TfraEnterInfo::ShowPage(TPage page) {
     case TPage::Complications:
         pcInfo->setCurrentWidget(tsComplications);
         break;
+    case TPage::Complete:
+        pcInfo->setCurrentWidget(tsHidden);
+        break;
     }
+}
+
+int TfraEnterInfo::VisitCode() const {
+    return FSession.Entry.VisitCode;
+}
+
+void TfraEnterInfo::ShowEntryPage(TEntryPage page) {
+    switch (page) {
+    case TEntryPage::Unchanged:
+        break;
+    case TEntryPage::OutsideLab:
+        ShowPage(TPage::OutsideLab);
+        break;
+    case TEntryPage::NewEntry:
+        // "Update" runs even when the page is in front already.
+        Update();
+        ShowPage(TPage::NewEntry);
+        break;
+    case TEntryPage::Complete:
+        ShowPage(TPage::Complete);
+        break;
+    }
+}
+
+void TfraEnterInfo::ShowShownInr() {
+    emit ShownInrChanged(FSession.Entry.ShownInr, FSession.Entry.ShownInrDate);
+}
+
+void TfraEnterInfo::ColorInrPanel() {
+    emit PanelColourChanged(FSession.Entry.PanelColour(FSession.Record.Goal));
+}
+
+void TfraEnterInfo::Update() {
+    fraNewEntry->ShowSummary(FSession.Entry.Summary(fraNewEntry->WeekMgText()));
+}
+
+void TfraEnterInfo::btnINRCloseClick() {
+    TVisitEntry& entry = FSession.Entry;
+    const TOutsideLabInput lab = fraOutsideLab->Input();
+    const TOutsideLabAcceptance a =
+        entry.AcceptOutsideLab(lab, FSession.Labs.HctDate, QDate::currentDate());
+    if (a.Stop.IsSet()) {
+        TopMessageBox(a.Stop.Text, a.Stop.Caption, MsgBox::IconWarning | MsgBox::Ok);
+        return;
+    }
+    if (a.HistoricalQuestion) fraOutsideLab->ShowHistoricalQuestion(true);
+    if (a.InrShown) ShowShownInr();
+    if (a.ClearInrOrder) emit InrOrderCleared();
+    if (a.AskNewerHct) {
+        if (TopMessageBox(VisitEntryText::NewerHct, VisitEntryText::NewerHctCaption,
+                          MsgBox::IconQuestion | MsgBox::YesNo) != MsgBox::IdYes) {
+            fraOutsideLab->ClearNewHct();
+            return;
+        }
+        const QString date = TVisitEntry::DateText(lab.DateDrawn);
+        FSession.Labs.HctValue = lab.NewHct;
+        FSession.Labs.HctDate = date;
+        emit LastHctReplaced(lab.NewHct, date);
+    }
+    if (a.HistoricalQuestion)
+        fraOutsideLab->FocusHistoricalYes();
+    else
+        ShowEntryPage(entry.PageAfterAcceptance(false));
+    ColorInrPanel();
+}
+
+void TfraEnterInfo::btnYHxClick() {
+    TVisitEntry& entry = FSession.Entry;
+    if (TopMessageBox(VisitEntryText::PastInr, VisitEntryText::PastInrCaption,
+                      MsgBox::IconInformation | MsgBox::OkCancel) == MsgBox::IdOk) {
+        entry.AcceptHistorical(fraOutsideLab->Input());
+        emit HistoricalEntryChanged(true);
+        emit InrCaptionChanged(VisitEntryText::OldInrCaption);
+        ShowShownInr();
+        fraOutsideLab->ShowHistoricalQuestion(false);
+        ShowEntryPage(TEntryPage::NewEntry);
+        return;
+    }
+    fraOutsideLab->FocusDateDrawn();
+    fraOutsideLab->ClearNewInr();
+    entry.DeclineHistorical();
+    emit HistoricalEntryChanged(false);
+    fraOutsideLab->ShowHistoricalQuestion(false);
+}
+
+void TfraEnterInfo::btnNHxClick() {
+    CancelOutsideLab();
+    FSession.Entry.DeclineHistorical();
+    emit HistoricalEntryChanged(false);
+    fraOutsideLab->ShowHistoricalQuestion(false);
+}
+
+void TfraEnterInfo::btnCancelClick() {
+    CancelOutsideLab();
+}
+
+void TfraEnterInfo::CancelOutsideLab() {
+    if (FSession.Entry.CancelNeedsQuestion() &&
+        TopMessageBox(VisitEntryText::CancelOutside, VisitEntryText::CancelOutsideCaption,
+                      MsgBox::IconQuestion | MsgBox::YesNo) != MsgBox::IdYes)
+        return;
+    fraOutsideLab->ClearLab();
+    ShowPage(TPage::Complete);
+}
+
+void TfraEnterInfo::btnCloseClick() {
+    QStringList comments = fraNewEntry->Comments();
+    const TEntryPage page = FSession.Entry.AcceptEntry(comments, fraOutsideLab->Location());
+    fraNewEntry->SetComments(comments);
+    ShowEntryPage(page);
+}
+
+void TfraEnterInfo::btnCanEntClick() {
+    fraNewEntry->ClearNotes();
+    FSession.Entry.CancelEntry();
+}
+
+void TfraEnterInfo::btnNoINRClick() {
+    FSession.Entry.ToggleClearInr();
+    fraNewEntry->ShowClearCaption(FSession.Entry.ClearButtonCaption());
+    ShowShownInr();
+    Update();
+}
+
+void TfraEnterInfo::btnMissedApptClick() {
+    FSession.Entry.MissedAppointment();
+    fraNewEntry->ShowClearCaption(FSession.Entry.ClearButtonCaption());
+    ShowShownInr();
+    Update();
+    TopMessageBox(VisitEntryText::MissedFlag, VisitEntryText::MissedFlagCaption,
+                  MsgBox::IconInformation | MsgBox::Ok);
 }
 
 QString TfraEnterInfo::OutsideLabLocation() const {

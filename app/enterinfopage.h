@@ -3,8 +3,15 @@
 // Data" (`tsOLD`, TfraOutsideLab), "New Flow Sheet Entry" (`tsNewFSEntry`, TfraNewEntry),
 // "Complications" (`tsComplications`) and the hidden `tsHidden` with its closing text. After
 // start-up its pages show what the last flowsheet entry hands over, the outside-lab page in front
-// for an outside lab, and a continued entry keeps its visit code. User-interface thread only; the
-// session outlives the page.
+// for an outside lab, and a continued entry keeps its visit code.
+//
+// The page runs the outside lab's and the new-entry panel's buttons: the session's TVisitEntry
+// decides, this page shows its boxes and pages, and what belongs to other parts of the window
+// (the last-INR panel, the lab order, the encounter group, the last HCT) is reported by signals.
+// User-interface thread only; the session outlives the page.
+
+#include "inrpanelcolour.h"
+#include "visitentry.h"
 
 #include <QDate>
 #include <QWidget>
@@ -29,14 +36,14 @@ public:
     // Brings "Enter Outside Lab Data" to the front when the last entry was drawn at an outside
     // lab, else "New Flow Sheet Entry".
     void ShowHandOverPage();
-    enum class TPage { OutsideLab, NewEntry, Complications };
+    enum class TPage { OutsideLab, NewEntry, Complications, Complete };
     void ShowPage(TPage page);
     // The outside lab's location as the page shows it.
     QString OutsideLabLocation() const;
 
     QTabWidget* PageSet() const { return pcInfo; }
     // 3 missed appointment; 0, 1, 2 are set at filing. A continued entry keeps its own.
-    int VisitCode() const { return FVisitCode; }
+    int VisitCode() const;
     float PillStrength() const;
     float PrevPillStrength() const;
     // The weekly schedule is being changed ("&OK" or "&Cancel" still to come).
@@ -45,13 +52,39 @@ public:
     TfraOutsideLab* fraOutsideLab;
     TfraNewEntry* fraNewEntry;
 
+    // The new-entry panel's "&Update": the summary shows the entry as it stands.
+    void Update();
+    // The outside lab's buttons.
+    void btnINRCloseClick();
+    void btnCancelClick();
+    void btnYHxClick();
+    void btnNHxClick();
+    // The new-entry panel's buttons.
+    void btnCloseClick();
+    void btnCanEntClick();
+    void btnNoINRClick();
+    void btnMissedApptClick();
+
 signals:
     // `pcInfo` changed to another page (the window runs the page's commands).
     void InfoPageChanged(int index);
+    // The INR of the visit and its date changed (the last-INR panel shows them).
+    void ShownInrChanged(const QString& value, const QString& date);
+    void InrCaptionChanged(const QString& caption);
+    void PanelColourChanged(TInrPanelColour colour);
+    // An outside lab became the visit's INR: no local INR draw.
+    void InrOrderCleared();
+    void HistoricalEntryChanged(bool historical);
+    // The outside lab's HCT replaces the recorded one.
+    void LastHctReplaced(const QString& value, const QString& date);
 
 private:
+    void ShowEntryPage(TEntryPage page);
+    void ShowShownInr();
+    void CancelOutsideLab();
+    void ColorInrPanel();
+
     TPatientSession& FSession;
-    int FVisitCode = 0;
 
     QTabWidget* pcInfo;
     QWidget* tsOLD;

@@ -190,3 +190,13 @@ void TfraExit::MarkNewPatient() {
     // The marked caption is longer.
     FitDrawGroup(!dtpAppTime->isHidden());
 }
+
+void TfraExit::ClearInrOrder() {
+    ckbINROrder->setChecked(false);
+}
+
+void TfraExit::ShowHistoricalEntry(bool historical) {
+    const bool clinicEncounter = !FSession.Clinic || FSession.Clinic->EncounterEnabled;
+    ckbNone->setChecked(historical || (FSession.Clinic && FSession.Clinic->DoNotFileTicked()));
+    gbxVOR->setEnabled(!historical && clinicEncounter);
+}

@@ -27,6 +27,11 @@ public:
     // clinic's configuration (at start-up and when the clinic changes).
     void ShowClinicConfiguration();
     void MarkNewPatient();
+    // An accepted outside lab is the visit's INR: no local INR draw is ordered.
+    void ClearInrOrder();
+    // A historical entry files no encounter data: "Do not file data for this visit" is ticked
+    // and the encounter group disabled; otherwise both return to what the clinic sets.
+    void ShowHistoricalEntry(bool historical);
 
     QGroupBox* gbxReturnForINR = nullptr;
     QDateEdit* dtpNextApp = nullptr;

@@ -110,6 +110,7 @@ void TfrmPellinor::RenderStartup() {
     fraExit->LoadFromSession(view.MissedAppointmentLetterEnabled);
     fraFlowsheet->LoadFromSession();
     fraEnterInfo->LoadFromSession();
+    if (view.RunUpdateCommand) fraEnterInfo->Update();
     fraUtilities->LoadFromSession();
     fraInrChart->LoadFromSession();
     mnuMain->SetLastBrokerCall(view.LastBrokerCallShown);
@@ -161,6 +162,15 @@ void TfrmPellinor::BuildPages() {
     connect(fraDemographics, &TfraDemographics::PagePressed, this,
             &TfrmPellinor::ReturnToNormalStyle);
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
+    // The visit entry's effects outside the Enter Information page.
+    connect(fraEnterInfo, &TfraEnterInfo::ShownInrChanged, pnlTop, &TfraTopPanel::ShowInr);
+    connect(fraEnterInfo, &TfraEnterInfo::InrCaptionChanged, pnlTop, &TfraTopPanel::ShowInrCaption);
+    connect(fraEnterInfo, &TfraEnterInfo::PanelColourChanged, pnlTop, &TfraTopPanel::ColorInrPanel);
+    connect(fraEnterInfo, &TfraEnterInfo::InrOrderCleared, fraExit, &TfraExit::ClearInrOrder);
+    connect(fraEnterInfo, &TfraEnterInfo::HistoricalEntryChanged, fraExit,
+            &TfraExit::ShowHistoricalEntry);
+    connect(fraEnterInfo, &TfraEnterInfo::LastHctReplaced, fraDemographics,
+            &TfraDemographics::ShowLastHct);
     connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
         FSession.SetGoal(goal);
         fraInrChart->GoalChanged();
@@ -251,6 +261,7 @@ void TfrmPellinor::FormActivate() {
     if (!a.Reminder.isEmpty())
         TopMessageBox(a.Reminder, ActivationText::ReminderCaption,
                       MsgBox::IconInformation | MsgBox::Ok);
+    fraEnterInfo->Update();
     fraEnterInfo->ShowPage(a.ShowOutsideLabPage ? TfraEnterInfo::TPage::OutsideLab
                                                 : TfraEnterInfo::TPage::NewEntry);
     FActivating = false;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,8 @@ TfraOutsideLab::TfraOutsideLab(TPatientSession& session, QWidget* parent)
     , FSession(session) {
     setObjectName(QStringLiteral("tsOLD"));
     QWidget* ts = this;
+    // Key filters: the INR takes at most 2 decimals, the HCT 1 (the numeric key filter is not
+    // installed on them yet).
     edtNewInr = Named<QLineEdit>("edtNewInr", ts);
     edtNewInr->setMaxLength(kLabValueLength);
     edtNewHCT = Named<QLineEdit>("edtNewHCT", ts);
@@ -56,12 +59,25 @@ TfraOutsideLab::TfraOutsideLab(TPatientSession& session, QWidget* parent)
     auto* layout = new QVBoxLayout(ts);
     layout->addLayout(form);
     layout->addWidget(BuildFeeBasisGroup(), 0, Qt::AlignLeft);
+    layout->addWidget(BuildHistoricalQuestion(), 0, Qt::AlignLeft);
+    layout->addWidget(BuildButtons(), 0, Qt::AlignLeft);
     layout->addStretch();
+    // The fields in reading order, then the fee basis, the question and the buttons.
+    setTabOrder(edtNewInr, edtNewHCT);
+    setTabOrder(edtNewHCT, dtpINR);
+    setTabOrder(dtpINR, edtLoc);
+    setTabOrder(edtLoc, edtLPhone);
+    setTabOrder(edtLPhone, edtLFax);
+    setTabOrder(edtLFax, rbFeeNo);
+    setTabOrder(dtpExp, btnYHx);
+    setTabOrder(btnYHx, btnNHx);
+    setTabOrder(btnNHx, btnINRClose);
+    setTabOrder(btnINRClose, btnCancel);
     updateWidgets();
 }
 
 QWidget* TfraOutsideLab::BuildFeeBasisGroup() {
-    auto* group = Named<QGroupBox>("gbxFee", QStringLiteral("Fee Basis"), this);
+    auto* group = gbxFee = Named<QGroupBox>("gbxFee", QStringLiteral("Fee Basis"), this);
     rbFeeNo = Named<QRadioButton>("rbFeeNo", QStringLiteral("&Not fee basis"), group);
     rbFeePrim = Named<QRadioButton>("rbFeePrim", QStringLiteral("P&rimary"), group);
     rbFeeSec = Named<QRadioButton>("rbFeeSec", QStringLiteral("&Secondary"), group);
@@ -83,6 +99,36 @@ QWidget* TfraOutsideLab::BuildFeeBasisGroup() {
             if (on) updateWidgets();
         });
     return group;
+}
+
+QWidget* TfraOutsideLab::BuildHistoricalQuestion() {
+    pnlHistorical = Named<QWidget>("pnlHistorical", this);
+    lblHistorical =
+        Named<QLabel>("lblHistorical", VisitEntryText::HistoricalQuestion, pnlHistorical);
+    btnYHx = Named<QPushButton>("btnYHx", QStringLiteral("&Yes"), pnlHistorical);
+    btnNHx = Named<QPushButton>("btnNHx", QStringLiteral("&No"), pnlHistorical);
+    auto* row = new QHBoxLayout(pnlHistorical);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(lblHistorical);
+    row->addWidget(btnYHx);
+    row->addWidget(btnNHx);
+    pnlHistorical->hide();
+    connect(btnYHx, &QPushButton::clicked, this, &TfraOutsideLab::HistoricalYesPressed);
+    connect(btnNHx, &QPushButton::clicked, this, &TfraOutsideLab::HistoricalNoPressed);
+    return pnlHistorical;
+}
+
+QWidget* TfraOutsideLab::BuildButtons() {
+    auto* buttons = new QWidget(this);
+    btnINRClose = Named<QPushButton>("btnINRClose", QStringLiteral("&OK"), buttons);
+    btnCancel = Named<QPushButton>("btnCancel", QStringLiteral("&Cancel"), buttons);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(btnINRClose);
+    row->addWidget(btnCancel);
+    connect(btnINRClose, &QPushButton::clicked, this, &TfraOutsideLab::OkPressed);
+    connect(btnCancel, &QPushButton::clicked, this, &TfraOutsideLab::CancelPressed);
+    return buttons;
 }
 
 void TfraOutsideLab::LoadFromSession() {
@@ -114,6 +160,40 @@ QDate TfraOutsideLab::FeeExpiration() const {
 
 QString TfraOutsideLab::Location() const {
     return edtLoc->text();
+}
+
+TOutsideLabInput TfraOutsideLab::Input() const {
+    return {edtNewInr->text(), edtNewHCT->text(), dtpINR->date(), edtLoc->text()};
+}
+
+void TfraOutsideLab::ShowHistoricalQuestion(bool shown) {
+    pnlHistorical->setVisible(shown);
+    gbxFee->setVisible(!shown);
+}
+
+bool TfraOutsideLab::HistoricalQuestionShown() const {
+    return !pnlHistorical->isHidden();
+}
+
+void TfraOutsideLab::FocusHistoricalYes() {
+    btnYHx->setFocus();
+}
+
+void TfraOutsideLab::FocusDateDrawn() {
+    dtpINR->setFocus();
+}
+
+void TfraOutsideLab::ClearNewInr() {
+    edtNewInr->clear();
+}
+
+void TfraOutsideLab::ClearNewHct() {
+    edtNewHCT->clear();
+}
+
+void TfraOutsideLab::ClearLab() {
+    for (QLineEdit* e : {edtNewInr, edtLoc, edtLPhone, edtLFax})
+        e->clear();
 }
 
 void TfraOutsideLab::updateWidgets() {

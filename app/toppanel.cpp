@@ -263,6 +263,16 @@ void TfraTopPanel::ColorInrPanel(TInrPanelColour colour) {
     PaintPanel(*pnlINR, colour == TInrPanelColour::InGoal);
 }
 
+void TfraTopPanel::ShowInr(const QString& value, const QString& date) {
+    lblINRval->setText(value);
+    lblINRdt->setText(date);
+    lblINRdt->setFocusPolicy(date.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+}
+
+void TfraTopPanel::ShowInrCaption(const QString& caption) {
+    lblLastINR->setText(caption);
+}
+
 void TfraTopPanel::MarkNewPatient() {
     for (QWidget* field : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite})
         PaintRequired(*field);

@@ -31,6 +31,10 @@ public:
     // The labels "&Apply" of the Pt Preferences page sets.
     void ShowPreferences(const TPreferenceResult& result);
     void ColorInrPanel(TInrPanelColour colour);
+    // The INR of the visit and its date on the last-INR panel (empty after "C&lear INR").
+    void ShowInr(const QString& value, const QString& date);
+    // "Last INR:" or, for a historical entry, "Old INR:".
+    void ShowInrCaption(const QString& caption);
     // The new-patient form: the three choices are required.
     void MarkNewPatient();
 

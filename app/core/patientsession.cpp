@@ -83,3 +83,10 @@ std::optional<QString> TPatientSession::PatientSwitch(const QStringList& argumen
     }
     return value;
 }
+
+void TPatientSession::StartEntry() {
+    const bool continued = HandOver.ContinuedEntryIndex >= 0;
+    Entry.Start(Labs.LastInrValue, Labs.LastInrDate, NoteDate,
+                continued ? HandOver.ContinuedVisitCode : QString(),
+                Record.EntryStatus == QStringLiteral("TEMPSAVE"));
+}

@@ -16,6 +16,7 @@
 #include "labsummary.h"
 #include "patientrecord.h"
 #include "timeinrange.h"
+#include "visitentry.h"
 
 #include <QDate>
 #include <QString>
@@ -59,6 +60,8 @@ public:
     TGoalFigures GoalFigures;
     TShowRate ShowRate;
     TTimeInRange TimeInRange;
+    // The visit's new entry (StartEntry sets it from the loaded record).
+    TVisitEntry Entry;
 
     // The "KXPL PATIENT" line: number ^ name ^ sex ^ ... ^ SSN ^ today ^ clinic ^ time-out ^
     // encounter date-time.
@@ -73,6 +76,8 @@ public:
     // The goal changed: the record (and so the write-back and the chart's title) and the time in
     // range follow it, and the percent in goal, computed for the old goal, is stale.
     void SetGoal(const QString& goal);
+    // The visit entry starts from the record's last INR, today and a continued entry.
+    void StartEntry();
 
     // The reminder heading shown above the reminder memo.
     QString ReminderHeading() const;
