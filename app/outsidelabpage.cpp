@@ -2,6 +2,7 @@
 
 #include "datepicker.h"
 #include "datetext.h"
+#include "keyfilter.h"
 #include "named.h"
 #include "patientsession.h"
 
@@ -27,8 +28,6 @@ TfraOutsideLab::TfraOutsideLab(TPatientSession& session, QWidget* parent)
     , FSession(session) {
     setObjectName(QStringLiteral("tsOLD"));
     QWidget* ts = this;
-    // Key filters: the INR takes at most 2 decimals, the HCT 1 (the numeric key filter is not
-    // installed on them yet).
     edtNewInr = Named<QLineEdit>("edtNewInr", ts);
     edtNewInr->setMaxLength(kLabValueLength);
     edtNewHCT = Named<QLineEdit>("edtNewHCT", ts);
@@ -45,6 +44,24 @@ TfraOutsideLab::TfraOutsideLab(TPatientSession& session, QWidget* parent)
     const int width = edtLoc->fontMetrics().horizontalAdvance(widest.left(kLocationLength)) + 12;
     for (QLineEdit* e : {edtLoc, edtLPhone, edtLFax})
         e->setMinimumWidth(width);
+    // The INR takes at most 2 decimals, the HCT 1; the lab's fields their own characters.
+    TKeyFilter::Install(*edtNewInr, [](const TKeyTarget& field, QChar key) {
+        return NumericKeys::NumericKeyFilter(field, key, 2);
+    });
+    TKeyFilter::Install(*edtNewHCT, [](const TKeyTarget& field, QChar key) {
+        return NumericKeys::NumericKeyFilter(field, key, 1);
+    });
+    const auto labKey = [](bool (*accepts)(QChar)) {
+        return [accepts](const TKeyTarget&, QChar key) { return accepts(key); };
+    };
+    TKeyFilter::Install(*edtLoc, labKey(NumericKeys::LabLocationKey));
+    TKeyFilter::Install(*edtLPhone, labKey(NumericKeys::LabPhoneKey));
+    TKeyFilter::Install(*edtLFax, labKey(NumericKeys::LabPhoneKey));
+    // A pasted location keeps no line breaks.
+    connect(edtLoc, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString kept = NumericKeys::LabLocationText(text);
+        if (kept != text) edtLoc->setText(kept);
+    });
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&INR:"), edtNewInr);

@@ -270,4 +270,24 @@ TEST_F(EnterInfoPageTest, ViewedDosingFiguresAreReadOnlyAndReadable) {
     }
 }
 
+TEST_F(EnterInfoPageTest, OutsideLabFieldsRefuseTheKeysTheirValuesCannotHold) {
+    Load({Entry(QStringLiteral("VOZA"), QStringLiteral("5"), QStringLiteral("5|5|5|5|5|5|5"))});
+    struct Case {
+        const char* Field;
+        QString Typed, Kept;
+    } cases[] = {
+        {"edtNewInr", QStringLiteral("2.555"), QStringLiteral("2.55")},
+        {"edtNewInr", QStringLiteral("x3..1"), QStringLiteral("3.1")},
+        {"edtNewHCT", QStringLiteral("38.25"), QStringLiteral("38.2")},
+        {"edtLoc", QStringLiteral("LAB #2, B;"), QStringLiteral("LAB 2, B")},
+        {"edtLPhone", QStringLiteral("(207) 555-0142 x12"), QStringLiteral("(207)555-0142x12")},
+    };
+    for (const Case& c : cases) {
+        auto* field = Find<QLineEdit>(QString::fromLatin1(c.Field));
+        field->clear();
+        QTest::keyClicks(field, c.Typed);
+        EXPECT_EQ(field->text(), c.Kept) << c.Field;
+    }
+}
+
 } // namespace
