@@ -98,15 +98,16 @@ void TfraDailyDosing::BuildWidgets() {
         ReadableWhenDisabled(e);
     }
     lblWeekChange = Named<QLabel>("lblWeekChange", gbxDailyDosing);
-    grid->addWidget(lblWeekChange, 2, 9);
     btnDD = Named<QPushButton>("btnDD", kChangeCaption, gbxDailyDosing);
     btnCanDose = Named<QPushButton>("btnCanDose", QStringLiteral("&Cancel"), gbxDailyDosing);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDD);
     buttons->addWidget(btnCanDose);
     buttons->addStretch();
-    grid->addLayout(buttons, 3, 1, 1, 9);
-    grid->setColumnStretch(10, 1);
+    // The change against the last weekly dose, under the totals.
+    buttons->addWidget(lblWeekChange);
+    grid->addLayout(buttons, 3, 1, 1, 8);
+    grid->setColumnStretch(9, 1);
     connect(btnDD, &QPushButton::clicked, this, &TfraDailyDosing::btnDDClick);
     connect(btnCanDose, &QPushButton::clicked, this, &TfraDailyDosing::btnCanDoseClick);
 
