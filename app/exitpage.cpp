@@ -190,3 +190,7 @@ void TfraExit::MarkNewPatient() {
     // The marked caption is longer.
     FitDrawGroup(!dtpAppTime->isHidden());
 }
+
+bool TfraExit::EncounterDataEnabled() const {
+    return gbxVOR->isEnabled();
+}

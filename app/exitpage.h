@@ -27,6 +27,8 @@ public:
     // clinic's configuration (at start-up and when the clinic changes).
     void ShowClinicConfiguration();
     void MarkNewPatient();
+    // The encounter data ("EVX Data") are filed with the visit; the indication's code is checked.
+    bool EncounterDataEnabled() const;
 
     QGroupBox* gbxReturnForINR = nullptr;
     QDateEdit* dtpNextApp = nullptr;

@@ -161,6 +161,8 @@ void TfrmPellinor::BuildPages() {
     connect(fraDemographics, &TfraDemographics::PagePressed, this,
             &TfrmPellinor::ReturnToNormalStyle);
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
+    connect(pnlTop, &TfraTopPanel::ChoicePressed, this, &TfrmPellinor::ReturnToNormalStyle);
+    pnlTop->SetExitPage(fraExit);
     connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
         FSession.SetGoal(goal);
         fraInrChart->GoalChanged();
