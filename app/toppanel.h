@@ -23,6 +23,7 @@ class QPushButton;
 class QScrollArea;
 class TKXComboBox;
 class TfraExit;
+struct TChoiceWarning;
 class TPatientSession;
 struct TPreferenceResult;
 struct TStartupView;
@@ -31,6 +32,7 @@ class TfraTopPanel : public QFrame {
     Q_OBJECT
 public:
     TfraTopPanel(TPatientSession& session, QWidget* parent);
+    ~TfraTopPanel() override;
 
     void LoadFromSession(const TStartupView& view);
     // The clinic's configuration: its name selected, the indications and their captions.
@@ -116,10 +118,13 @@ private:
     bool FilterChoiceEvent(QObject* watched, QEvent* event);
     void FocusMoved(QWidget* old, QWidget* now);
     void ShowOtherGoal(bool shown);
+    void WarnAndReturn(const TChoiceWarning& warning, QWidget* field);
     void ShowIndicationCode(const QString& code);
     void updateWidgets();
 
     TPatientSession& FSession;
     TfraExit* FExitPage = nullptr;
     bool FLoading = true;
+    // A leave check is giving the focus back: the field it comes from is not being left.
+    bool FReturningFocus = false;
 };

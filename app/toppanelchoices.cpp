@@ -26,10 +26,6 @@ namespace {
 
 constexpr int kOtherGoalIndex = 3;
 
-void Warn(const TChoiceWarning& warning) {
-    TopMessageBox(warning.Text, warning.Caption, MsgBox::IconWarning | MsgBox::Ok);
-}
-
 bool Within(const QWidget* outer, const QWidget* w) {
     return w && outer && (w == outer || outer->isAncestorOf(w));
 }
@@ -47,6 +43,11 @@ std::optional<QChar> TypedKey(QEvent* event) {
 }
 
 } // namespace
+
+TfraTopPanel::~TfraTopPanel() {
+    // The children's focus leaves as they go; this panel no longer hears of it.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfraTopPanel::FocusMoved);
+}
 
 QWidget* TfraTopPanel::BuildOtherGoalGroup() {
     gbxINRset = Named<QGroupBox>("gbxINRset", QStringLiteral("Set Other Goal Range"), this);
@@ -107,7 +108,8 @@ bool TfraTopPanel::FilterChoiceEvent(QObject* watched, QEvent* event) {
 
 void TfraTopPanel::FocusMoved(QWidget* old, QWidget* now) {
     // Moving into a box, a drop-down list or another window is not leaving the field.
-    if (FLoading || !now || !old || now->window() != window() || !isVisible()) return;
+    if (FLoading || FReturningFocus || !now || !old || now->window() != window() || !isVisible())
+        return;
     if (gbxINRset->isVisible() && Within(gbxINRset, old) && !Within(gbxINRset, now)) {
         gbxINRsetExit();
         return;
@@ -142,15 +144,14 @@ void TfraTopPanel::cbxINRGoalExit() {
     if (FLoading || Within(cbxINRGoal, QApplication::focusWidget())) return;
     const auto warning =
         GoalLeaveWarning(FSession.NewPatient, cbxINRGoal->currentText(), gbxINRset->isVisible());
-    if (!warning) return;
-    Warn(*warning);
-    cbxINRGoal->setFocus(Qt::OtherFocusReason);
+    if (warning) WarnAndReturn(*warning, cbxINRGoal);
 }
 
 void TfraTopPanel::btnNGOKClick() {
     const TOtherGoal range = OtherGoalRange(edtMin->text(), edtMax->text());
     if (range.Warning) {
-        Warn(*range.Warning);
+        TopMessageBox(range.Warning->Text, range.Warning->Caption,
+                      MsgBox::IconWarning | MsgBox::Ok);
         return;
     }
     if (range.Swapped) {
@@ -172,6 +173,13 @@ void TfraTopPanel::gbxINRsetExit() {
     QTimer::singleShot(0, edtMin, [this] {
         if (gbxINRset->isVisible()) edtMin->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void TfraTopPanel::WarnAndReturn(const TChoiceWarning& warning, QWidget* field) {
+    TopMessageBox(warning.Text, warning.Caption, MsgBox::IconWarning | MsgBox::Ok);
+    // Two required fields would otherwise pull the focus from each other without end.
+    const QScopedValueRollback returning(FReturningFocus, true);
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void TfraTopPanel::ShowOtherGoal(bool shown) {
@@ -217,9 +225,7 @@ void TfraTopPanel::cbxIndicExit() {
         FSession.Clinic ? FSession.Clinic->CodingSystem() : TClinicConfiguration().CodingSystem();
     const auto warning =
         IndicationLeaveWarning(FSession.NewPatient, cbxIndic->Text(), code, encounter, coding);
-    if (!warning) return;
-    Warn(*warning);
-    cbxIndic->Edit()->setFocus(Qt::OtherFocusReason);
+    if (warning) WarnAndReturn(*warning, cbxIndic->Edit());
 }
 
 void TfraTopPanel::ShowIndicationCode(const QString& code) {
