@@ -77,6 +77,10 @@ TEST_F(GoalIndicationTest, OtherGoalRangeByKeyboard) {
     EXPECT_TRUE(top.gbxINRset->isVisible());
     EXPECT_FALSE(top.gbxContactInfo->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), top.edtMin);
+    // PELLINOR_PAGE_SHOTS=DIR: the top panel with the group open, as a picture.
+    if (const QString dir = qEnvironmentVariable("PELLINOR_PAGE_SHOTS"); !dir.isEmpty())
+        top.grab().save(dir + u"/toppanel-othergoal@"_s +
+                        QString::number(qRound(top.devicePixelRatioF() * 100)) + u".png"_s);
 
     // Nothing typed: OK refuses.
     boxes.Expect(u"Incomplete Record"_s, u"Please complete all fields"_s, kWarning, MsgBox::IdOk);
