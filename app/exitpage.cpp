@@ -200,3 +200,7 @@ void TfraExit::ShowHistoricalEntry(bool historical) {
     ckbNone->setChecked(historical || (FSession.Clinic && FSession.Clinic->DoNotFileTicked()));
     gbxVOR->setEnabled(!historical && clinicEncounter);
 }
+
+bool TfraExit::EncounterDataEnabled() const {
+    return gbxVOR->isEnabled();
+}

@@ -32,6 +32,8 @@ public:
     // A historical entry files no encounter data: "Do not file data for this visit" is ticked
     // and the encounter group disabled; otherwise both return to what the clinic sets.
     void ShowHistoricalEntry(bool historical);
+    // The encounter data ("EVX Data") are filed with the visit; the indication's code is checked.
+    bool EncounterDataEnabled() const;
 
     QGroupBox* gbxReturnForINR = nullptr;
     QDateEdit* dtpNextApp = nullptr;

@@ -171,6 +171,8 @@ void TfrmPellinor::BuildPages() {
             &TfraExit::ShowHistoricalEntry);
     connect(fraEnterInfo, &TfraEnterInfo::LastHctReplaced, fraDemographics,
             &TfraDemographics::ShowLastHct);
+    connect(pnlTop, &TfraTopPanel::ChoicePressed, this, &TfrmPellinor::ReturnToNormalStyle);
+    pnlTop->SetExitPage(fraExit);
     connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
         FSession.SetGoal(goal);
         fraInrChart->GoalChanged();

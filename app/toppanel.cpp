@@ -52,7 +52,9 @@ TfraTopPanel::TfraTopPanel(TPatientSession& session, QWidget* parent)
     row->addWidget(BuildPatientColumn(), 0, Qt::AlignTop);
     row->addWidget(BuildChoiceColumn(), 0, Qt::AlignTop);
     row->addWidget(BuildContactGroup(), 1, Qt::AlignTop);
+    row->addWidget(BuildOtherGoalGroup(), 1, Qt::AlignTop);
     row->addWidget(BuildInrPanel(), 0, Qt::AlignTop);
+    ConnectGoalAndIndication();
     updateWidgets();
 }
 
@@ -118,9 +120,6 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"),
                           QStringLiteral("2.5-3.5"), QStringLiteral("Other")});
     cbxINRGoal->setCurrentIndex(-1);
-    connect(cbxINRGoal, &QComboBox::currentTextChanged, this, [this](const QString& goal) {
-        if (!FLoading) emit GoalChanged(goal);
-    });
     lblSiteName = Caption(column, "lblSiteName", QStringLiteral("Clinic Name:"));
     cbxSite = MakeClinicCombo(column);
     cbxSite->Edit()->installEventFilter(this);
@@ -312,6 +311,7 @@ void TfraTopPanel::cbxSiteExit() {
 }
 
 bool TfraTopPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (FilterChoiceEvent(watched, event)) return true;
     if (watched == cbxSite->Edit() && event->type() == QEvent::FocusOut && isVisible()) {
         // Opening the drop-down list or moving within the choice is not leaving it.
         QTimer::singleShot(0, this, [this] {

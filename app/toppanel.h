@@ -4,7 +4,11 @@
 // official contact information and the last INR. LoadFromSession fills it from the session after
 // start-up; the Pt Preferences page's "&Apply" and the new-patient form change it later.
 // Leaving the clinic choice with no clinic selected warns and keeps the focus there; choosing
-// another clinic is reported to the window, which loads it.
+// another clinic is reported to the window, which loads it. The goal's "Other" opens "Set Other
+// Goal Range" in the place of the contact information; every goal the user sets is reported
+// (GoalChanged). The indication shows its code on the Exit page; its "Other" asks the diagnosis
+// lookup (ShowLexiconDialog). Leaving the goal or the indication without a usable choice warns
+// and keeps the focus there.
 // Owned by the main window; user-interface thread only.
 
 #include "inrpanelcolour.h"
@@ -14,8 +18,12 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class TKXComboBox;
+class TfraExit;
+struct TChoiceWarning;
 class TPatientSession;
 struct TPreferenceResult;
 struct TStartupView;
@@ -24,6 +32,7 @@ class TfraTopPanel : public QFrame {
     Q_OBJECT
 public:
     TfraTopPanel(TPatientSession& session, QWidget* parent);
+    ~TfraTopPanel() override;
 
     void LoadFromSession(const TStartupView& view);
     // The clinic's configuration: its name selected, the indications and their captions.
@@ -58,6 +67,10 @@ public:
     QComboBox* cbxINRGoal = nullptr;
     QLabel* lblSiteName = nullptr;
     TKXComboBox* cbxSite = nullptr;
+    // Set Other Goal Range, shown in the place of the contact information.
+    QGroupBox* gbxINRset = nullptr;
+    QLineEdit *edtMin = nullptr, *edtMax = nullptr;
+    QPushButton *btnNGOK = nullptr, *btnNGClose = nullptr;
     // Contact.
     QGroupBox* gbxContactInfo = nullptr;
     QLabel *lblSadr1 = nullptr, *lblSadr2 = nullptr, *lblSadr3 = nullptr, *lblCSZ = nullptr;
@@ -72,11 +85,29 @@ public:
     void cbxSiteSelect();
     void cbxSiteExit();
 
+    // The Exit page holds the indication's code and the encounter data.
+    void SetExitPage(TfraExit* exitPage) { FExitPage = exitPage; }
+    // The goal and its other range.
+    void cbxINRGoalChange(const QString& goal);
+    void cbxINRGoalCloseUp(int index);
+    void cbxINRGoalExit();
+    void btnNGOKClick();
+    void btnNGCloseClick();
+    void gbxINRsetExit();
+    // The indication.
+    void cbxIndicEnter();
+    void cbxIndicChange();
+    void cbxIndicExit();
+    // Set while the indication change runs (it rewrites the items and the text).
+    bool IndicChanging = false;
+
 signals:
     // `item` is the clinic's line: name ^ key.
     void ClinicChosen(const QString& item);
     // The user changed the goal range (the chart's title and figures follow it).
     void GoalChanged(const QString& goal);
+    // The goal or the indication was clicked.
+    void ChoicePressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,8 +117,18 @@ private:
     QWidget* BuildChoiceColumn();
     QWidget* BuildContactGroup();
     QWidget* BuildInrPanel();
+    QWidget* BuildOtherGoalGroup();
+    void ConnectGoalAndIndication();
+    bool FilterChoiceEvent(QObject* watched, QEvent* event);
+    void FocusMoved(QWidget* old, QWidget* now);
+    void ShowOtherGoal(bool shown);
+    void WarnAndReturn(const TChoiceWarning& warning, QWidget* field);
+    void ShowIndicationCode(const QString& code);
     void updateWidgets();
 
     TPatientSession& FSession;
+    TfraExit* FExitPage = nullptr;
     bool FLoading = true;
+    // A leave check is giving the focus back: the field it comes from is not being left.
+    bool FReturningFocus = false;
 };

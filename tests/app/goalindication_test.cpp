@@ -1,0 +1,296 @@
+// The goal and the indication of the top panel in the real main window against the demo clinic,
+// driven by the keyboard: "Set Other Goal Range", the leave checks with their boxes, the key
+// filters, the indication's code and the diagnosis lookup through "Other".
+
+#include "exitpage.h"
+#include "goalrange.h"
+#include "kxcombobox.h"
+#include "kxfn.h"
+#include "lexiconlookup.h"
+#include "testboxes.h"
+#include "testenv.h"
+#include "toppanel.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const int kWarning = MsgBox::IconWarning | MsgBox::Ok;
+
+class GoalIndicationTest : public WindowTest {
+protected:
+    // The window shown and active, as the user sees it; its first activation is done.
+    TfrmPellinor& Shown(const QString& patient, TTestMessageBoxes& boxes) {
+        TfrmPellinor& w = Open(patient);
+        EXPECT_TRUE(w.StartupCompleted());
+        if (w.Session().ReminderState == 2)
+            boxes.ExpectContaining(u"Reminder"_s, QString(), MsgBox::IconInformation | MsgBox::Ok,
+                                   MsgBox::IdOk);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::setActiveWindow(&w);
+        boxes.Verify();
+        return w;
+    }
+    // Queued focus moves and leave checks run.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static void Key(Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        Settle();
+    }
+    static void Type(const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        Settle();
+    }
+    static bool Within(const QWidget* w) {
+        const QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    }
+    // The goal's list by the arrow keys, as far as "Other".
+    static void ChooseOtherGoal(TfraTopPanel& top) {
+        top.cbxINRGoal->setFocus();
+        Settle();
+        while (top.cbxINRGoal->currentIndex() < 3)
+            Key(Qt::Key_Down);
+    }
+};
+
+TEST_F(GoalIndicationTest, OtherGoalRangeByKeyboard) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Shown(u"D=1001"_s, boxes);
+    TfraTopPanel& top = *w.pnlTop;
+    EXPECT_FALSE(top.gbxINRset->isVisible());
+    ChooseOtherGoal(top);
+    EXPECT_TRUE(top.gbxINRset->isVisible());
+    EXPECT_FALSE(top.gbxContactInfo->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), top.edtMin);
+    // PELLINOR_PAGE_SHOTS=DIR: the top panel with the group open, as a picture.
+    if (const QString dir = qEnvironmentVariable("PELLINOR_PAGE_SHOTS"); !dir.isEmpty())
+        top.grab().save(dir + u"/toppanel-othergoal@"_s +
+                        QString::number(qRound(top.devicePixelRatioF() * 100)) + u".png"_s);
+
+    // Nothing typed: OK refuses.
+    boxes.Expect(u"Incomplete Record"_s, u"Please complete all fields"_s, kWarning, MsgBox::IdOk);
+    top.btnNGOK->click();
+    Settle();
+    boxes.Verify();
+    EXPECT_TRUE(top.gbxINRset->isVisible());
+
+    // Only digits and the separator reach the limits; the minimum above the maximum swaps.
+    top.edtMin->setFocus();
+    Type(u"3a-.0"_s);
+    EXPECT_EQ(top.edtMin->text(), u"3.0"_s);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), top.edtMax);
+    Type(u"2.0"_s);
+    Key(Qt::Key_Backspace);
+    Type(u"0"_s);
+    while (QApplication::focusWidget() != top.btnNGOK)
+        Key(Qt::Key_Tab);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(top.edtMin->text(), u"2.0"_s);
+    EXPECT_EQ(top.edtMax->text(), u"3.0"_s);
+    EXPECT_FALSE(top.gbxINRset->isVisible());
+    EXPECT_TRUE(top.gbxContactInfo->isVisible());
+    EXPECT_EQ(top.cbxINRGoal->currentText(), u"2.0-3.0"_s);
+    EXPECT_TRUE(Within(top.cbxINRGoal));
+    // The one path of every goal: the record, the chart's title and the stale percent.
+    EXPECT_EQ(w.Session().Record.Goal, u"2.0-3.0"_s);
+    EXPECT_EQ(w.Session().Record.ChartTitle(), u"INR  (Goal: 2.0-3.0)"_s);
+    EXPECT_FALSE(w.findChild<QLabel*>(u"lblPCgoal"_s)->isEnabled());
+}
+
+TEST_F(GoalIndicationTest, LeavingTheOtherRangeOrTheGoalAtOther) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Shown(u"D=1001"_s, boxes);
+    TfraTopPanel& top = *w.pnlTop;
+    ChooseOtherGoal(top);
+    ASSERT_EQ(QApplication::focusWidget(), top.edtMin);
+    // Tabbing past the group's last button comes back to the minimum.
+    while (QApplication::focusWidget() != top.btnNGClose)
+        Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), top.edtMin);
+    while (QApplication::focusWidget() != top.btnNGClose)
+        Key(Qt::Key_Tab);
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(top.gbxINRset->isVisible());
+    EXPECT_TRUE(top.gbxContactInfo->isVisible());
+    EXPECT_EQ(top.cbxINRGoal->currentText(), u"Other"_s);
+    ASSERT_TRUE(Within(top.cbxINRGoal));
+    // The goal left at "Other".
+    boxes.Expect(u"INR Goal Range Required"_s,
+                 u"No specific INR Goal Range entered.\r\nPlease specify a valid range..."_s,
+                 kWarning, MsgBox::IdOk);
+    Key(Qt::Key_Tab);
+    boxes.Verify();
+    EXPECT_TRUE(Within(top.cbxINRGoal));
+    // A range from the list closes the matter and colours the last-INR panel by it.
+    Key(Qt::Key_Up);
+    EXPECT_EQ(top.cbxINRGoal->currentText(), u"2.5-3.5"_s);
+    const TInrPanelColour expected = InrPanelColour(top.lblINRval->text(), u"2.5-3.5"_s);
+    ASSERT_NE(expected, TInrPanelColour::Unchanged);
+    EXPECT_EQ(top.pnlINR->palette().color(QPalette::Window),
+              expected == TInrPanelColour::InGoal ? QColor(0xC0, 0xDC, 0xC0) : QColor(Qt::red));
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(Within(top.cbxINRGoal));
+}
+
+TEST_F(GoalIndicationTest, TheGoalTakesOnlyRangeKeys) {
+    TTestMessageBoxes boxes;
+    TfrmPellinor& w = Shown(u"D=1001"_s, boxes);
+    TfraTopPanel& top = *w.pnlTop;
+    top.cbxINRGoal->setFocus();
+    Settle();
+    top.cbxINRGoal->lineEdit()->selectAll();
+    Type(u"x2.2 -3,3z"_s);
+    EXPECT_EQ(top.cbxINRGoal->currentText(), u"2.2-33"_s);
+    EXPECT_EQ(top.cbxINRGoal->count(), 4);
+}
+
+TEST_F(GoalIndicationTest, ANewPatientMustChooseGoalAndIndication) {
+    TTestMessageBoxes boxes;
+    boxes.Expect(
+        u"New Anticoagulation Patient"_s,
+        u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
+        MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
+    TfrmPellinor& w = Shown(u"D=1002"_s, boxes);
+    TfraTopPanel& top = *w.pnlTop;
+    ASSERT_TRUE(top.cbxIndic->Text().isEmpty());
+    ASSERT_TRUE(top.cbxINRGoal->currentText().isEmpty());
+    top.cbxIndic->Edit()->setFocus();
+    Settle();
+    const QString coding = w.Session().Clinic->CodingSystem();
+    boxes.Expect(u"Indication Required"_s,
+                 u"Indication is required for New Patients.\r\nPlease choose a valid "_s + coding +
+                     u" indication..."_s,
+                 kWarning, MsgBox::IdOk);
+    Key(Qt::Key_Tab);
+    boxes.Verify();
+    EXPECT_TRUE(Within(top.cbxIndic));
+    // Straight to the other required field: one box, and the goal is not left by the way back.
+    boxes.Expect(u"Indication Required"_s,
+                 u"Indication is required for New Patients.\r\nPlease choose a valid "_s + coding +
+                     u" indication..."_s,
+                 kWarning, MsgBox::IdOk);
+    top.cbxINRGoal->setFocus();
+    Settle();
+    boxes.Verify();
+    EXPECT_TRUE(Within(top.cbxIndic));
+    EXPECT_EQ(boxes.Shown().size(), 3); // the new patient's question and the two warnings
+
+    // With an indication chosen the goal is next; it warns on its own, once.
+    Type(u"D"_s);
+    EXPECT_EQ(top.cbxIndic->Text(), u"DVT"_s);
+    top.cbxINRGoal->setFocus();
+    Settle();
+    boxes.Expect(
+        u"INR Goal Range Required"_s,
+        u"INR Goal Range is required for New Patients.\r\nPlease choose a valid range..."_s,
+        kWarning, MsgBox::IdOk);
+    Key(Qt::Key_Tab);
+    boxes.Verify();
+    EXPECT_TRUE(Within(top.cbxINRGoal));
+}
+
+// The lookup is scripted: it records what it was asked and gives the next answer.
+class TScriptedLookup {
+public:
+    explicit TScriptedLookup(QStringList answers)
+        : FAnswers(std::move(answers)) {
+        FPrevious = SetLexiconDialog([this](int app, bool icd10, double date) {
+            Asked << QStringLiteral("%1 %2 %3").arg(app).arg(icd10).arg(date, 0, 'f', 4);
+            return FAnswers.isEmpty() ? QString() : FAnswers.takeFirst();
+        });
+    }
+    ~TScriptedLookup() { SetLexiconDialog(FPrevious); }
+    QStringList Asked;
+
+private:
+    QStringList FAnswers;
+    TLexiconDialog FPrevious;
+};
+
+TEST_F(GoalIndicationTest, IndicationShowsItsCodeAndOtherAsksTheLookup) {
+    TTestMessageBoxes boxes;
+    TScriptedLookup lookup({u"I74.2^Embolism of arm artery^5120^ICD-10-CM"_s, QString()});
+    TfrmPellinor& w = Shown(u"D=1001"_s, boxes);
+    TfraTopPanel& top = *w.pnlTop;
+    TKXComboBox& indic = *top.cbxIndic;
+    QLineEdit& code = *w.fraExit->edtICD9;
+    const TPatientSession& s = w.Session();
+    ASSERT_TRUE(w.fraExit->EncounterDataEnabled());
+    indic.Edit()->setFocus();
+    Settle();
+    EXPECT_TRUE(indic.ListItemsOnly());
+
+    // A listed indication shows its code.
+    indic.Edit()->selectAll();
+    Type(u"DVT"_s);
+    EXPECT_EQ(indic.Text(), u"DVT"_s);
+    EXPECT_EQ(code.text(), u"I82.409"_s);
+    EXPECT_TRUE(lookup.Asked.isEmpty());
+
+    // "Other": the lookup's diagnosis joins the items in order, "Other" stays last.
+    const QStringList before = indic.Items().ToStringList();
+    indic.Edit()->selectAll();
+    Type(u"O"_s); // completes to "Other", the only item with an "O"
+    ASSERT_EQ(lookup.Asked.size(), 1);
+    EXPECT_EQ(lookup.Asked[0], QStringLiteral("12 %1 %2")
+                                   .arg(s.Clinic->FICD10Active)
+                                   .arg(ServerDateNumber(s.EncounterDateTime), 0, 'f', 4));
+    const QStringList after = indic.Items().ToStringList();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.last(), before.last());
+    EXPECT_EQ(after[indic.ItemIndex()], u"Embolism of arm artery^I74.2"_s);
+    EXPECT_EQ(indic.Text(), u"Embolism of arm artery"_s);
+    EXPECT_EQ(code.text(), u"I74.2"_s);
+    for (qsizetype i = 1; i + 1 < after.size(); ++i)
+        EXPECT_LE(after[i - 1].compare(after[i], Qt::CaseInsensitive), 0) << i;
+    EXPECT_FALSE(indic.DroppedDown());
+
+    // Nothing chosen in the lookup: no code, "Other" stays, and leaving it warns.
+    indic.Edit()->selectAll();
+    Type(u"O"_s);
+    EXPECT_EQ(lookup.Asked.size(), 2);
+    EXPECT_EQ(indic.Text(), u"Other"_s);
+    EXPECT_TRUE(code.text().isEmpty());
+    EXPECT_EQ(indic.Items().ToStringList(), after);
+    boxes.Expect(u"Indication Required"_s,
+                 u"No specific indication entered.\r\nPlease choose a valid "_s +
+                     s.Clinic->CodingSystem() + u" indication..."_s,
+                 kWarning, MsgBox::IdOk);
+    Key(Qt::Key_Tab);
+    boxes.Verify();
+    EXPECT_TRUE(Within(top.cbxIndic));
+}
+
+TEST_F(GoalIndicationTest, ClickingTheGoalOrTheIndicationEndsStayOnTop) {
+    for (const char* name : {"cbxINRGoal", "cbxIndic"}) {
+        TTestMessageBoxes boxes;
+        TfrmPellinor& w = Open(u"D=1001"_s);
+        ASSERT_TRUE(w.StartupCompleted());
+        ASSERT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << name;
+        QWidget* choice = w.pnlTop->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(choice, nullptr);
+        QWidget* target = name == std::string("cbxIndic") ? w.pnlTop->cbxIndic->Edit() : choice;
+        QTest::mousePress(target, Qt::LeftButton);
+        EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << name;
+        FWindow.reset();
+    }
+}
+
+} // namespace
