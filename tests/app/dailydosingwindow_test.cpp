@@ -54,10 +54,7 @@ TEST_F(DailyDosingWindowTest, TheLongHistoryPatientChangesTheLastScheduleByKeys)
 
 TEST_F(DailyDosingWindowTest, ANewPatientStartsWithOneTabletADayAndMustKeepAStrength) {
     TTestMessageBoxes boxes;
-    boxes.Expect(
-        u"New Anticoagulation Patient"_s,
-        u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
-        MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
+    ExpectNewPatientQuestion(boxes, MsgBox::IdYes);
     TfrmPellinor& w = Open(u"D=1002"_s);
     ASSERT_TRUE(w.StartupCompleted());
     boxes.Verify();

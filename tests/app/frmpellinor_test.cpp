@@ -141,11 +141,7 @@ TEST_F(WindowTest, ChartInUseShowsChartUnavailableAndNoWindow) {
 
 TEST_F(WindowTest, DeclinedNewPatientEndsSilently) {
     TTestMessageBoxes boxes;
-    boxes.Expect(
-        QStringLiteral("New Anticoagulation Patient"),
-        QStringLiteral(
-            "Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"),
-        MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdNo);
+    ExpectNewPatientQuestion(boxes, MsgBox::IdNo);
     TfrmPellinor& w = Open(QStringLiteral("D=1002"));
     EXPECT_FALSE(w.StartupCompleted());
     EXPECT_EQ(w.StartupEnd(), TStartupEnd::DeclinedNewPatient);

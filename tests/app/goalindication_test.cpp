@@ -163,10 +163,7 @@ TEST_F(GoalIndicationTest, TheGoalTakesOnlyRangeKeys) {
 
 TEST_F(GoalIndicationTest, ANewPatientMustChooseGoalAndIndication) {
     TTestMessageBoxes boxes;
-    boxes.Expect(
-        u"New Anticoagulation Patient"_s,
-        u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
-        MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
+    ExpectNewPatientQuestion(boxes, MsgBox::IdYes);
     TfrmPellinor& w = Shown(u"D=1002"_s, boxes);
     TfraTopPanel& top = *w.pnlTop;
     ASSERT_TRUE(top.cbxIndic->Text().isEmpty());

@@ -42,10 +42,7 @@ bool Yellow(QWidget* field) {
 class NewPatientTest : public WindowTest {
 protected:
     TfrmPellinor& OpenNewPatient() {
-        FBoxes.Expect(
-            u"New Anticoagulation Patient"_s,
-            u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
-            MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
+        ExpectNewPatientQuestion(FBoxes, MsgBox::IdYes);
         TfrmPellinor& w = Open(u"D=1002"_s);
         FBoxes.Verify();
         return w;

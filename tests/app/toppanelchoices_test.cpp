@@ -87,10 +87,7 @@ TEST_F(TopPanelChoicesTest, LoadsAndShowsTheNewClinic) {
 
 TEST_F(TopPanelChoicesTest, NewPatientsScheduleFollowsTheClinicsStrength) {
     TTestMessageBoxes boxes;
-    boxes.Expect(
-        u"New Anticoagulation Patient"_s,
-        u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"_s,
-        MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
+    ExpectNewPatientQuestion(boxes, MsgBox::IdYes);
     TfrmPellinor& w = Open(u"D=1002"_s);
     ASSERT_TRUE(w.StartupCompleted());
     auto* strength = w.findChild<TKXComboBox*>(u"cboPS"_s);

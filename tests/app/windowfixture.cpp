@@ -39,3 +39,11 @@ void WindowEndingRunTest::TearDown() {
     WindowTest::TearDown();
     SetTerminationHandler({});
 }
+
+void WindowTest::ExpectNewPatientQuestion(TMessageBoxScript& boxes, int answer) {
+    boxes.Expect(
+        QStringLiteral("New Anticoagulation Patient"),
+        QStringLiteral(
+            "Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?"),
+        MsgBox::IconQuestion | MsgBox::YesNo, answer);
+}

@@ -4,6 +4,7 @@
 
 #include "demoserversuite.h"
 #include "frmpellinor.h"
+#include "messagebox.h"
 
 #include <QList>
 #include <QStringList>
@@ -16,6 +17,9 @@ protected:
     static void TearDownTestSuite();
     void TearDown() override;
 
+    // The start-up's question for a patient not in the clinic's database (demo patient 1002),
+    // answered with `answer`.
+    static void ExpectNewPatientQuestion(TMessageBoxScript& boxes, int answer);
     // Builds the window for `patientSwitch` ("D=1001"); the start-up runs inside.
     TfrmPellinor& Open(const QString& patientSwitch,
                        const QString& codes = QStringLiteral("PLN1DEMO;PLN1DEMO!!"));

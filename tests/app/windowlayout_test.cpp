@@ -45,11 +45,7 @@ protected:
         font.setPointSizeF(FFont.pointSizeF() * fontScale);
         QApplication::setFont(font);
         TTestMessageBoxes& boxes = FBoxes;
-        if (patientSwitch == u"D=1002")
-            boxes.Expect(u"New Anticoagulation Patient"_s,
-                         u"Patient is NOT in Anticoagulation database.\r\n"
-                         u"Add patient to file and continue?"_s,
-                         MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdYes);
+        if (patientSwitch == u"D=1002") ExpectNewPatientQuestion(boxes, MsgBox::IdYes);
         if (patientSwitch == u"D=1005")
             boxes.ExpectContaining(u"Bad Address Indicator"_s, QString(),
                                    MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
