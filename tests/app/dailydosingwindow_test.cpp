@@ -1,9 +1,14 @@
 // The weekly schedule in the real window against the demo clinic, typed with real keys: the
 // long-history patient (1001, the last entry's milligrams), the new patient (1002, one tablet a
-// day at the clinic's strength, the strength required) and the continued temporary entry (1003).
+// day at the clinic's strength, the strength required), the continued temporary entry (1003), and a
+// last entry filed without daily milligrams.
 
 #include "dailydosing.h"
+#include "haldenserverprocess.h"
+#include "inactivitytimer.h"
 #include "kxcombobox.h"
+#include "kxnet.h"
+#include "rpcbroker.h"
 #include "testboxes.h"
 #include "windowfixture.h"
 
@@ -88,6 +93,38 @@ TEST_F(DailyDosingWindowTest, TheContinuedEntryShowsItsScheduleAndTakesChanges) 
     d.btnDD->click();
     EXPECT_FALSE(d.edtCM[6]->isEnabled());
     EXPECT_EQ(d.edtCM[6]->text(), u"2.5");
+}
+
+// A last entry filed without daily milligrams (an older entry): one tablet a day is suggested at
+// the last entry's strength, and typing milligrams turns it into tablets.
+TEST(DailyDosingWithoutDailyMgTest, OneTabletADayAtTheLastStrengthIsSuggested) {
+    THaldenServerProcess server;
+    const QString entry =
+        QDate::currentDate().addDays(-14).toString(u"MM/dd/yyyy"_s).prepend(u"0,0|"_s) +
+        u"^7^2.4^VOZA^2.5^17.5^^Phone^^PRAXIS,ANNA^^^0"_s;
+    ASSERT_TRUE(server.StartDemo({u"--fault-answer"_s, u"KXPL1 FLOWTT="_s + entry}))
+        << server.StandardError().toStdString();
+    {
+        TTestMessageBoxes boxes;
+        ProvideBroker().AccessVerifyCodes = u"PLN1DEMO;PLN1DEMO!!"_s;
+        TfrmPellinor w({u"S=127.0.0.1"_s, u"P="_s + QString::number(server.Port()), u"D=1001"_s});
+        ASSERT_TRUE(w.StartupCompleted());
+        auto* d = w.findChild<TfraDailyDosing*>(u"fraDailyDosing"_s);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->gbxDailyDosing->title(), u"Suggested Daily Dosing");
+        EXPECT_EQ(d->edtTotT->text(), u"7");
+        EXPECT_EQ(d->edtCM[0]->text(), u"2.5");
+        EXPECT_EQ(d->edtTotM->text(), u"17.5");
+        d->btnDD->click();
+        d->edtCM[1]->setFocus();
+        d->edtCM[1]->selectAll();
+        QTest::keyClicks(d->edtCM[1], u"5"_s);
+        EXPECT_EQ(d->edtCT[1]->text(), u"2");
+        EXPECT_EQ(d->edtTotT->text(), u"8");
+        w.close();
+    }
+    StopTimeoutTimer();
+    ShutdownCallLayer();
 }
 
 } // namespace
