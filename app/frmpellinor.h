@@ -77,7 +77,6 @@ public:
 
     // The control the Edit menu acts on (remembered when the menu opens).
     QPointer<QWidget> FEditCtrl;
-    bool FTabCutWarn = false, FDosageWarn = false;
 
     TMainMenu* mnuMain = nullptr;
     TfraTopPanel* pnlTop = nullptr;
