@@ -51,6 +51,8 @@ TEST(SCConditionsTest, ReplyFieldsSetTheFlagsInQuestionOrder) {
         // A ninth field and further pieces are not read.
         {u"0^0;0^0;0^0;0^0;0^0;0^0;0^0;0^0;1^1"_s, u"00 00 00 00 00 00 00 00 0"_s},
         {u"1^1^0;0^0^1"_s, u"11 00 00 00 00 00 00 00 1"_s},
+        // The reply ends at a zero character, as every result line does.
+        {u"1^1;1^1"_s + QChar(u'\0') + u";1^1;1^1"_s, u"11 11 00 00 00 00 00 00 1"_s},
         // Other delimiters are text of the field, not separators.
         {u"1|1,1^1"_s, u"01 00 00 00 00 00 00 00 0"_s},
     };
