@@ -4,19 +4,22 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TKeyFilter::TKeyFilter(QLineEdit& edit, TRule rule)
+TKeyFilter::TKeyFilter(QLineEdit& edit, TRule rule, QObject* keysFrom)
     : QObject(&edit)
     , FEdit(edit)
+    , FKeysFrom(keysFrom)
     , FRule(std::move(rule)) {
     edit.installEventFilter(this);
+    if (keysFrom) keysFrom->installEventFilter(this);
 }
 
-void TKeyFilter::Install(QLineEdit& edit, TRule rule) {
-    new TKeyFilter(edit, std::move(rule));
+void TKeyFilter::Install(QLineEdit& edit, TRule rule, QObject* keysFrom) {
+    new TKeyFilter(edit, std::move(rule), keysFrom);
 }
 
 bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &FEdit || event->type() != QEvent::KeyPress) return false;
+    if ((watched != &FEdit && watched != FKeysFrom) || event->type() != QEvent::KeyPress)
+        return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     if (text.size() != 1) return false;

@@ -14,15 +14,17 @@ class TKeyFilter : public QObject {
 public:
     using TRule = std::function<bool(const TKeyTarget&, QChar)>;
 
-    // Filters `edit` with `rule`; the filter belongs to the edit.
-    static void Install(QLineEdit& edit, TRule rule);
+    // Filters `edit` with `rule`; the filter belongs to the edit. `keysFrom` is the control that
+    // receives the keys for the edit, when that is another one (an editable combo box).
+    static void Install(QLineEdit& edit, TRule rule, QObject* keysFrom = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TKeyFilter(QLineEdit& edit, TRule rule);
+    TKeyFilter(QLineEdit& edit, TRule rule, QObject* keysFrom);
 
     QLineEdit& FEdit;
+    QObject* FKeysFrom;
     TRule FRule;
 };

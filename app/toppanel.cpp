@@ -1,5 +1,6 @@
 #include "toppanel.h"
 
+#include "comboleave.h"
 #include "kxcombobox.h"
 #include "messagebox.h"
 #include "named.h"
@@ -122,7 +123,7 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     cbxINRGoal->setCurrentIndex(-1);
     lblSiteName = Caption(column, "lblSiteName", QStringLiteral("Clinic Name:"));
     cbxSite = MakeClinicCombo(column);
-    cbxSite->Edit()->installEventFilter(this);
+    WhenComboLeft(*cbxSite, [this] { cbxSiteExit(); });
     cbxSite->OnClick = [this](TKXComboBox*) { cbxSiteSelect(); };
     const int fieldWidth = fontMetrics().averageCharWidth() * 28;
     for (QWidget* w : std::initializer_list<QWidget*>{cbxIndic, cbxINRGoal, cbxSite})
@@ -312,15 +313,5 @@ void TfraTopPanel::cbxSiteExit() {
 
 bool TfraTopPanel::eventFilter(QObject* watched, QEvent* event) {
     if (FilterChoiceEvent(watched, event)) return true;
-    if (watched == cbxSite->Edit() && event->type() == QEvent::FocusOut && isVisible()) {
-        // Opening the drop-down list or moving within the choice is not leaving it.
-        QTimer::singleShot(0, this, [this] {
-            QWidget* now = QApplication::focusWidget();
-            if (cbxSite->DroppedDown() || (now && (now == cbxSite || cbxSite->isAncestorOf(now))))
-                return;
-            if (now && cbxSite->DropPanel() && cbxSite->DropPanel()->isAncestorOf(now)) return;
-            cbxSiteExit();
-        });
-    }
     return QFrame::eventFilter(watched, event);
 }

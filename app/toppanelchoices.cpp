@@ -3,6 +3,7 @@
 #include "goalchoice.h"
 #include "goalrange.h"
 #include "indicationchoice.h"
+#include "keyfilter.h"
 #include "kxcombobox.h"
 #include "kxfn.h"
 #include "lexiconlookup.h"
@@ -30,18 +31,6 @@ bool Within(const QWidget* outer, const QWidget* w) {
     return w && outer && (w == outer || outer->isAncestorOf(w));
 }
 
-// The character a key press types, for the key filters; control keys (Tab, arrows, shortcuts)
-// other than backspace and Enter are not typing and pass.
-std::optional<QChar> TypedKey(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return std::nullopt;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Backspace) return QChar(u'\b');
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return QChar(u'\r');
-    const QString text = key->text();
-    if (text.size() != 1 || (!text[0].isPrint() && text[0].unicode() <= 127)) return std::nullopt;
-    return text[0];
-}
-
 } // namespace
 
 TfraTopPanel::~TfraTopPanel() {
@@ -62,10 +51,8 @@ QWidget* TfraTopPanel::BuildOtherGoalGroup() {
     btnNGOK = Named<QPushButton>("btnNGOK", QStringLiteral("OK"), gbxINRset);
     btnNGClose = Named<QPushButton>("btnNGClose", QStringLiteral("X"), gbxINRset);
     const int digits = fontMetrics().averageCharWidth() * 8;
-    for (QLineEdit* e : {edtMin, edtMax}) {
+    for (QLineEdit* e : {edtMin, edtMax})
         e->setFixedWidth(digits);
-        e->installEventFilter(this);
-    }
     btnNGClose->setFixedWidth(btnNGClose->sizeHint().height() * 3 / 2);
     g->addWidget(lblMin, 0, 0, Qt::AlignRight);
     g->addWidget(edtMin, 0, 1);
@@ -86,7 +73,15 @@ void TfraTopPanel::ConnectGoalAndIndication() {
     connect(cbxINRGoal, &QComboBox::currentTextChanged, this, &TfraTopPanel::cbxINRGoalChange);
     connect(cbxINRGoal, &QComboBox::activated, this, &TfraTopPanel::cbxINRGoalCloseUp);
     cbxINRGoal->installEventFilter(this);
-    if (cbxINRGoal->lineEdit()) cbxINRGoal->lineEdit()->installEventFilter(this);
+    if (cbxINRGoal->lineEdit()) {
+        cbxINRGoal->lineEdit()->installEventFilter(this);
+        TKeyFilter::Install(
+            *cbxINRGoal->lineEdit(),
+            [](const TKeyTarget&, QChar key) { return NumericKeys::GoalKey(key); }, cbxINRGoal);
+    }
+    for (QLineEdit* limit : {edtMin, edtMax})
+        TKeyFilter::Install(
+            *limit, [](const TKeyTarget&, QChar key) { return NumericKeys::GoalLimitKey(key); });
     cbxIndic->Edit()->installEventFilter(this);
     if (cbxIndic->DropButton()) cbxIndic->DropButton()->installEventFilter(this);
     cbxIndic->OnChange = [this](TKXComboBox*) { cbxIndicChange(); };
@@ -99,10 +94,6 @@ bool TfraTopPanel::FilterChoiceEvent(QObject* watched, QEvent* event) {
         (goal || watched == cbxIndic->Edit() || watched == cbxIndic->DropButton()))
         emit ChoicePressed();
     if (event->type() == QEvent::FocusIn && watched == cbxIndic->Edit()) cbxIndicEnter();
-    const std::optional<QChar> key = TypedKey(event);
-    if (!key) return false;
-    if (goal) return !GoalKeyAccepted(*key);
-    if (watched == edtMin || watched == edtMax) return !GoalLimitKeyAccepted(*key);
     return false;
 }
 

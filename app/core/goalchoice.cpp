@@ -14,15 +14,6 @@ std::optional<double> ReadLimit(const QString& text) {
     return r.Low;
 }
 
-bool IsDecimalSeparator(QChar key) {
-    const QString separator = QLocale().decimalPoint();
-    return separator.size() == 1 && key == separator[0];
-}
-
-bool IsAsciiDigit(QChar key) {
-    return key >= u'0' && key <= u'9';
-}
-
 } // namespace
 
 TOtherGoal OtherGoalRange(const QString& min, const QString& max) {
@@ -50,13 +41,4 @@ std::optional<TChoiceWarning> GoalLeaveWarning(bool newPatient, const QString& g
     if (goal == GoalText::Other)
         return TChoiceWarning{GoalText::NoSpecific, GoalText::RequiredCaption};
     return std::nullopt;
-}
-
-bool GoalKeyAccepted(QChar key) {
-    return key == u'\b' || key == u'\r' || key == u'-' || key == u'O' || key == u'o' ||
-           IsAsciiDigit(key) || IsDecimalSeparator(key);
-}
-
-bool GoalLimitKeyAccepted(QChar key) {
-    return key == u'\b' || IsAsciiDigit(key) || IsDecimalSeparator(key);
 }

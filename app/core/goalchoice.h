@@ -32,11 +32,6 @@ TOtherGoal OtherGoalRange(const QString& min, const QString& max);
 std::optional<TChoiceWarning> GoalLeaveWarning(bool newPatient, const QString& goal,
                                                bool otherRangeOpen);
 
-// The goal's text: backspace, Enter, "-", digits, "O", "o" and the decimal separator.
-bool GoalKeyAccepted(QChar key);
-// The other range's limits: backspace, digits and the decimal separator.
-bool GoalLimitKeyAccepted(QChar key);
-
 namespace GoalText {
 inline const QString Other = QStringLiteral("Other");
 inline const QString RequiredCaption = QStringLiteral("INR Goal Range Required");

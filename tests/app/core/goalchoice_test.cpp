@@ -1,6 +1,7 @@
 // The goal choice's rules: "Set Other Goal Range" OK, leaving the goal, and the key filters.
 
 #include "goalchoice.h"
+#include "numerickeys.h"
 #include "testenv.h"
 
 #include <QLocale>
@@ -58,8 +59,8 @@ TEST(GoalChoiceTest, OtherRangeReadsTheUsersDecimalComma) {
         {u"1,5"_s, u"2,5"_s, true, false, u"1,5-2,5"_s},
         {u"2,5"_s, u"10"_s, true, false, u"2,5-10"_s},
     });
-    EXPECT_TRUE(GoalLimitKeyAccepted(u','));
-    EXPECT_TRUE(GoalKeyAccepted(u','));
+    EXPECT_TRUE(NumericKeys::GoalLimitKey(u','));
+    EXPECT_TRUE(NumericKeys::GoalKey(u','));
     QLocale::setDefault(previous);
 }
 
@@ -106,8 +107,8 @@ TEST(GoalChoiceTest, KeyFilters) {
         {u'\x0663', false, false}, // an Arabic-Indic three is no digit here
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(GoalKeyAccepted(QChar(c.Key)), c.Goal) << int(c.Key);
-        EXPECT_EQ(GoalLimitKeyAccepted(QChar(c.Key)), c.Limit) << int(c.Key);
+        EXPECT_EQ(NumericKeys::GoalKey(QChar(c.Key)), c.Goal) << int(c.Key);
+        EXPECT_EQ(NumericKeys::GoalLimitKey(QChar(c.Key)), c.Limit) << int(c.Key);
     }
     QLocale::setDefault(previous);
 }
