@@ -121,6 +121,13 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
     cbxINRGoal->addItems({QStringLiteral("1.5-2.5"), QStringLiteral("2.0-3.0"),
                           QStringLiteral("2.5-3.5"), QStringLiteral("Other")});
     cbxINRGoal->setCurrentIndex(-1);
+    lblUsualGoal = MakeLabel(column, "lblUsualGoal", QString());
+    lblUsualGoal->setWordWrap(true);
+    // The rows below stay where they are whether the note shows or not.
+    QSizePolicy keep = lblUsualGoal->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    lblUsualGoal->setSizePolicy(keep);
+    lblUsualGoal->hide();
     lblSiteName = Caption(column, "lblSiteName", QStringLiteral("Clinic Name:"));
     cbxSite = MakeClinicCombo(column);
     WhenComboLeft(*cbxSite, [this] { cbxSiteExit(); });
@@ -134,8 +141,9 @@ QWidget* TfraTopPanel::BuildChoiceColumn() {
              {lblAutoSecIndicCap, lblAutoSecIndic},
              {lblIndication, cbxIndic},
              {lblINRGoal, cbxINRGoal},
+             {nullptr, lblUsualGoal},
              {lblSiteName, cbxSite}}) {
-        g->addWidget(cap, r, 0);
+        if (cap) g->addWidget(cap, r, 0);
         g->addWidget(field, r++, 1);
     }
     lblIndication->setBuddy(cbxIndic->Edit());
@@ -190,6 +198,7 @@ void TfraTopPanel::LoadFromSession(const TStartupView& view) {
     lblSSN->setText(s.PatientSSN);
     // Indications, goal and clinic.
     cbxIndic->SetText(s.Record.IndicationName);
+    FIndicationCode = s.Record.IndicationCode;
     if (!s.Record.Goal.isEmpty()) cbxINRGoal->setCurrentText(s.Record.Goal);
     cbxSite->Items().Assign(s.Clinics.Items());
     ShowClinicConfiguration();
@@ -224,6 +233,7 @@ void TfraTopPanel::LoadFromSession(const TStartupView& view) {
         c->Edit()->setCursorPosition(0);
     }
     FLoading = false;
+    ShowUsualGoal();
     updateWidgets();
 }
 
@@ -244,6 +254,7 @@ void TfraTopPanel::ShowClinicConfiguration() {
         lblAutoPrimIndic->setText(s.Clinic->AutoPrimaryText);
         lblAutoSecIndic->setText(s.Clinic->AutoSecondaryText);
     }
+    ShowUsualGoal();
     updateWidgets();
 }
 

@@ -65,6 +65,8 @@ public:
     TKXComboBox* cbxIndic = nullptr;
     QLabel* lblINRGoal = nullptr;
     QComboBox* cbxINRGoal = nullptr;
+    // The clinic's usual goal for the indication, when the goal is another.
+    QLabel* lblUsualGoal = nullptr;
     QLabel* lblSiteName = nullptr;
     TKXComboBox* cbxSite = nullptr;
     // Set Other Goal Range, shown in the place of the contact information.
@@ -124,10 +126,13 @@ private:
     void ShowOtherGoal(bool shown);
     void WarnAndReturn(const TChoiceWarning& warning, QWidget* field);
     void ShowIndicationCode(const QString& code);
+    void ShowUsualGoal();
     void updateWidgets();
 
     TPatientSession& FSession;
     TfraExit* FExitPage = nullptr;
+    // The code of the indication shown: the record's, then the user's choice.
+    QString FIndicationCode;
     bool FLoading = true;
     // A leave check is giving the focus back: the field it comes from is not being left.
     bool FReturningFocus = false;

@@ -123,6 +123,7 @@ void TfraTopPanel::cbxINRGoalChange(const QString& goal) {
             if (gbxINRset->isVisible()) edtMin->setFocus(Qt::OtherFocusReason);
         });
     }
+    ShowUsualGoal();
     emit GoalChanged(goal);
 }
 
@@ -220,5 +221,13 @@ void TfraTopPanel::cbxIndicExit() {
 }
 
 void TfraTopPanel::ShowIndicationCode(const QString& code) {
+    FIndicationCode = code;
     if (FExitPage) FExitPage->edtICD9->setText(code);
+    ShowUsualGoal();
+}
+
+void TfraTopPanel::ShowUsualGoal() {
+    const QString note = FSession.UsualGoals.Note(FIndicationCode, cbxINRGoal->currentText());
+    lblUsualGoal->setText(note);
+    lblUsualGoal->setVisible(!note.isEmpty());
 }

@@ -23,6 +23,8 @@ inline const QString KxwuHaskey = QStringLiteral("KXWU HASKEY");
 inline const QString KxplsetGetclins = QStringLiteral("KXPLSET GETCLINS");
 inline const QString KxplsetGet = QStringLiteral("KXPLSET GET");
 inline const QString KxplsetIndics = QStringLiteral("KXPLSET INDICS");
+// The clinic's usual goal ranges by diagnosis code.
+inline const QString KxplsetUsualgoal = QStringLiteral("KXPLSET USUALGOAL");
 inline const QString KxplHct = QStringLiteral("KXPL HCT");
 inline const QString KxplInr = QStringLiteral("KXPL INR");
 inline const QString Kxpl3Ptadr = QStringLiteral("KXPL3 PTADR");

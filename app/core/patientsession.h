@@ -16,6 +16,7 @@
 #include "labsummary.h"
 #include "patientrecord.h"
 #include "timeinrange.h"
+#include "usualgoal.h"
 #include "visitentry.h"
 
 #include <QDate>
@@ -50,6 +51,7 @@ public:
     TClinicList Clinics;
     std::optional<TClinicConfiguration> Clinic;
     TIndicationList Indications;
+    TUsualGoals UsualGoals;
     TLabSummary Labs;
     TContactInfo Contact;
     TPatientRecord Record;

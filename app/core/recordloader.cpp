@@ -1,5 +1,6 @@
 #include "recordloader.h"
 
+#include "brokererrors.h"
 #include "cliniclist.h"
 #include "exceptions.h"
 #include "kxnet.h"
@@ -31,6 +32,7 @@ bool TRecordLoader::LoadClinicConfiguration() {
     }
     FSession.Clinic = clinic;
     LoadIndications();
+    LoadUsualGoals();
     return true;
 }
 
@@ -43,6 +45,19 @@ bool TRecordLoader::LoadIndications() {
     TopMessageBox(IndicationText::Corrupt, IndicationText::CorruptCaption,
                   MsgBox::IconError | MsgBox::Ok);
     return false;
+}
+
+void TRecordLoader::LoadUsualGoals() {
+    FSession.UsualGoals.Clear();
+    try {
+        CallRemote(Rpc::KxplsetUsualgoal, {FSession.ClinicId});
+    } catch (const EBrokerError& e) {
+        // The notes are a help, not a need: a server that does not keep them is no failure.
+        if (IsDroppedConnection(e.Code, e.Action)) throw;
+        ClearBroker();
+        return;
+    }
+    FSession.UsualGoals.Read(Results());
 }
 
 void TRecordLoader::LoadHct() {

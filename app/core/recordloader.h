@@ -21,6 +21,9 @@ public:
     bool LoadClinicConfiguration();
     // "KXPLSET INDICS"; false (after its box) when the parameter is broken and the list stays.
     bool LoadIndications();
+    // "KXPLSET USUALGOAL" for the session's clinic. A server without the table gives none; only
+    // a lost connection reaches the caller.
+    void LoadUsualGoals();
     void LoadHct();
     void LoadInr();
     void LoadAddress();

@@ -1,4 +1,5 @@
-// Clinics and their configuration: "KXPLSET GETCLINS", "KXPLSET GET", "KXPLSET INDICS".
+// Clinics and their configuration: "KXPLSET GETCLINS", "KXPLSET GET", "KXPLSET INDICS",
+// "KXPLSET USUALGOAL".
 // Diagnoses are coded in ICD-10-CM for encounters from 1 Oct 2015 on, in ICD-9-CM before.
 
 #include "clinicalrows.h"
@@ -74,12 +75,26 @@ QStringList Indications(TCallEnv& env) {
     return lines;
 }
 
+// Code prefix ^ goal, for the clinic of the key; none for an unknown clinic.
+QStringList UsualGoals(TCallEnv& env) {
+    const qint64 clinic = ClinicByKey(env.Store, env.Request.Literal(0));
+    QStringList lines;
+    if (clinic <= 0) return lines;
+    const auto rows = env.Store.Query(
+        "SELECT code_prefix, goal FROM usual_goals WHERE clinic_id = ? ORDER BY code_prefix",
+        {clinic});
+    for (const auto& r : rows)
+        lines << Line({Piece(r[0]), Piece(r[1])});
+    return lines;
+}
+
 } // namespace
 
 void RegisterClinicConfigProcedures() {
     AddProcedure("KXPLSET GETCLINS", false, ClinicList);
     AddProcedure("KXPLSET GET", false, ClinicConfiguration);
     AddProcedure("KXPLSET INDICS", false, Indications);
+    AddProcedure("KXPLSET USUALGOAL", false, UsualGoals);
 }
 
 } // namespace Clinical

@@ -221,6 +221,24 @@ void SeedIndications(TStore& s) {
                 frequency--});
 }
 
+// The goals commonly recommended for warfarin by indication, ICD-10-CM and ICD-9-CM alike; the
+// clinic may change them. Stroke, TIA and plain long-term use have no single usual goal.
+void SeedUsualGoals(TStore& s) {
+    const char* rows[][2] = {
+        {"I48", "2.0-3.0"},    {"427.3", "2.0-3.0"},  // atrial fibrillation and flutter
+        {"I82", "2.0-3.0"},    {"453", "2.0-3.0"},    // venous thrombosis
+        {"I26", "2.0-3.0"},    {"415.1", "2.0-3.0"},  // pulmonary embolism
+        {"Z86.71", "2.0-3.0"}, {"V12.51", "2.0-3.0"}, // history of venous thromboembolism
+        {"D68.5", "2.0-3.0"},  {"D68.6", "2.0-3.0"},  {"289.81", "2.0-3.0"}, // thrombophilia
+        {"Z95.2", "2.5-3.5"},  {"V43.3", "2.5-3.5"}, // mechanical heart valve
+        {"Z95.3", "2.0-3.0"},  {"V42.2", "2.0-3.0"}, // tissue heart valve
+    };
+    for (const auto& clinic : s.Query("SELECT id FROM clinics ORDER BY id"))
+        for (const auto& r : rows)
+            s.Exec("INSERT INTO usual_goals (clinic_id, code_prefix, goal) VALUES (?, ?, ?)",
+                   {clinic[0], QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
+}
+
 struct TPatient {
     qint64 Dfn;
     const char* Name;
@@ -303,6 +321,7 @@ QStringList SeedDemoClinic(TStore& store) {
     store.Write([&] {
         SeedClinics(store);
         SeedIndications(store);
+        SeedUsualGoals(store);
         InsertPatient(store,
                       {1001, "HALVORSEN,INGRID M", "F", QDate(1951, 4, 12), "666121001",
                        "14 Fjord Street", "Halden", "04101", "207-555-0111", "207-555-0112"});
@@ -446,12 +465,14 @@ QStringList SeedDemoClinic(TStore& store) {
         complex1005.Indication = QStringLiteral("PE");
         complex1005.PillStrength = 2.5;
         complex1005.StartWeeklyMg = 27.5;
+        complex1005.Goal = QStringLiteral("2.5-3.5");
         complex1005.ComplexFrom = complex1005.First;
         complex1005.ComplexUntil = today;
         complex1005.ComplicationEvery = 4;
         complex1005.Seed = 1005;
         const THistoryResult h5 = SeedHistory(store, complex1005);
-        InsertRecord(store, {1005, 2, QStringLiteral("2.0-3.0"), QStringLiteral("PE=I26.99"),
+        // A goal above the usual one for a pulmonary embolism (the window notes it).
+        InsertRecord(store, {1005, 2, QStringLiteral("2.5-3.5"), QStringLiteral("PE=I26.99"),
                              DateText(h5.NextDraw), DateText(complex1005.First),
                              QStringLiteral("Indefinite"), QStringLiteral("Indefinite"),
                              QStringLiteral("N"), DateText(complex1005.First), 1, 0, 0, QString(),

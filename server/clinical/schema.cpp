@@ -291,12 +291,25 @@ CREATE TABLE lexicon (
 CREATE INDEX lexicon_by_code ON lexicon (coding_system, code);
 )SQL";
 
+// The INR goal a clinic usually sets for an indication, by diagnosis code prefix: a code takes
+// the row with the longest prefix it starts with. The clinic edits the rows; the client only shows
+// them as a note beside the goal.
+const char* const UsualGoalTable = R"SQL(
+CREATE TABLE usual_goals (
+  clinic_id INTEGER NOT NULL REFERENCES clinics (id),
+  code_prefix TEXT NOT NULL CHECK (code_prefix <> ''),
+  goal TEXT NOT NULL,
+  PRIMARY KEY (clinic_id, code_prefix)
+);
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
     TStore::RegisterMigrations(QStringLiteral("2-clinical"),
                                {
                                    [](TStore& store) { store.ExecScript(ClinicalTables); },
+                                   [](TStore& store) { store.ExecScript(UsualGoalTable); },
                                });
 }
 

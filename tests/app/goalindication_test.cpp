@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -273,6 +274,74 @@ TEST_F(GoalIndicationTest, IndicationShowsItsCodeAndOtherAsksTheLookup) {
     Key(Qt::Key_Tab);
     boxes.Verify();
     EXPECT_TRUE(Within(top.cbxIndic));
+}
+
+// The clinic's usual goals as the demo seeds them, by indication; the others have none.
+const std::map<QString, QString> kUsualGoals{
+    {u"A Fib"_s, u"2.0-3.0"_s},      {u"A Flutter"_s, u"2.0-3.0"_s},
+    {u"DVT"_s, u"2.0-3.0"_s},        {u"Hypercoag state"_s, u"2.0-3.0"_s},
+    {u"PE"_s, u"2.0-3.0"_s},         {u"Valve-tissue"_s, u"2.0-3.0"_s},
+    {u"Valve-Mech"_s, u"2.5-3.5"_s},
+};
+
+QString NoteFor(const QString& usualGoal) {
+    return u"Usual goal for this indication: "_s + QString(usualGoal).replace(u'-', u'\u2013');
+}
+
+TEST_F(GoalIndicationTest, TheUsualGoalIsNotedForEveryOtherGoalAndOnlyThen) {
+    TTestMessageBoxes boxes;
+    TScriptedLookup lookup({u"I48.0^Paroxysmal atrial fibrillation^5001^ICD-10-CM"_s});
+    TfrmPellinor& w = Shown(u"D=1001"_s, boxes);
+    TfraTopPanel& top = *w.pnlTop;
+    TKXComboBox& indic = *top.cbxIndic;
+    EXPECT_FALSE(top.lblUsualGoal->isVisible()) << "A Fib at 2.0-3.0";
+    indic.Edit()->setFocus();
+    Settle();
+    QStringList listed;
+    for (const QString& item : indic.Items().ToStringList()) {
+        const QString name = item.section(u'^', 0, 0);
+        if (name == u"Other"_s) continue;
+        listed << name;
+        indic.Edit()->selectAll();
+        Type(name);
+        ASSERT_EQ(indic.Text(), name);
+        const auto usual = kUsualGoals.find(name);
+        for (const QString& goal : {u"1.5-2.5"_s, u"2.0-3.0"_s, u"2.5-3.5"_s, u"2-3"_s}) {
+            top.cbxINRGoal->setCurrentText(goal);
+            const bool flagged = usual != kUsualGoals.end() &&
+                                 ReadGoalRange(goal).Low != ReadGoalRange(usual->second).Low;
+            EXPECT_EQ(top.lblUsualGoal->isVisible(), flagged)
+                << name.toStdString() << " " << goal.toStdString();
+            if (flagged) {
+                EXPECT_EQ(top.lblUsualGoal->text(), NoteFor(usual->second));
+            }
+        }
+    }
+    for (const auto& [name, goal] : kUsualGoals)
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+    // A diagnosis from the lookup is noted by its code like a listed one.
+    top.cbxINRGoal->setCurrentText(u"2.5-3.5"_s);
+    indic.Edit()->selectAll();
+    Type(u"O"_s);
+    ASSERT_EQ(w.fraExit->edtICD9->text(), u"I48.0"_s);
+    EXPECT_TRUE(top.lblUsualGoal->isVisible());
+    EXPECT_EQ(top.lblUsualGoal->text(), NoteFor(u"2.0-3.0"_s));
+}
+
+TEST_F(GoalIndicationTest, TheDemoPatientsGoalsAreNotedWhereTheyDiffer) {
+    for (const auto& [patient, note] : std::initializer_list<std::pair<QString, QString>>{
+             {u"D=1001"_s, QString()},                // A Fib at 2.0-3.0
+             {u"D=1003"_s, QString()},                // mechanical valve at 2.5-3.5
+             {u"D=1005"_s, NoteFor(u"2.0-3.0"_s)}}) { // PE at 2.5-3.5
+        TTestMessageBoxes boxes;
+        if (patient == u"D=1005"_s)
+            boxes.ExpectContaining(u"Bad Address Indicator"_s, QString(),
+                                   MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
+        TfrmPellinor& w = Shown(patient, boxes);
+        EXPECT_EQ(w.pnlTop->lblUsualGoal->isVisible(), !note.isEmpty()) << patient.toStdString();
+        EXPECT_EQ(w.pnlTop->lblUsualGoal->text(), note) << patient.toStdString();
+        FWindow.reset();
+    }
 }
 
 TEST_F(GoalIndicationTest, ClickingTheGoalOrTheIndicationEndsStayOnTop) {

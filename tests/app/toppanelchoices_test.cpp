@@ -64,6 +64,7 @@ TEST_F(TopPanelChoicesTest, LoadsAndShowsTheNewClinic) {
     EXPECT_EQ(CallsSince(before),
               (QStringList{u"KXPLSET GET("_s + kNorthfieldKey + u',' + encounter + u')',
                            u"KXPLSET INDICS("_s + encounter + u')',
+                           u"KXPLSET USUALGOAL("_s + kNorthfieldKey + u')',
                            u"KXPL APPTMTCH(1001,"_s + kNorthfieldKey + u')'}));
     EXPECT_EQ(s.ClinicId, kNorthfieldKey);
     EXPECT_TRUE(s.ClinicChanged());

@@ -64,9 +64,10 @@ TEST_F(StartupTest, LongHistoryPatientLoadsInTheFixedOrderAndIsLocked) {
     EXPECT_EQ(calls[2].Params, QStringList{QStringLiteral("ZKPROGMODE")});
     EXPECT_TRUE(calls[3].Params.isEmpty());
     EXPECT_EQ(calls[5].Params, (QStringList{FSession.ClinicId, FSession.EncounterDateTime}));
-    EXPECT_EQ(calls[12].Params, QStringList{QStringLiteral("1001^101")});
-    EXPECT_EQ(calls[14].Params, QStringList{FSession.Flowsheet.RecentInrList()});
-    EXPECT_EQ(calls[15].Params, (QStringList{QStringLiteral("1001"), QStringLiteral("1")}));
+    EXPECT_EQ(calls[7].Params, QStringList{FSession.ClinicId});
+    EXPECT_EQ(calls[13].Params, QStringList{QStringLiteral("1001^101")});
+    EXPECT_EQ(calls[15].Params, QStringList{FSession.Flowsheet.RecentInrList()});
+    EXPECT_EQ(calls[16].Params, (QStringList{QStringLiteral("1001"), QStringLiteral("1")}));
 
     EXPECT_EQ(FSession.PatientName, u"HALVORSEN,INGRID M");
     EXPECT_EQ(FSession.PatientSSN, u"666-12-1001");
@@ -255,10 +256,12 @@ TEST_F(StartupTest, ChangingTheClinicLoadsItsConfigurationAndANewEncounterTime) 
     EXPECT_DOUBLE_EQ(FSession.Clinic->DefaultPillStrength, 2.5);
     EXPECT_FALSE(FSession.Clinic->CbcOrderEnabled());
     const QList<TJournalCall> calls = OurCalls();
-    ASSERT_GE(calls.size(), 3);
-    EXPECT_EQ(calls[calls.size() - 3].Procedure, u"KXPLSET GET");
-    EXPECT_EQ(calls[calls.size() - 3].Params.value(0), u"613;NORTHFIELD ANTICOAG");
-    EXPECT_EQ(calls[calls.size() - 2].Procedure, u"KXPLSET INDICS");
+    ASSERT_GE(calls.size(), 4);
+    EXPECT_EQ(calls[calls.size() - 4].Procedure, u"KXPLSET GET");
+    EXPECT_EQ(calls[calls.size() - 4].Params.value(0), u"613;NORTHFIELD ANTICOAG");
+    EXPECT_EQ(calls[calls.size() - 3].Procedure, u"KXPLSET INDICS");
+    EXPECT_EQ(calls[calls.size() - 2].Procedure, u"KXPLSET USUALGOAL");
+    EXPECT_EQ(calls[calls.size() - 2].Params.value(0), u"613;NORTHFIELD ANTICOAG");
     EXPECT_EQ(calls.last().Procedure, u"KXPL APPTMTCH");
     EXPECT_EQ(calls.last().Params,
               (QStringList{QStringLiteral("1001"), QStringLiteral("613;NORTHFIELD ANTICOAG")}));
