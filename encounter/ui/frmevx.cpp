@@ -61,11 +61,12 @@ TfrmEVX::TfrmEVX(TEVXData& answers, TSCConditions& conditions, QWidget* parent)
 
     pnlVisit = new QWidget(this);
     pnlVisit->setObjectName(QStringLiteral("pnlVisit"));
-    pnlVisit->setMinimumWidth(kColumnWidth);
     fraVisitRelated = new TfraVisitRelated(pnlVisit);
     auto* visit = new QVBoxLayout(pnlVisit);
     visit->setContentsMargins(4, 0, 4, 0);
     visit->addWidget(fraVisitRelated);
+    // At least the design width, and what the captions need in a larger font.
+    visit->addStrut(kColumnWidth);
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -180,6 +181,10 @@ TfrmEVX& frmEVX() {
 TEncounterAnswer AskVisitRelated(TfrmEVX& form, const QString& PtId, const QString& EncDt,
                                  const QString& EncLoc) {
     form.initialize(PtId, EncDt, EncLoc);
+    return ShowVisitRelated(form);
+}
+
+TEncounterAnswer ShowVisitRelated(TfrmEVX& form) {
     if (!form.Conditions().AskAny) return TEncounterAnswer::Ok;
     for (;;) {
         const int result = RunModal(form);

@@ -81,3 +81,5 @@ TEncounterAnswer AskVisitRelated(TfrmEVX& form, const QString& PtId, const QStri
                                  const QString& EncLoc);
 // The same with the run's dialog.
 TEncounterAnswer AskVisitRelated(const QString& PtId, const QString& EncDt, const QString& EncLoc);
+// The show loop alone, for the conditions `form` holds: Ok without showing when none is asked.
+TEncounterAnswer ShowVisitRelated(TfrmEVX& form);

@@ -69,7 +69,7 @@ TfraVisitRelated::TfraVisitRelated(QWidget* parent)
         QCheckBox* yes = AddBox(r.YesName, r.YesCaption, R::YesTag(r.Question));
         QCheckBox* no = AddBox(r.NoName, r.NoCaption, R::NoTag(r.Question));
         grid->addWidget(yes, row, 0, Qt::AlignLeft);
-        grid->addWidget(no, row, 1);
+        grid->addWidget(no, row, 1, Qt::AlignLeft);
         if (previous) setTabOrder(previous, yes);
         setTabOrder(yes, no);
         previous = no;
