@@ -295,6 +295,40 @@ QDate Weekday(QDate d) {
     return d;
 }
 
+// Service connection and the visit-related questions asked at the clinics' counted locations:
+// 1001 is service connected and asked four questions at Halden, 1005 one at Northfield; the
+// others have nothing on file and are asked nothing.
+void SeedServiceConnection(TStore& s) {
+    const struct {
+        qint64 Dfn;
+        QStringList Lines;
+        QStringList Locations, Questions;
+    } patients[] = {
+        {1001,
+         {QStringLiteral("SC Percent: 40%"), QStringLiteral("Rated Disabilities:"),
+          QStringLiteral("  Lumbosacral or cervical strain (20% SC)"),
+          QStringLiteral("  Tinnitus (10% SC)"),
+          QStringLiteral("  Hypertensive vascular disease (10% SC)")},
+         {QStringLiteral("ANTICOAG CLINIC"), QStringLiteral("ANTICOAG PHONE")},
+         {QStringLiteral("SC"), QStringLiteral("AO"), QStringLiteral("MST"), QStringLiteral("CV")}},
+        {1005,
+         {QStringLiteral("SC Percent: 0%"), QStringLiteral("Rated Disabilities:"),
+          QStringLiteral("  Scars, other (0% SC)")},
+         {QStringLiteral("NF ANTICOAG"), QStringLiteral("NF ANTICOAG PHONE")},
+         {QStringLiteral("SC")}},
+    };
+    for (const auto& p : patients) {
+        for (qsizetype i = 0; i < p.Lines.size(); ++i)
+            s.Exec("INSERT INTO service_connection_lines (patient_id, seq, text) VALUES (?, ?, ?)",
+                   {p.Dfn, qint64(i + 1), p.Lines[i]});
+        for (const QString& location : p.Locations)
+            for (const QString& question : p.Questions)
+                s.Exec("INSERT INTO visit_questions (patient_id, location, question, allow, dflt) "
+                       "VALUES (?, ?, ?, 1, 0)",
+                       {p.Dfn, location, question});
+    }
+}
+
 QStringList Description() {
     return {QStringLiteral("demo patients:"),
             QStringLiteral(
@@ -482,6 +516,8 @@ QStringList SeedDemoClinic(TStore& store) {
         InsertMemo(store, 1005, "risks",
                    {QStringLiteral("Chronic kidney disease stage 3."),
                     QStringLiteral("Takes amiodarone.")});
+
+        SeedServiceConnection(store);
     });
     return Description();
 }

@@ -303,6 +303,33 @@ CREATE TABLE usual_goals (
 );
 )SQL";
 
+// The encounter as filed, the service-connection text and the visit-related questions each
+// patient is asked at each encounter location.
+const char* const EncounterFilingTables = R"SQL(
+ALTER TABLE encounters ADD COLUMN encounter_text TEXT NOT NULL DEFAULT '';  -- as filed
+ALTER TABLE encounters ADD COLUMN indication_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE encounters ADD COLUMN indication_text TEXT NOT NULL DEFAULT '';
+ALTER TABLE encounters ADD COLUMN primary_diagnosis TEXT NOT NULL DEFAULT '';    -- code^text
+ALTER TABLE encounters ADD COLUMN secondary_diagnosis TEXT NOT NULL DEFAULT '';  -- code^text
+CREATE INDEX encounters_by_patient ON encounters (patient_id, id);
+
+CREATE TABLE service_connection_lines (
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  seq INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (patient_id, seq)
+);
+
+CREATE TABLE visit_questions (
+  patient_id INTEGER NOT NULL REFERENCES patients(dfn),
+  location TEXT NOT NULL,                 -- the encounter location as the workstation sends it
+  question TEXT NOT NULL CHECK (question IN ('SC', 'AO', 'IR', 'EC', 'MST', 'HNC', 'CV', 'SHAD')),
+  allow INTEGER NOT NULL DEFAULT 1,
+  dflt INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (patient_id, location, question)
+);
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -310,6 +337,7 @@ void RegisterSchema() {
                                {
                                    [](TStore& store) { store.ExecScript(ClinicalTables); },
                                    [](TStore& store) { store.ExecScript(UsualGoalTable); },
+                                   [](TStore& store) { store.ExecScript(EncounterFilingTables); },
                                });
 }
 
