@@ -33,17 +33,18 @@ TEST_F(EncounterSchemaTest, AnEarlierDatabaseIsMigratedAndKeepsItsEncounters) {
         // The clinical part as it was before the encounter filing, its last step: no new
         // tables or columns, one encounter already stored.
         auto store = TStore::Open(FDir.filePath(u"current.db"_s));
-        store->ExecScript("DROP TABLE visit_questions; DROP TABLE service_connection_lines; "
-                          "DROP INDEX encounters_by_patient; "
-                          "ALTER TABLE encounters DROP COLUMN encounter_text; "
-                          "ALTER TABLE encounters DROP COLUMN indication_code; "
-                          "ALTER TABLE encounters DROP COLUMN indication_text; "
-                          "ALTER TABLE encounters DROP COLUMN primary_diagnosis; "
-                          "ALTER TABLE encounters DROP COLUMN secondary_diagnosis; "
-                          "UPDATE schema_version SET version = version - 1 WHERE part = '2-clinical'; "
-                          "INSERT INTO patients (dfn, name) VALUES (77, 'EARLIER,PATIENT'); "
-                          "INSERT INTO encounters (id, patient_id, providers, location) "
-                          "VALUES (9, 77, '101', 'ANTICOAG CLINIC');");
+        store->ExecScript(
+            "DROP TABLE visit_questions; DROP TABLE service_connection_lines; "
+            "DROP INDEX encounters_by_patient; "
+            "ALTER TABLE encounters DROP COLUMN encounter_text; "
+            "ALTER TABLE encounters DROP COLUMN indication_code; "
+            "ALTER TABLE encounters DROP COLUMN indication_text; "
+            "ALTER TABLE encounters DROP COLUMN primary_diagnosis; "
+            "ALTER TABLE encounters DROP COLUMN secondary_diagnosis; "
+            "UPDATE schema_version SET version = version - 1 WHERE part = '2-clinical'; "
+            "INSERT INTO patients (dfn, name) VALUES (77, 'EARLIER,PATIENT'); "
+            "INSERT INTO encounters (id, patient_id, providers, location) "
+            "VALUES (9, 77, '101', 'ANTICOAG CLINIC');");
     }
     ASSERT_TRUE(QFile::copy(FDir.filePath(u"current.db"_s), older));
 
