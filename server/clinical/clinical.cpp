@@ -81,4 +81,5 @@ void RegisterClinicalProcedures() {
     RegisterChartFigureProcedures();
     RegisterNoteProcedures();
     RegisterEncounterProcedures();
+    RegisterLexiconProcedures();
 }

@@ -44,5 +44,6 @@ void RegisterFlowsheetProcedures();
 void RegisterChartFigureProcedures();
 void RegisterNoteProcedures();
 void RegisterEncounterProcedures();
+void RegisterLexiconProcedures();
 
 } // namespace Clinical
