@@ -4,8 +4,7 @@
 #include "frmevxlex.h"
 #include "modalrunner.h"
 
-void ShowLexiconDialog(QString& Code, int LexApp, bool I10Active, double Date) {
-    TfrmEVXLex dialog;
+void PrepareLexiconDialog(TfrmEVXLex& dialog, int LexApp, bool I10Active, double Date) {
     ScaleFormToFont(dialog);
     dialog.SetLexApp(LexApp);
     dialog.SetDate(Date);
@@ -13,6 +12,11 @@ void ShowLexiconDialog(QString& Code, int LexApp, bool I10Active, double Date) {
     dialog.ApplyICDVersion();
     // A diagnosis lookup starts as an extended search.
     dialog.SetExtend(true);
+}
+
+void ShowLexiconDialog(QString& Code, int LexApp, bool I10Active, double Date) {
+    TfrmEVXLex dialog;
+    PrepareLexiconDialog(dialog, LexApp, I10Active, Date);
     RunModal(dialog);
     Code = dialog.Code();
 }

@@ -9,6 +9,13 @@
 
 #include <QString>
 
+class TfrmEVXLex;
+
+// Readies a created dialog for a lookup: scaled to the user's font, then the application, the
+// date, the mode and its code-system version, and the extended search a diagnosis lookup starts
+// with.
+void PrepareLexiconDialog(TfrmEVXLex& dialog, int LexApp, bool I10Active, double Date);
+
 void ShowLexiconDialog(QString& Code, int LexApp, bool I10Active, double Date);
 
 // The same with the result returned, in the form the program installs as its lookup
