@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         store = TStore::Open(options.DbPath);
         RunStartupHooks(*store);
         if (options.Demo) demoLines = PrepareDemo(*store);
+        if (!options.LexiconFiles.isEmpty()) LoadLexiconFiles(*store, options.LexiconFiles);
         if (!options.SignedOnUser.isEmpty()) {
             const auto user = FindUserByNumberOrName(*store, options.SignedOnUser);
             if (!user)

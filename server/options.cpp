@@ -22,6 +22,11 @@ QList<QCommandLineOption> AllOptions() {
         o("db", "SQLite database file; created and migrated when needed. Default halden.db.",
           "PATH", "halden.db"),
         o("demo", "Fill an empty database with the demo clinic and print its codes and patients."),
+        o("lexicon",
+          "Replace the diagnosis lexicon with the codes of FILE at start (format: "
+          "server/clinical/README.md; may be repeated, files read in order). A malformed line "
+          "stops the start.",
+          "FILE"),
         o("journal", "Append every call to FILE as one JSON line (secret values masked).", "FILE"),
         o("signed-on",
           "The workstation counts as signed on as USER (number or name): \"ZKS SIGNON SETUP\" "
@@ -152,6 +157,7 @@ TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* o
     o->SignedOnUser = p.value(QStringLiteral("signed-on"));
     o->ScrambleTablePath = p.value(QStringLiteral("scramble-table"));
     o->CodePage = p.value(QStringLiteral("code-page"));
+    o->LexiconFiles = p.values(QStringLiteral("lexicon"));
     o->Faults.Hang = p.values(QStringLiteral("fault-hang"));
     o->Faults.Error = p.values(QStringLiteral("fault-error"));
     for (const QString& value : p.values(QStringLiteral("fault-answer"))) {

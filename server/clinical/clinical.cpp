@@ -80,4 +80,5 @@ void RegisterClinicalProcedures() {
     RegisterFlowsheetProcedures();
     RegisterChartFigureProcedures();
     RegisterNoteProcedures();
+    RegisterLexiconProcedures();
 }

@@ -11,3 +11,7 @@ class TStore;
 
 void RegisterClinicalProcedures();
 QStringList SeedDemoClinic(TStore& store);
+// Replaces the diagnosis lexicon with the codes of the files (the format of
+// server/clinical/data). A file that cannot be read or has a malformed line throws
+// std::runtime_error naming the file and the line, and the stored lexicon stays as it was.
+void LoadLexiconFiles(TStore& store, const QStringList& paths);

@@ -43,5 +43,6 @@ void RegisterLockProcedures();
 void RegisterFlowsheetProcedures();
 void RegisterChartFigureProcedures();
 void RegisterNoteProcedures();
+void RegisterLexiconProcedures();
 
 } // namespace Clinical

@@ -1,10 +1,11 @@
-// The demo clinic: two clinics, the indications and a small lexicon, and five patients that
+// The demo clinic: two clinics, the indications and the demo lexicon, and five patients that
 // each show one situation of the clinic's work. Dates are laid out backwards from the day of
 // seeding, so the history always ends "now"; everything else is fixed.
 
 #include "clinical.h"
 #include "clinicalrows.h"
 #include "demohistory.h"
+#include "lexicon.h"
 #include "serverdate.h"
 
 namespace Clinical {
@@ -190,35 +191,6 @@ void SeedIndications(TStore& s) {
         s.Exec("INSERT INTO indications (seq, name, icd9_code, icd10_code) VALUES (?, ?, ?, ?)",
                {++seq, QString::fromLatin1(r[0]), QString::fromLatin1(r[1]),
                 QString::fromLatin1(r[2])});
-    const char* lexicon[][3] = {
-        {"ICD-10-CM", "I48.91", "Unspecified atrial fibrillation"},
-        {"ICD-10-CM", "I48.0", "Paroxysmal atrial fibrillation"},
-        {"ICD-10-CM", "I48.92", "Unspecified atrial flutter"},
-        {"ICD-10-CM", "I63.9", "Cerebral infarction, unspecified"},
-        {"ICD-10-CM", "I82.409",
-         "Acute embolism and thrombosis of unspecified deep veins of unspecified lower extremity"},
-        {"ICD-10-CM", "I26.99", "Other pulmonary embolism without acute cor pulmonale"},
-        {"ICD-10-CM", "G45.9", "Transient cerebral ischemic attack, unspecified"},
-        {"ICD-10-CM", "Z95.2", "Presence of prosthetic heart valve"},
-        {"ICD-10-CM", "Z95.3", "Presence of xenogenic heart valve"},
-        {"ICD-10-CM", "Z79.01", "Long term (current) use of anticoagulants"},
-        {"ICD-10-CM", "D68.59", "Other primary thrombophilia"},
-        {"ICD-10-CM", "R04.0", "Epistaxis"},
-        {"ICD-10-CM", "R31.9", "Hematuria, unspecified"},
-        {"ICD-10-CM", "D68.32", "Hemorrhagic disorder due to extrinsic circulating anticoagulants"},
-        {"ICD-9-CM", "427.31", "Atrial fibrillation"},
-        {"ICD-9-CM", "427.32", "Atrial flutter"},
-        {"ICD-9-CM", "434.91", "Cerebral artery occlusion, unspecified, with cerebral infarction"},
-        {"ICD-9-CM", "453.40",
-         "Acute venous embolism and thrombosis of unspecified deep vessels of lower extremity"},
-        {"ICD-9-CM", "415.19", "Other pulmonary embolism and infarction"},
-        {"ICD-9-CM", "V58.61", "Long-term (current) use of anticoagulants"},
-        {"ICD-9-CM", "V43.3", "Heart valve replaced by other means"}};
-    qint64 frequency = 40;
-    for (const auto& r : lexicon)
-        s.Exec("INSERT INTO lexicon (coding_system, code, text, frequency) VALUES (?, ?, ?, ?)",
-               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]),
-                frequency--});
 }
 
 struct TPatient {
@@ -303,6 +275,7 @@ QStringList SeedDemoClinic(TStore& store) {
     store.Write([&] {
         SeedClinics(store);
         SeedIndications(store);
+        Lexicon::LoadDemo(store);
         InsertPatient(store,
                       {1001, "HALVORSEN,INGRID M", "F", QDate(1951, 4, 12), "666121001",
                        "14 Fjord Street", "Halden", "04101", "207-555-0111", "207-555-0112"});
