@@ -88,6 +88,8 @@ TfrmEVXLex::TfrmEVXLex(QWidget* parent)
     search->addWidget(lblSearch, 0, 0, 1, 2);
     search->addWidget(txtSearch, 1, 0);
     search->addWidget(cmdSearch, 1, 1);
+    // Extra height goes below the search box, so the label stays with it.
+    search->setRowStretch(2, 1);
     layout->addWidget(pnlSearch);
 
     pnlList = new QWidget(this);
@@ -116,7 +118,7 @@ TfrmEVXLex::TfrmEVXLex(QWidget* parent)
     pnlButtons->setMinimumHeight(25);
     pnlButtons->setMaximumHeight(33);
     auto* buttons = new QHBoxLayout(pnlButtons);
-    buttons->setContentsMargins(11, 0, 11, 0);
+    buttons->setContentsMargins(11, 4, 11, 4);
     cmdExtendedSearch =
         Button(pnlButtons, "cmdExtendedSearch", QStringLiteral("&Extend Search"), QString());
     cmdExtendedSearch->hide();

@@ -1,11 +1,16 @@
 // The lookup dialog against halden-server's own lexicon: the demo lexicon for the searches a
 // user makes, and a lexicon file of exactly 5000 and 5001 matching texts for the limit.
 
+#include "formscaling.h"
 #include "lexdialogfixture.h"
 #include "modalrunner.h"
 #include "testboxes.h"
+#include "textfit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLayout>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -215,6 +220,89 @@ TEST_F(LexiconDemoTest, CancelAndEscapeAfterASelectionReturnAnEmptyText) {
         EXPECT_EQ(RunLexiconDialog(LexAppDiagnosis, true, kDate), QString());
         script.Verify();
     }
+}
+
+// What the user sees after a search with a term selected, for a main window whose font is the
+// design font, half as large again and twice as large: every text shows whole, each detail row
+// holds its wrapped lines, and the list is as wide as its widest term. PELLINOR_PAGE_SHOTS=DIR
+// writes the dialog there as lookup[-min][-fontNN][@SCALE].png, at its fitted and its minimum
+// size.
+TEST_F(LexiconDemoTest, ASearchWithASelectedTermShowsWholeAtEveryFontSize) {
+    struct TCase {
+        bool I10Active;
+        QString Search;
+        QString Term;
+        QString Name;
+    };
+    const TCase cases[] = {
+        {false, u"thrombosis"_s, u"DVT - deep vein thrombosis of leg"_s, u"lookup"_s},
+        {true, u"hemorrhagic disorder"_s,
+         u"Hemorrhagic disorder due to extrinsic circulating anticoagulants"_s, u"lookup-icd10"_s},
+    };
+    const QFont design = QApplication::font();
+    for (const TCase& c : cases)
+        for (const double scale : {1.0, 1.5, 2.0}) {
+            QWidget main;
+            QFont font = design;
+            font.setPointSizeF(design.pointSizeF() * scale);
+            main.setFont(font);
+            main.resize(1600, 900);
+            SetScalingMainForm(&main);
+            const auto restore = qScopeGuard([] { SetScalingMainForm(nullptr); });
+            FDialog = OpenDialog(c.I10Active);
+            Search(*FDialog, c.Search);
+            TLexTreeNode* node = NodeNamed(*FDialog, c.Term);
+            ASSERT_TRUE(node) << c.Term.toStdString();
+            ClickNode(*FDialog, node);
+            ASSERT_EQ(FDialog->tgfLex->SelectedNode(), node);
+            ASSERT_TRUE(FDialog->cmdOK->isEnabled());
+            QApplication::processEvents();
+
+            const QString suffix =
+                scale == 1.0 ? QString() : u"-font"_s + QString::number(scale * 100);
+            const QString factor = qEnvironmentVariable("QT_SCALE_FACTOR");
+            const QString at = factor.isEmpty() || factor == u"1" ? QString() : u'@' + factor;
+            for (const bool minimum : {false, true}) {
+                if (minimum) {
+                    FDialog->resize(FDialog->minimumSize());
+                    FDialog->layout()->activate();
+                    QApplication::processEvents();
+                }
+                const QStringList clipped = TextFit::ClippedTexts(*FDialog);
+                EXPECT_TRUE(clipped.isEmpty())
+                    << scale << minimum << clipped.join(u'\n').toStdString();
+                for (const TDetailMemo* memo : {FDialog->tgfLex->mmoDesc, FDialog->tgfLex->mmoCode,
+                                                FDialog->tgfLex->mmoTargetCode}) {
+                    if (!memo->isVisible()) continue; // a collapsed row
+                    const qsizetype lines = std::max<qsizetype>(1, memo->Lines().size());
+                    EXPECT_GE(memo->height(), lines * memo->fontMetrics().height())
+                        << memo->objectName().toStdString() << scale << minimum;
+                    for (const QString& line : memo->Lines())
+                        EXPECT_LE(memo->fontMetrics().horizontalAdvance(line), memo->width())
+                            << line.toStdString();
+                }
+                // The widest term shows whole in the list.
+                QTreeWidget* tv = FDialog->tgfLex->tv;
+                int widest = 0;
+                for (const TLexTreeNode* n : FDialog->tgfLex->Nodes())
+                    widest = std::max(widest, tv->visualItemRect(n).x() +
+                                                  tv->fontMetrics().horizontalAdvance(n->Text()));
+                if (!minimum) {
+                    EXPECT_LE(widest, tv->viewport()->width()) << scale;
+                }
+                EXPECT_TRUE(FDialog->lblStatus->text().contains(u" matches found"));
+                if (const QString dir = qEnvironmentVariable("PELLINOR_PAGE_SHOTS");
+                    !dir.isEmpty()) {
+                    QDir().mkpath(dir);
+                    const QString file = dir + u'/' + c.Name + (minimum ? u"-min"_s : QString()) +
+                                         suffix + at + u".png"_s;
+                    EXPECT_TRUE(FDialog->grab().save(file)) << file.toStdString();
+                }
+            }
+            FDialog.reset();
+            ShutdownCallLayer();
+            ASSERT_TRUE(Connect(*FServer));
+        }
 }
 
 // A lexicon of 5000 ICD-10-CM texts with "Zebra stripe" and one more with "Zebra".
