@@ -95,8 +95,8 @@ struct TStatement {
 TStatement SearchStatement(const TSearch& s, bool count) {
     TStatement st;
     const QString upper = s.Text.toUpper();
-    // ?1 code system, ?2 code, ?3 day, ?4 the search text for the order; words from ?5 on.
-    st.Binds = {s.System, upper.trimmed(), s.Day, upper.simplified()};
+    // ?1 code system, ?2 code, ?3 day, then two for each word, last the text the order uses.
+    st.Binds = {s.System, upper.trimmed(), s.Day};
     st.Sql = "WITH hits(id) AS ("
              "SELECT e.id FROM lex_codes c JOIN lex_expressions e ON e.code_id = c.id "
              "WHERE c.coding_system = ?1 AND c.code_key = ?2 AND c.is_category = 0 "
@@ -106,8 +106,8 @@ TStatement SearchStatement(const TSearch& s, bool count) {
     const QStringList words = SearchWords(s.Text);
     if (!words.isEmpty() && words.size() <= Lexicon::kMaxWords) {
         for (qsizetype i = 0; i < words.size(); ++i) {
-            const QByteArray lo = QByteArray::number(5 + 2 * i);
-            const QByteArray hi = QByteArray::number(6 + 2 * i);
+            const QByteArray lo = QByteArray::number(st.Binds.size() + 1);
+            const QByteArray hi = QByteArray::number(st.Binds.size() + 2);
             if (i == 0)
                 st.Sql += " UNION SELECT w0.expression_id FROM lex_words w0 WHERE w0.coding_system "
                           "= ?1 AND w0.word >= ?" +
@@ -127,10 +127,13 @@ TStatement SearchStatement(const TSearch& s, bool count) {
     st.Sql += count ? "COUNT(*)" : "e.id, e.text, c.code, c.target_code, c.id, c.is_category";
     st.Sql += " FROM hits JOIN lex_expressions e ON e.id = hits.id JOIN lex_codes c ON c.id = "
               "e.code_id WHERE c.coding_system = ?1 AND (?3 = 0 OR c.active_day <= ?3)";
-    if (!count)
-        st.Sql += " ORDER BY CASE WHEN c.code_key = ?2 THEN 0 WHEN instr(e.match_text, ?4) = 1 "
-                  "THEN 1 WHEN instr(e.match_text, ?4) > 0 THEN 2 ELSE 3 END, e.match_text, "
-                  "c.code_key, e.id";
+    if (!count) {
+        st.Binds.push_back(upper.simplified());
+        const QByteArray text = "?" + QByteArray::number(st.Binds.size());
+        st.Sql += " ORDER BY CASE WHEN c.code_key = ?2 THEN 0 WHEN instr(e.match_text, " + text +
+                  ") = 1 THEN 1 WHEN instr(e.match_text, " + text +
+                  ") > 0 THEN 2 ELSE 3 END, e.match_text, c.code_key, e.id";
+    }
     return st;
 }
 

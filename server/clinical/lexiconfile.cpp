@@ -156,9 +156,9 @@ void Replace(TStore& store, const std::vector<TCodeLine>& lines) {
                           .arg(c.System, c.Code)
                           .arg((*earlier)->Line));
         if (!c.Parent.isEmpty() && !byKey.contains(Key(c.System, c.Parent)))
-            Malformed(c.Source, c.Line,
-                      QStringLiteral("parent %1 is not a %2 code of an earlier line")
-                          .arg(c.Parent, c.System));
+            Malformed(
+                c.Source, c.Line,
+                QStringLiteral("parent %1 is not an earlier %2 code").arg(c.Parent, c.System));
         byKey.insert(Key(c.System, c.Code), &c);
     }
     for (const TCodeLine& c : lines)
