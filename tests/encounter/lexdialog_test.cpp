@@ -313,6 +313,31 @@ TEST_F(LexiconCapturedTest, ACategoryWithACodeIsAcceptedAsItsOwnCode) {
     EXPECT_EQ(FDialog->Code(), u"I48^Atrial fibrillation and flutter *^5100^ICD-10-CM"_s);
 }
 
+class LexiconNestedTest : public LexiconServerTest {};
+
+// The typed term sits under a closed category; opening the category to show it re-reads the
+// category's terms, which replaces the node that was found. The term selected is the one now
+// in the tree.
+TEST_F(LexiconNestedTest, ATypedTermUnderAClosedCategoryIsSelectedAfterTheCategoryOpens) {
+    StartServer(Answer(u"KXWLEX GETFREQ"_s, {u"2"_s}) +
+                Answer(u"KXWLEX GETI10DX"_s,
+                       {u"+^Pulmonary embolism *^ICD-10-CM^I26^^^^^20"_s,
+                        u"7200^Septic pulmonary embolism^ICD-10-CM^I26.90^^^^1^21"_s}));
+    FDialog = OpenDialog(true);
+    Search(*FDialog, u"septic pulmonary embolism"_s);
+    TLexTreeNode* selected = FDialog->tgfLex->SelectedNode();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->Text(), u"Septic pulmonary embolism"_s);
+    ASSERT_TRUE(selected->parent());
+    EXPECT_TRUE(selected->parent()->isExpanded());
+    EXPECT_TRUE(FDialog->tgfLex->Nodes().contains(selected));
+    EXPECT_EQ(Procedures(Calls()),
+              (QStringList{u"KXWLEX GETFREQ"_s, u"KXWLEX GETI10DX"_s, u"KXWLEX GETI10DX"_s}));
+    EXPECT_TRUE(FDialog->cmdOK->isEnabled());
+    QTest::mouseClick(FDialog->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(FDialog->Code(), u"I26.90^Septic pulmonary embolism^21^ICD-10-CM"_s);
+}
+
 class LexiconNoMatchTest : public LexiconServerTest {};
 
 TEST_F(LexiconNoMatchTest, APlainSearchWithoutMatchesRunsTheExtendedSearchByItself) {

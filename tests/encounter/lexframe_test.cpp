@@ -216,6 +216,21 @@ TEST_F(TreeGridFrameTest, EachShownRowIsAsHighAsItsWrappedText) {
     EXPECT_EQ(FFrame.pnlDesc->height(), RowHeightFor(*FFrame.mmoDesc, longText));
 }
 
+TEST_F(TreeGridFrameTest, ALargerFontLaysThePanelOutAgain) {
+    FFrame.LoadLexiconReply(kReply);
+    FFrame.SetSelectedNode(Node(u"Brittle diabetes"_s));
+    const int before = FFrame.pnlDesc->height();
+    QFont font = FFrame.font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    FFrame.setFont(font);
+    EXPECT_GT(FFrame.pnlDesc->height(), before);
+    EXPECT_EQ(FFrame.pnlDesc->height(), RowHeightFor(*FFrame.mmoDesc, u"Brittle diabetes"_s));
+    EXPECT_EQ(FFrame.mmoDesc->x(), std::max({TextWidthPixels(font, u"Description:  "_s),
+                                             TextWidthPixels(font, u"SNOMED CT:  "_s),
+                                             TextWidthPixels(font, u"ICD-9-CM:  "_s)}) +
+                                       8);
+}
+
 TEST_F(TreeGridFrameTest, CollapsedRowsAreOnePixelAndLeaveTheTitleColumn) {
     FFrame.LoadLexiconReply(kReply);
     FFrame.SetSelectedNode(Node(u"Brittle diabetes"_s));
