@@ -197,6 +197,10 @@ void SetScalingMainForm(QWidget* mainForm) {
     MainForm() = mainForm;
 }
 
+QWidget* ScalingMainForm() {
+    return MainForm();
+}
+
 QFont ScalingTargetFont() {
     const QWidget* main = MainForm();
     return main ? main->font() : DesignFont();

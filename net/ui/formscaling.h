@@ -29,6 +29,7 @@ struct TScaleRatio {
 QFont DesignFont();
 // The window whose font forms follow; nullptr (the default) means the design font.
 void SetScalingMainForm(QWidget* mainForm);
+QWidget* ScalingMainForm();
 QFont ScalingTargetFont();
 
 // Average character width: the 52 letters A-Z a-z in `font`, divided by 52.
