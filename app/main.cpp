@@ -9,6 +9,8 @@
 #include "frmsplash.h"
 #include "inactivitytimer.h"
 #include "kxnet.h"
+#include "lexicondialog.h"
+#include "lexiconlookup.h"
 #include "messagebox.h"
 #include "messageboxui.h"
 #include "pellinorapplication.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     }
 
     if (shots.Requested) ProvideBroker().AccessVerifyCodes = ScreenshotCodes();
+    // The indication "Other" looks the diagnosis up in the server's lexicon.
+    SetLexiconDialog(RunLexiconDialog);
 
     auto window = std::make_unique<TfrmPellinor>(shots.Arguments);
     CloseSplash();

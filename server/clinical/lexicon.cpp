@@ -160,9 +160,10 @@ qint64 Today() {
     return ServerDate::FromDate(ServerDate::Now().date()).toLongLong();
 }
 
-// The date parameter: a server date, its time ignored.
+// The date parameter: a server date, its time ignored. The workstation writes the date number
+// with its own decimal separator, so "3261221,143" is read as "3261221.143".
 qint64 DayParam(const TRequest& request, int i) {
-    const QString text = request.Literal(i).trimmed();
+    const QString text = request.Literal(i).trimmed().replace(u',', u'.');
     const QDateTime when = ServerDate::ToDateTime(text);
     if (!when.isValid())
         throw EServerError(

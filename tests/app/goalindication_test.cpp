@@ -2,10 +2,13 @@
 // driven by the keyboard: "Set Other Goal Range", the leave checks with their boxes, the key
 // filters, the indication's code and the diagnosis lookup through "Other".
 
+#include "captionedit.h"
 #include "exitpage.h"
+#include "frmevxlex.h"
 #include "goalrange.h"
 #include "kxcombobox.h"
 #include "kxfn.h"
+#include "lexicondialog.h"
 #include "lexiconlookup.h"
 #include "testboxes.h"
 #include "testenv.h"
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -274,6 +278,35 @@ TEST_F(GoalIndicationTest, IndicationShowsItsCodeAndOtherAsksTheLookup) {
     Key(Qt::Key_Tab);
     boxes.Verify();
     EXPECT_TRUE(Within(top.cbxIndic));
+}
+
+TEST_F(GoalIndicationTest, OtherLooksTheDiagnosisUpInTheServersLexicon) {
+    TTestMessageBoxes boxes;
+    const TLexiconDialog previous = SetLexiconDialog(RunLexiconDialog);
+    TfrmPellinor& w = Shown(u"D=1001"_s, boxes);
+    TKXComboBox& indic = *w.pnlTop->cbxIndic;
+    indic.Edit()->setFocus();
+    Settle();
+    // The user searches for the term by its whole name, which selects it, and accepts it.
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto* lookup = qobject_cast<TfrmEVXLex*>(QApplication::activeModalWidget());
+        if (!lookup) return;
+        looked = true;
+        EXPECT_EQ(lookup->windowTitle(), u"Lookup Diagnosis"_s);
+        lookup->txtSearch->setFocus();
+        QTest::keyClicks(lookup->txtSearch, u"paroxysmal atrial fibrillation"_s);
+        QTest::keyClick(lookup->txtSearch, Qt::Key_Return);
+        EXPECT_TRUE(lookup->cmdOK->isEnabled());
+        QTest::mouseClick(lookup->cmdOK, Qt::LeftButton);
+    });
+    indic.Edit()->selectAll();
+    Type(u"O"_s);
+    SetLexiconDialog(previous);
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(indic.Text(), u"Paroxysmal atrial fibrillation"_s);
+    EXPECT_EQ(w.fraExit->edtICD9->text(), u"I48.0"_s);
+    EXPECT_FALSE(w.pnlTop->lblUsualGoal->isVisible()) << "atrial fibrillation at 2.0-3.0";
 }
 
 // The clinic's usual goals as the demo seeds them, by indication; the others have none.

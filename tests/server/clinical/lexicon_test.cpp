@@ -112,6 +112,7 @@ const TSearchCase kSearches[] = {
      {"+I48", "+I48.2", "I48.0", "+I48.1", "I48.91", "+I48.9"},
      "3170101"},
     {"NothingBeforeIcd10", TMode::Icd10, "atrial fibrillation", {"-1"}, "3150930"},
+    {"ADateWithTheWorkstationsDecimalComma", TMode::Icd10, "i48.91", {"I48.91"}, "3261221,143"},
     {"NoMatch", TMode::Icd10, "WARFARINOMA", {"-1"}},
     {"Icd9ExtendedListsIcd9Codes",
      TMode::Icd9Extended,
