@@ -1,34 +1,23 @@
 #include "lexicon.h"
 
 #include "exceptions.h"
+#include "integertext.h"
 #include "kxfn.h"
 #include "kxnet.h"
 #include "rpcbroker.h"
 #include "rpcnames.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 const QString kSubset = QStringLiteral("ICD");
-
-// A whole number in int range: an optional sign and decimal digits, nothing else.
-bool ReadWholeNumber(const QString& text, int& value) {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(text).hasMatch()) return false;
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok;
-}
 
 } // namespace
 
 int LexiconMatchCount(const QString& text) {
     const QString reply = CallRemoteLine(Rpc::KxwlexGetfreq, {text});
-    int count = 0;
-    if (!ReadWholeNumber(reply, count))
-        throw Exception(u'\'' + reply + QStringLiteral("' is not a valid integer value"));
-    return count;
+    const std::optional<int> count = WholeNumberOf(reply);
+    if (!count) throw Exception(u'\'' + reply + QStringLiteral("' is not a valid integer value"));
+    return *count;
 }
 
 void SearchLexicon(QStringList& Dest, const QString& Text, int LexApp, bool I10Active, bool Extend,

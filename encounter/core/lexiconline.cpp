@@ -1,21 +1,10 @@
 #include "lexiconline.h"
 
+#include "integertext.h"
 #include "kxfn.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-
-namespace {
-
-bool ReadWholeNumber(QStringView text, int& value) {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(text).hasMatch()) return false;
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok;
-}
-
-} // namespace
 
 TLexiconTerm ReadLexiconTerm(const QString& line) {
     const TPieces f(line, u'^');
@@ -26,10 +15,9 @@ TLexiconTerm ReadLexiconTerm(const QString& line) {
     t.Code = f.Piece(4).toString();
     t.TargetCode = f.Piece(6).toString();
     t.CodeIEN = t.CodeSys == u"SNOMED CT" ? t.Code : f.Piece(9).toString();
-    int parent = 0;
-    if (ReadWholeNumber(f.Piece(8), parent)) {
-        t.ParentIndex = QString::number(qint64(parent) - 1);
-        t.ParentPosition = parent > 0 ? parent : 0;
+    if (const std::optional<int> parent = WholeNumberOf(f.Piece(8))) {
+        t.ParentIndex = QString::number(qint64(*parent) - 1);
+        t.ParentPosition = *parent > 0 ? *parent : 0;
     }
     return t;
 }
@@ -81,13 +69,11 @@ QString LexiconTooManyText(const QString& text, int count) {
 }
 
 int LexiconEntryNumber(const TLexiconTerm& term) {
-    int entry = 0;
-    return ReadWholeNumber(term.VUID, entry) ? entry : 0;
+    return IntegerOr(term.VUID, 0);
 }
 
 bool CanAcceptLexiconTerm(const TLexiconTerm& term) {
-    int entry = 0;
-    return !term.Code.isEmpty() || ReadWholeNumber(term.VUID, entry);
+    return !term.Code.isEmpty() || WholeNumberOf(term.VUID).has_value();
 }
 
 QString LexiconAcceptedText(const TLexiconTerm& term, const QString& entryCode) {

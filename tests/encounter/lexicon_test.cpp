@@ -7,6 +7,7 @@
 #include "lexicon.h"
 #include "lexiconline.h"
 #include "rpcbroker.h"
+#include "sentliterals.h"
 #include "thrown.h"
 
 #include <QLocale>
@@ -171,15 +172,6 @@ TEST(LexiconLineTest, OnlyTermsWithACodeOrAnEntryNumberCanBeAccepted) {
 class LexiconCallsTest : public ::testing::Test {
 protected:
     void TearDown() override { ShutdownCallLayer(); }
-    static QStringList Sent() {
-        TRPCBroker& b = ProvideBroker();
-        QStringList sent{b.RemoteProcedure};
-        for (int i = 0; i < b.Param.Count(); ++i) {
-            EXPECT_EQ(b.Param[i].PType, TParamType::literal) << i;
-            sent << b.Param[i].Value;
-        }
-        return sent;
-    }
     static constexpr double kDate = 3261221.143;
 };
 
@@ -202,21 +194,22 @@ TEST_F(LexiconCallsTest, TheSearchCallFollowsTheModeAndTheKindOfSearch) {
     for (const TCase& c : cases) {
         QStringList dest{u"stale"_s};
         SearchLexicon(dest, u"HEART"_s, c.LexApp, c.I10Active, c.Extend, kDate);
-        EXPECT_EQ(Sent(), c.Sent) << c.LexApp << c.I10Active << c.Extend;
+        EXPECT_EQ(SentLiterals(), c.Sent) << c.LexApp << c.I10Active << c.Extend;
         EXPECT_TRUE(dest.isEmpty());
     }
 }
 
 TEST_F(LexiconCallsTest, AnEmptyMatchCountIsNoWholeNumber) {
     const auto e = Thrown<Exception>([] { LexiconMatchCount(u"HEART"_s); });
-    EXPECT_EQ(Sent(), (QStringList{u"KXWLEX GETFREQ"_s, u"HEART"_s}));
+    EXPECT_EQ(SentLiterals(), (QStringList{u"KXWLEX GETFREQ"_s, u"HEART"_s}));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Message(), u"'' is not a valid integer value"_s);
 }
 
 TEST_F(LexiconCallsTest, TheEntrysCodeAsksWithItsNumberSubsetAndDate) {
     EXPECT_EQ(LexiconCodeFor(4711, kDate), QString());
-    EXPECT_EQ(Sent(), (QStringList{u"KXWEVX LEXCODE"_s, u"4711"_s, u"ICD"_s, u"3261221.143"_s}));
+    EXPECT_EQ(SentLiterals(),
+              (QStringList{u"KXWEVX LEXCODE"_s, u"4711"_s, u"ICD"_s, u"3261221.143"_s}));
 }
 
 } // namespace

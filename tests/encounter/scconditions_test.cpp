@@ -4,6 +4,7 @@
 #include "kxnet.h"
 #include "rpcbroker.h"
 #include "scconditions.h"
+#include "sentliterals.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -68,15 +69,6 @@ TEST(SCConditionsTest, AFreshRecordAsksNothing) {
 class SCCallsTest : public ::testing::Test {
 protected:
     void TearDown() override { ShutdownCallLayer(); }
-    static QStringList Sent() {
-        TRPCBroker& b = ProvideBroker();
-        QStringList sent{b.RemoteProcedure};
-        for (int i = 0; i < b.Param.Count(); ++i) {
-            EXPECT_EQ(b.Param[i].PType, TParamType::literal) << i;
-            sent << b.Param[i].Value;
-        }
-        return sent;
-    }
 };
 
 // Without a connection the call layer prepares the call and answers nothing, so the calls show
@@ -84,14 +76,15 @@ protected:
 TEST_F(SCCallsTest, ConditionsAskForThePatientDateAndLocation) {
     ProvideBroker().Results = {u"1^1;1^1;1^1;1^1;1^1;1^1;1^1;1^1"_s};
     const TSCConditions c = FetchSCConditions(u"1001"_s, u"3260614.0930"_s, u"42"_s);
-    EXPECT_EQ(Sent(), (QStringList{u"KXWEVX SCSEL"_s, u"1001"_s, u"3260614.0930"_s, u"42"_s}));
+    EXPECT_EQ(SentLiterals(),
+              (QStringList{u"KXWEVX SCSEL"_s, u"1001"_s, u"3260614.0930"_s, u"42"_s}));
     EXPECT_EQ(c, TSCConditions{});
 }
 
 TEST_F(SCCallsTest, DisabilityTextAsksForThePatientAndReplacesTheLines) {
     QStringList lines{u"stale"_s, u"lines"_s};
     FetchSCDisabilityText(u"1001"_s, lines);
-    EXPECT_EQ(Sent(), (QStringList{u"KXWEVX SCDIS"_s, u"1001"_s}));
+    EXPECT_EQ(SentLiterals(), (QStringList{u"KXWEVX SCDIS"_s, u"1001"_s}));
     EXPECT_TRUE(lines.isEmpty());
 }
 

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,3 +71,23 @@ inline std::unique_ptr<THaldenServerProcess> StartDemoServer() {
     }
     return server;
 }
+
+// A suite with one server of its own (the demo clinic unless the suite starts another in its
+// SetUpTestSuite) and a workstation signed on as the demo clinician for each test.
+class ClinicalServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { FServer = StartDemoServer(); }
+    static void TearDownTestSuite() { FServer.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(FServer) << "the server did not start";
+        FClient = std::make_unique<TClinicalClient>(FServer->Port(), QStringLiteral("PLN1DEMO"),
+                                                    QStringLiteral("PLN1DEMO!!"));
+        ASSERT_TRUE(FClient->Ready);
+    }
+    QStringList Call(const char* name, const QStringList& literals = {}) {
+        return FClient->Call(QString::fromLatin1(name), literals);
+    }
+
+    static inline std::unique_ptr<THaldenServerProcess> FServer;
+    std::unique_ptr<TClinicalClient> FClient;
+};

@@ -12,25 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ClinicalEncounterTest : public ::testing::Test {
+class ClinicalEncounterTest : public ClinicalServerTest {
 protected:
-    static void SetUpTestSuite() { FServer = StartDemoServer(); }
-    static void TearDownTestSuite() { FServer.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(FServer) << "the server did not start";
-        FClient =
-            std::make_unique<TClinicalClient>(FServer->Port(), u"PLN1DEMO"_s, u"PLN1DEMO!!"_s);
-        ASSERT_TRUE(FClient->Ready);
-    }
-    QStringList Call(const char* name, const QStringList& literals = {}) {
-        return FClient->Call(QString::fromLatin1(name), literals);
-    }
     static qint64 EncounterCount() {
         auto store = TStore::Open(FServer->DbPath());
         return store->QueryOne("SELECT count(*) FROM encounters")->at(0).toLongLong();
     }
-    static inline std::unique_ptr<THaldenServerProcess> FServer;
-    std::unique_ptr<TClinicalClient> FClient;
 };
 
 TEST_F(ClinicalEncounterTest, ServiceConnectionTextIsThePatientsLinesOrOneLineSayingNone) {

@@ -53,22 +53,8 @@ std::vector<TWalkedEntry> WalkFlowsheet(const QStringList& lines) {
     return entries;
 }
 
-class ClinicalReadTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { FServer = StartDemoServer(); }
-    static void TearDownTestSuite() { FServer.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(FServer) << "the server did not start";
-        FClient = std::make_unique<TClinicalClient>(FServer->Port(), QStringLiteral("PLN1DEMO"),
-                                                    QStringLiteral("PLN1DEMO!!"));
-        ASSERT_TRUE(FClient->Ready);
-    }
-    QStringList Call(const char* name, const QStringList& literals = {}) {
-        return FClient->Call(QString::fromLatin1(name), literals);
-    }
-    static inline std::unique_ptr<THaldenServerProcess> FServer;
-    std::unique_ptr<TClinicalClient> FClient;
-};
+// The reads, on the demo as seeded.
+using ClinicalReadTest = ClinicalServerTest;
 
 TEST_F(ClinicalReadTest, PatientLineCarriesTheRunValues) {
     const QStringList selected = Call("KXPL PATIENT", {QString()});
@@ -343,10 +329,8 @@ TEST_F(ClinicalReadTest, OnlyTheAuthorDeletesAnUnsignedNote) {
 }
 
 // The write-back, on a server of its own so the read tests see the demo as seeded.
-class ClinicalWriteTest : public ClinicalReadTest {
+class ClinicalWriteTest : public ClinicalServerTest {
 protected:
-    static void SetUpTestSuite() { FServer = StartDemoServer(); }
-    static void TearDownTestSuite() { FServer.reset(); }
     static std::vector<std::pair<QString, QString>> Elements(const QString& mainLine,
                                                              const QStringList& rest) {
         std::vector<std::pair<QString, QString>> e{{QStringLiteral("0"), QStringLiteral("1002")},

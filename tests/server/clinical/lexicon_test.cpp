@@ -43,16 +43,8 @@ qsizetype Listed(const QStringList& lines) {
     return Codes(lines) == QStringList{QStringLiteral("-1")} ? 0 : lines.size();
 }
 
-class LexiconServerTest : public ::testing::Test {
+class LexiconServerTest : public ClinicalServerTest {
 protected:
-    static void SetUpTestSuite() { FServer = StartDemoServer(); }
-    static void TearDownTestSuite() { FServer.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(FServer) << "the server did not start";
-        FClient = std::make_unique<TClinicalClient>(FServer->Port(), QStringLiteral("PLN1DEMO"),
-                                                    QStringLiteral("PLN1DEMO!!"));
-        ASSERT_TRUE(FClient->Ready);
-    }
     QStringList Icd10(const QString& text, const QString& day = Today()) {
         return FClient->Call(QStringLiteral("KXWLEX GETI10DX"), {text, day});
     }
@@ -70,8 +62,6 @@ protected:
         EXPECT_TRUE(ok) << reply.value(0).toStdString();
         return n;
     }
-    static inline std::unique_ptr<THaldenServerProcess> FServer;
-    std::unique_ptr<TClinicalClient> FClient;
 };
 
 enum class TMode { Icd10, Icd9Extended, Snomed };
@@ -254,13 +244,16 @@ TEST_F(LexiconServerTest, ArbitraryTextsNeitherFailNorWidenTheSearch) {
 
 // A lexicon generated for the test: "ALPHA" is in 5001 texts, "BETA" in 5000 of them; code Z99
 // and a text that starts with "Z99" show that an exact code comes before the texts.
-class GeneratedLexiconTest : public ::testing::Test {
+class GeneratedLexiconTest : public ClinicalServerTest {
 protected:
     static void SetUpTestSuite() {
         FServer = std::make_unique<THaldenServerProcess>();
         const QString path = FServer->Dir() + QStringLiteral("/generated.txt");
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return;
+        if (!file.open(QIODevice::WriteOnly)) {
+            FServer.reset();
+            return;
+        }
         QByteArray text = "# generated for the test\n"
                           "ICD-10-CM^Z99^^2015-10-01^^Zeta marker\n"
                           "ICD-10-CM^Z98^^2015-10-01^^Z99 zeta neighbour\n";
@@ -278,15 +271,6 @@ protected:
             FServer.reset();
         }
     }
-    static void TearDownTestSuite() { FServer.reset(); }
-    void SetUp() override {
-        ASSERT_TRUE(FServer) << "the server did not start";
-        FClient = std::make_unique<TClinicalClient>(FServer->Port(), QStringLiteral("PLN1DEMO"),
-                                                    QStringLiteral("PLN1DEMO!!"));
-        ASSERT_TRUE(FClient->Ready);
-    }
-    static inline std::unique_ptr<THaldenServerProcess> FServer;
-    std::unique_ptr<TClinicalClient> FClient;
 };
 
 TEST_F(GeneratedLexiconTest, CountsAndListsAroundTheLimit) {
