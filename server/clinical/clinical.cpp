@@ -82,4 +82,6 @@ void RegisterClinicalProcedures() {
     RegisterNoteProcedures();
     RegisterEncounterProcedures();
     RegisterLexiconProcedures();
+    RegisterFilingProcedures();
+    RegisterOrderProcedures();
 }

@@ -45,5 +45,7 @@ void RegisterChartFigureProcedures();
 void RegisterNoteProcedures();
 void RegisterEncounterProcedures();
 void RegisterLexiconProcedures();
+void RegisterFilingProcedures();
+void RegisterOrderProcedures();
 
 } // namespace Clinical
