@@ -80,4 +80,6 @@ void RegisterClinicalProcedures() {
     RegisterFlowsheetProcedures();
     RegisterChartFigureProcedures();
     RegisterNoteProcedures();
+    RegisterFilingProcedures();
+    RegisterOrderProcedures();
 }

@@ -43,5 +43,7 @@ void RegisterLockProcedures();
 void RegisterFlowsheetProcedures();
 void RegisterChartFigureProcedures();
 void RegisterNoteProcedures();
+void RegisterFilingProcedures();
+void RegisterOrderProcedures();
 
 } // namespace Clinical

@@ -5,6 +5,7 @@
 #include "clinical.h"
 #include "clinicalrows.h"
 #include "demohistory.h"
+#include "flowsheetrows.h"
 #include "serverdate.h"
 
 namespace Clinical {
@@ -31,6 +32,7 @@ struct TDemoClinic {
     const char *LetterTollFree, *FaceToFaceLocation, *PhoneLocation, *NoFileLocation;
     const char *InrOrderItem, *CbcOrderItem, *EncounterExtra, *ConsultService, *ReportFolder;
     const char *AutoPrimaryCode, *AutoPrimaryText, *AutoSecondaryCode, *AutoSecondaryText;
+    int EraseDays = 0; // the erase parameter; 0: none defined
 };
 
 const TDemoClinic kClinics[] = {
@@ -72,7 +74,8 @@ const TDemoClinic kClinics[] = {
      .AutoPrimaryCode = "Z79.01",
      .AutoPrimaryText = "Long term (current) use of anticoagulants",
      .AutoSecondaryCode = "",
-     .AutoSecondaryText = ""},
+     .AutoSecondaryText = "",
+     .EraseDays = 60},
     {.Id = 2,
      .Name = "NORTHFIELD CBOC ANTICOAG",
      .Location = "613",
@@ -172,6 +175,9 @@ void SeedClinics(TStore& s) {
                      t(c.AutoPrimaryText),
                      t(c.AutoSecondaryCode),
                      t(c.AutoSecondaryText)});
+    for (const TDemoClinic& c : kClinics)
+        if (c.EraseDays > 0)
+            s.Exec("UPDATE clinics SET erase_days = ? WHERE id = ?", {c.EraseDays, c.Id});
 }
 
 void SeedIndications(TStore& s) {
@@ -377,15 +383,19 @@ QStringList SeedDemoClinic(TStore& store) {
             "INSERT INTO reminder_lines (patient_id, seq, text) VALUES (1001, 1, ?), (1001, 2, ?)",
             {QStringLiteral("Check CBC with the next draw."),
              QStringLiteral("Ask about the colonoscopy date for a bridging plan.")});
-        store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) "
-                   "VALUES (1001, 1, ?, 'SCHEDULED')",
-                   {ServerDate::FromDateTime(QDateTime(today, QTime(9, 30)))});
+        // Today's visit, a follow-up booked in three weeks (which completing today's visit
+        // erases) and a review beyond the clinic's erase window.
+        for (const auto& [days, time] : std::vector<std::pair<int, QTime>>{
+                 {0, QTime(9, 30)}, {21, QTime(10, 0)}, {150, QTime(11, 0)}})
+            store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) "
+                       "VALUES (1001, 1, ?, 'SCHEDULED')",
+                       {ServerDate::FromDateTime(
+                           QDateTime(days == 0 ? today : Weekday(today.addDays(days)), time))});
         for (const auto& [days, value] :
              std::vector<std::pair<int, const char*>>{{400, "2.2"}, {75, "2.6"}, {40, "3.4"}})
-            store.Exec(
-                "INSERT INTO outside_labs (patient_id, value, collected_day, facility, phone, fax) "
-                "VALUES (1001, ?, ?, 'PINE RIDGE HOSPITAL', '207-555-0160', '207-555-0161')",
-                {QString::fromLatin1(value), FromDate(today.addDays(-days))});
+            InsertOutsideLab(store, 1001, QString::fromLatin1(value),
+                             FromDate(today.addDays(-days)), QStringLiteral("PINE RIDGE HOSPITAL"),
+                             QStringLiteral("207-555-0160"), QStringLiteral("207-555-0161"));
 
         // 1003: a few visits, the latest saved temporarily today.
         THistoryPlan temp1003;
@@ -399,15 +409,15 @@ QStringList SeedDemoClinic(TStore& store) {
         temp1003.MissedVisits = false;
         temp1003.Seed = 1003;
         SeedHistory(store, temp1003);
-        InsertEntry(store, 1003, 1, today, QTime(8, 45), QStringLiteral("2.3"),
-                    QStringLiteral("VOZA"), 5, 40, QStringLiteral("In person"), 101,
-                    QStringLiteral("Valve-Mech"), QStringLiteral("2.5-3.5"), 0, false,
-                    QStringLiteral("TEMPSAVE"),
-                    {QStringLiteral("Pt reports dark stools; checking with the provider."),
-                     QStringLiteral("ENTRY IN PROGRESS - ") + DemoInitials(store, 101).toLower()});
-        store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) "
-                   "VALUES (1003, 'INR', '2.3', ?, 'VOZA')",
-                   {ServerDate::FromDateTime(QDateTime(today, QTime(8, 45)))});
+        const qint64 inProgress = InsertEntry(
+            store, 1003, 1, today, QTime(8, 45), QStringLiteral("2.3"), QStringLiteral("VOZA"), 5,
+            40, QStringLiteral("In person"), 101, QStringLiteral("Valve-Mech"),
+            QStringLiteral("2.5-3.5"), 0, false, QStringLiteral("TEMPSAVE"),
+            {QStringLiteral("Pt reports dark stools; checking with the provider."),
+             QStringLiteral("ENTRY IN PROGRESS - ") + DemoInitials(store, 101).toLower()});
+        InsertLabResult(store, 1003, QStringLiteral("INR"), QStringLiteral("2.3"),
+                        ServerDate::FromDateTime(QDateTime(today, QTime(8, 45))),
+                        QStringLiteral("VOZA"), inProgress);
         InsertRecord(store,
                      {1003, 1, QStringLiteral("2.5-3.5"), QStringLiteral("Valve-Mech=Z95.2"),
                       DateText(today), DateText(temp1003.First), QStringLiteral("Indefinite"),
@@ -446,9 +456,9 @@ QStringList SeedDemoClinic(TStore& store) {
                              QString(), DateText(done1004.First), QStringLiteral("Inactive"),
                              QStringLiteral("12 months"), QStringLiteral("Y"),
                              DateText(done1004.First), 2, 0, 0, QString(), QString(), 0});
-        store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) "
-                   "VALUES (1004, 'HCT', '41.5', ?, 'VOZA')",
-                   {ServerDate::FromDateTime(QDateTime(h4.LastVisit, QTime(9, 0)))});
+        InsertLabResult(store, 1004, QStringLiteral("HCT"), QStringLiteral("41.5"),
+                        ServerDate::FromDateTime(QDateTime(h4.LastVisit, QTime(9, 0))),
+                        QStringLiteral("VOZA"));
 
         // 1005: bad address flag, temporarily at another address; complex.
         store.Exec("UPDATE patients SET bad_address = 1, temp_street1 = 'c/o Lake Cottage', "
@@ -477,11 +487,20 @@ QStringList SeedDemoClinic(TStore& store) {
                              QStringLiteral("Indefinite"), QStringLiteral("Indefinite"),
                              QStringLiteral("N"), DateText(complex1005.First), 1, 0, 0, QString(),
                              QStringLiteral("24"), 0});
+        // A follow-up at a clinic without an erase parameter.
+        store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) "
+                   "VALUES (1005, 2, ?, 'SCHEDULED')",
+                   {ServerDate::FromDateTime(QDateTime(Weekday(today.addDays(14)), QTime(10, 0)))});
         InsertMemo(store, 1005, "instructions",
                    {QStringLiteral("Staying at the lake cottage until further notice.")});
         InsertMemo(store, 1005, "risks",
                    {QStringLiteral("Chronic kidney disease stage 3."),
                     QStringLiteral("Takes amiodarone.")});
+
+        // The clinician without the PROVIDER key has a default co-signer (when the demo users
+        // are there).
+        store.Exec("INSERT INTO default_cosigners (duz, cosigner) SELECT 102, 103 WHERE "
+                   "(SELECT count(*) FROM users WHERE duz IN (102, 103)) = 2");
     });
     return Description();
 }

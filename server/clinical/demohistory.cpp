@@ -2,6 +2,7 @@
 
 #include "chartrules.h"
 #include "clinicalrows.h"
+#include "flowsheetrows.h"
 #include "serverdate.h"
 
 #include <algorithm>
@@ -62,20 +63,27 @@ qint64 InsertEntry(TStore& store, qint64 patient, qint64 clinic, const QDate& da
                    const QString& indication, const QString& goal, int visitCode, bool complex,
                    const QString& status, const QStringList& comments) {
     const QString when = ServerDate::FromDateTime(QDateTime(day, time));
-    store.Exec("INSERT INTO flowsheet_entries (patient_id, clinic_id, inr_date, inr_day, inr, lab, "
-               "pill_strength, "
-               "weekly_dose, daily_mg, notice, encounter_dt, entered_by, indication, goal, "
-               "visit_code, complex, status, "
-               "entered_dt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {patient, clinic, ServerDate::DateText(day), ServerDate::FromDate(day), inr, lab,
-                Mg(pillStrength), Mg(weeklyMg), DailyMg(weeklyMg, pillStrength), notice, when,
-                enteredBy, indication, goal, QString::number(visitCode), complex ? 1 : 0, status,
-                when});
-    const qint64 id = store.LastInsertId();
-    for (qsizetype i = 0; i < comments.size(); ++i)
-        store.Exec("INSERT INTO flowsheet_comments (entry_id, seq, text) VALUES (?, ?, ?)",
-                   {id, qint64(i + 1), comments[i]});
-    return id;
+    Clinical::TFlowsheetRow row;
+    row.Patient = patient;
+    row.Clinic = clinic;
+    row.InrDate = ServerDate::DateText(day);
+    row.InrDay = ServerDate::FromDate(day);
+    row.Inr = inr;
+    row.Lab = lab;
+    row.PillStrength = Mg(pillStrength);
+    row.WeeklyDose = Mg(weeklyMg);
+    row.DailyMg = DailyMg(weeklyMg, pillStrength);
+    row.Notice = notice;
+    row.EncounterDt = when;
+    row.EnteredBy = enteredBy;
+    row.Indication = indication;
+    row.Goal = goal;
+    row.VisitCode = QString::number(visitCode);
+    row.Complex = complex;
+    row.Status = status;
+    row.EnteredDt = when;
+    row.Comments = comments;
+    return Clinical::InsertFlowsheetEntry(store, row);
 }
 
 THistoryResult SeedHistory(TStore& store, const THistoryPlan& plan) {
@@ -170,21 +178,18 @@ THistoryResult SeedHistory(TStore& store, const THistoryPlan& plan) {
                         QStringLiteral("COMPLETE"), comments);
         if (!missed && plan.ComplicationEvery > 0 && visit % plan.ComplicationEvery == 0) {
             const auto& [code, text] = dice.Pick(complications);
-            store.Exec("INSERT INTO flowsheet_complications (entry_id, seq, code, "
-                       "complication_date, text) "
-                       "VALUES (?, 1, ?, ?, ?)",
-                       {entry, code, ServerDate::DateText(day.addDays(-dice.Between(1, 6))), text});
+            Clinical::InsertComplication(store, entry, 1, code,
+                                         ServerDate::DateText(day.addDays(-dice.Between(1, 6))),
+                                         text);
         }
         const QString when = ServerDate::FromDateTime(QDateTime(day, time));
         if (!missed && !outside)
-            store.Exec("INSERT INTO lab_results (patient_id, test, value, collected_dt, location) "
-                       "VALUES (?, 'INR', ?, ?, 'VOZA')",
-                       {plan.Patient, inr, when});
+            Clinical::InsertLabResult(store, plan.Patient, QStringLiteral("INR"), inr, when,
+                                      QStringLiteral("VOZA"));
         if (!missed && visit % 8 == 1)
-            store.Exec(
-                "INSERT INTO lab_results (patient_id, test, value, collected_dt, location) VALUES "
-                "(?, 'HGB', ?, ?, 'VOZA')",
-                {plan.Patient, QString::number(12.4 + dice.Between(0, 20) / 10.0, 'f', 1), when});
+            Clinical::InsertLabResult(store, plan.Patient, QStringLiteral("HGB"),
+                                      QString::number(12.4 + dice.Between(0, 20) / 10.0, 'f', 1),
+                                      when, QStringLiteral("VOZA"));
         store.Exec("INSERT INTO appointments (patient_id, clinic_id, appointment_dt, status) "
                    "VALUES (?, ?, ?, ?)",
                    {plan.Patient, plan.Clinic, when,

@@ -303,6 +303,36 @@ CREATE TABLE usual_goals (
 );
 )SQL";
 
+// Filing a visit. Results a flowsheet entry filed are tied to it, so replacing an entry in
+// progress replaces them too; a patient has at most one entry in progress. A clinic's erase
+// parameter is the number of days ahead whose scheduled follow-ups a completed visit erases
+// (NULL: none defined). Orders keep the draw they are for; a user may have a default co-signer.
+const char* const FilingTables = R"SQL(
+ALTER TABLE clinics ADD COLUMN erase_days INTEGER CHECK (erase_days IS NULL OR erase_days > 0);
+ALTER TABLE lab_results ADD COLUMN entry_id INTEGER
+  REFERENCES flowsheet_entries (id) ON DELETE CASCADE;
+CREATE INDEX lab_results_by_entry ON lab_results (entry_id);
+ALTER TABLE outside_labs ADD COLUMN entry_id INTEGER
+  REFERENCES flowsheet_entries (id) ON DELETE CASCADE;
+CREATE INDEX outside_labs_by_entry ON outside_labs (entry_id);
+CREATE UNIQUE INDEX flowsheet_one_in_progress ON flowsheet_entries (patient_id)
+  WHERE status = 'TEMPSAVE' AND deleted = 0;
+-- The patient instructions of the letter prepared for the visit.
+CREATE TABLE flowsheet_letter_lines (
+  entry_id INTEGER NOT NULL REFERENCES flowsheet_entries (id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (entry_id, seq)
+);
+ALTER TABLE orders ADD COLUMN clinic_id INTEGER REFERENCES clinics (id);
+ALTER TABLE orders ADD COLUMN draw_date TEXT NOT NULL DEFAULT '';  -- as filed, "MM/DD/YYYY@HH:MM"
+ALTER TABLE orders ADD COLUMN draw_dt TEXT NOT NULL DEFAULT '';
+CREATE TABLE default_cosigners (
+  duz INTEGER PRIMARY KEY REFERENCES users (duz),
+  cosigner INTEGER NOT NULL REFERENCES users (duz) CHECK (cosigner <> duz)
+);
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -310,6 +340,7 @@ void RegisterSchema() {
                                {
                                    [](TStore& store) { store.ExecScript(ClinicalTables); },
                                    [](TStore& store) { store.ExecScript(UsualGoalTable); },
+                                   [](TStore& store) { store.ExecScript(FilingTables); },
                                });
 }
 
