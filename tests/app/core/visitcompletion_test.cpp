@@ -1,8 +1,8 @@
 // The completion of a visit through the real call layer against a real halden-server with the
 // demo clinic: the questions and warnings in order, that a stop calls nothing, and the filing
-// calls with their parameters as the server's journal holds them. The server stands in for the
-// filing procedures it does not keep itself with fixed answers; single refusals and errors are
-// given by a wrapper around the real calls.
+// calls with their parameters as the server's journal holds them and what it stored. The
+// encounter filing answers a fixed "1" (this server does not keep encounters); single refusals
+// and errors are given by a wrapper around the real calls.
 
 #include "datetext.h"
 #include "drawdate.h"
@@ -65,9 +65,7 @@ protected:
     static void SetUpTestSuite() {
         FServer = new THaldenServerProcess();
         QStringList args{QStringLiteral("--journal"), FServer->JournalPath()};
-        for (const char* answer : {"KXPL1 COMPTEST=1", "KXPL1 PTENTER=1", "KXPL1 TERASE=1",
-                                   "KXPL ORDER=1^ordered", "KXPLX EVXSET=1"})
-            args << QStringLiteral("--fault-answer") << QString::fromLatin1(answer);
+        args << QStringLiteral("--fault-answer") << QStringLiteral("KXPLX EVXSET=1");
         FReady = FServer->StartDemo(args);
     }
     static void TearDownTestSuite() {
@@ -310,8 +308,14 @@ TEST_F(VisitCompletionTest, DischargedPatientFilesWithAPastDateAndErases) {
     in.InrOrder = false;
     in.Discharged = true;
     in.NextDraw = Today().addDays(-3);
+    // The demo's second clinic keeps no erase parameter: the server refuses, and filing goes on.
+    boxes.Expect(EraseRefusedCaption,
+                 QStringLiteral("No erase parameter defined for clinic ") +
+                     FSession.Clinic->ClinicName + QStringLiteral("\r\nPlease notify your CAC."),
+                 Warning, MsgBox::IdOk);
     TVisitCompletion completion(FSession, in, Seams());
     EXPECT_TRUE(completion.Complete().Completed);
+    EXPECT_EQ(completion.OutcomeOf(TFilingStep::Erase), TStepOutcome::Failed);
     EXPECT_EQ(FiledProcedures(),
               (QStringList{QStringLiteral("KXPLX EVXSET"), QStringLiteral("KXPL1 TERASE"),
                            QStringLiteral("KXPL1 ADDTOP"), QStringLiteral("KXPL1 COMPTEST")}));
@@ -410,42 +414,23 @@ TEST_F(VisitCompletionTest, UnchangedDrawDateAnsweredYesFiles) {
     EXPECT_TRUE(ListValues(QStringLiteral("KXPL1 COMPTEST")).value(1).endsWith(u"^1"));
 }
 
-TEST_F(VisitCompletionTest, RefusedOrErringEraseIsShownAndFilingGoesOn) {
+TEST_F(VisitCompletionTest, ServerErrorOfTheEraseIsShownAndFilingGoesOn) {
+    TTestMessageBoxes boxes;
     Start();
-    const QString caption = QCoreApplication::applicationName();
-    const struct {
-        const char* Name;
-        bool Raise;
-        QString Caption, Text;
-        int Flags;
-    } cases[] = {
-        {"refused", false, EraseRefusedCaption,
-         QStringLiteral("No TERASE parameter\r\nPlease notify your CAC."), Warning},
-        {"server error", true, caption, QStringLiteral("Function was: KXPL1 TERASE"),
-         MsgBox::IconError | MsgBox::Ok},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        FMark = ReadJournal(FServer->JournalPath()).size();
-        TTestMessageBoxes boxes;
-        if (c.Raise)
-            boxes.ExpectContaining(c.Caption, c.Text, c.Flags, MsgBox::IdOk);
-        else
-            boxes.Expect(c.Caption, c.Text, c.Flags, MsgBox::IdOk);
-        TVisitCompletionInput in = Input();
-        in.InrOrder = false;
-        TOneAnswerCalls calls(QStringLiteral("KXPL1 TERASE"),
-                              {QStringLiteral("0^No TERASE parameter")}, c.Raise);
-        TCompletionSeams seams = Seams();
-        seams.Calls = &calls;
-        TVisitCompletion completion(FSession, in, seams);
-        EXPECT_TRUE(completion.Complete().Completed);
-        boxes.Verify();
-        EXPECT_EQ(completion.OutcomeOf(TFilingStep::Erase), TStepOutcome::Failed);
-        EXPECT_EQ(FiledProcedures(),
-                  (QStringList{QStringLiteral("KXPLX EVXSET"), QStringLiteral("KXPL1 ADDTOP"),
-                               QStringLiteral("KXPL1 COMPTEST")}));
-    }
+    boxes.ExpectContaining(QCoreApplication::applicationName(),
+                           QStringLiteral("Function was: KXPL1 TERASE"),
+                           MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    TVisitCompletionInput in = Input();
+    in.InrOrder = false;
+    TOneAnswerCalls calls(QStringLiteral("KXPL1 TERASE"), {}, true);
+    TCompletionSeams seams = Seams();
+    seams.Calls = &calls;
+    TVisitCompletion completion(FSession, in, seams);
+    EXPECT_TRUE(completion.Complete().Completed);
+    EXPECT_EQ(completion.OutcomeOf(TFilingStep::Erase), TStepOutcome::Failed);
+    EXPECT_EQ(FiledProcedures(),
+              (QStringList{QStringLiteral("KXPLX EVXSET"), QStringLiteral("KXPL1 ADDTOP"),
+                           QStringLiteral("KXPL1 COMPTEST")}));
 }
 
 TEST_F(VisitCompletionTest, RefusedOrderShowsTheReasonAndFilingGoesOn) {
