@@ -26,6 +26,7 @@ void TPatientSession::ReadProviderLine(const QString& line) {
 void TPatientSession::ReadRecord(const QStringList& lines, const QDate& today) {
     Record.Read(lines);
     RecordRead = true;
+    NoDrawDays = Record.NoDrawDays;
     ReminderState = Record.HasReminder() ? 1 : 0;
     ReminderMessage.clear();
     if (Record.ReminderDue(today)) {

@@ -18,6 +18,7 @@
 #include "timeinrange.h"
 #include "usualgoal.h"
 #include "visitentry.h"
+#include "visittype.h"
 
 #include <QDate>
 #include <QString>
@@ -45,7 +46,17 @@ public:
     QString ReminderMessage;
     QString NoteId;
     int FCreateProgress = 0;
-    QString SaveMode;
+    QString SaveMode; // "SAVE", or "TEMPSAVE" after "&Temp Save"
+
+    // The completion's filing state. NoDrawDays starts as the record's (ReadRecord) and follows the
+    // restriction boxes; the encounter fields follow the visit type and the note actions.
+    QString NoDrawDays; // digits "1" Monday to "5" Friday
+    QString NextDrawText;
+    TEncounterClass Encounter;
+    QString IndicationCode;
+    QString CosignerId; // the note's co-signer or the orders' provider; empty when none
+    int CosignMode = 0; // 0 none, 1 note co-signer, 2 order provider
+    QStringList LetterInstructions;
 
     // Clinic and record.
     TClinicList Clinics;

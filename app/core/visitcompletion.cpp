@@ -1,0 +1,340 @@
+#include "visitcompletion.h"
+
+#include "brokererrors.h"
+#include "datetext.h"
+#include "drawdate.h"
+#include "evxfiling.h"
+#include "exceptions.h"
+#include "filinglist.h"
+#include "kxfn.h"
+#include "kxnet.h"
+#include "messagebox.h"
+#include "patientsession.h"
+#include "rpcnames.h"
+
+#include <QCoreApplication>
+
+namespace CompletionText {
+
+QString PastDraw(const QString& date) {
+    return QStringLiteral("The next lab draw date of ") + date +
+           QStringLiteral(" is NOT a future date.") + QStringLiteral("\r\n") +
+           QStringLiteral("Please adjust it to complete the update.");
+}
+
+QString DrawUnchanged(const QString& date) {
+    return QStringLiteral("The next lab draw date of ") + date +
+           QStringLiteral(" has not been changed.") + QStringLiteral("\r\n") +
+           QStringLiteral("If it is incorrect, click NO and change the date") +
+           QStringLiteral("\r\n") + QStringLiteral("before completing the visit.");
+}
+
+QString NoIndication(const QString& coding) {
+    return QStringLiteral("Please choose a valid ") + coding +
+           QStringLiteral(" indication before proceeding");
+}
+
+QString EraseRefused(const QString& reason) {
+    return reason + QStringLiteral("\r\n") + QStringLiteral("Please notify your CAC.");
+}
+
+} // namespace CompletionText
+
+namespace {
+
+using namespace CompletionText;
+
+bool Asked(const QString& text, const QString& caption) {
+    return TopMessageBox(text, caption, MsgBox::IconQuestion | MsgBox::YesNo) == MsgBox::IdYes;
+}
+
+void Warn(const QString& text, const QString& caption) {
+    TopMessageBox(text, caption, MsgBox::IconWarning | MsgBox::Ok);
+}
+
+void ShowApplicationError(const Exception& e) {
+    TopMessageBox(e.Message(), QCoreApplication::applicationName(), MsgBox::IconError | MsgBox::Ok);
+}
+
+// A dropped connection ends the run; no step can follow it.
+bool ConnectionLost() {
+    return TerminationRequested();
+}
+
+} // namespace
+
+TVisitCompletion::TVisitCompletion(TPatientSession& session, TVisitCompletionInput& input,
+                                   TCompletionSeams seams)
+    : FSession(session)
+    , FInput(input)
+    , FSeams(std::move(seams))
+    , FCalls(FSeams.Calls ? *FSeams.Calls : BrokerFilingCalls()) {
+    if (!FSeams.ShowError) FSeams.ShowError = ShowApplicationError;
+}
+
+TCompletionResult TVisitCompletion::TempSave() {
+    FSession.SaveMode = SaveModes::TempSave;
+    FInput.DoNotFile = true;
+    return Complete();
+}
+
+TCompletionResult TVisitCompletion::Complete() {
+    FSteps.clear();
+    const TCompletionStop stop = Check();
+    if (stop != TCompletionStop::None) return {stop, false, false};
+    return File();
+}
+
+bool TVisitCompletion::Temporary() const {
+    return FSession.SaveMode == SaveModes::TempSave;
+}
+
+QString TVisitCompletion::ShortDate(const QDate& day) const {
+    return TVisitEntry::DateText(day);
+}
+
+QString TVisitCompletion::TimeText() const {
+    return FInput.AppointmentTime.toString(QStringLiteral("HH:mm"));
+}
+
+TCompletionStop TVisitCompletion::Check() {
+    TVisitEntry& entry = FSession.Entry;
+    const QString& planned = FSession.Record.NextAppointment;
+    FSession.CosignMode = 0;
+
+    if (FInput.NextDraw < FInput.Today && !Temporary() && !FInput.Discharged) {
+        if (entry.ShownInr.isEmpty() || entry.VisitCode == 3)
+            entry.VisitCode = Asked(MissedQuestion, MissedCaption) ? 3 : 0;
+        Warn(PastDraw(ShortDate(FInput.NextDraw)), PastDrawCaption);
+        return TCompletionStop::InvalidDate;
+    }
+    if (!Temporary() && FInput.NextDraw == ReadDateText(planned.section(u'@', 0, 0)) &&
+        !Asked(DrawUnchanged(ShortDate(FInput.NextDraw)), DrawUnchangedCaption))
+        return TCompletionStop::DrawDateNotChanged;
+    if (Temporary() && FInput.NextDraw > FInput.Today) {
+        FInput.NextDraw = FInput.Today;
+        Warn(TodayOnTempSave, TodayOnTempSaveCaption);
+    }
+    if (CommentLines(FInput.CommentsText).isEmpty() && !Asked(NoComments, NoCommentsCaption))
+        return TCompletionStop::NoComments;
+    if (!entry.ShownInrDate.isEmpty())
+        entry.VisitCode =
+            VisitCodeForInrDate(entry.ShownInrDate, planned).value_or(entry.VisitCode);
+    if (!FInput.ClinicChosen || !FSession.Clinic) {
+        Warn(NoClinic, NoClinicCaption);
+        return TCompletionStop::NoClinic;
+    }
+    const TClinicConfiguration& clinic = *FSession.Clinic;
+    FSession.IndicationCode = FInput.IcdField;
+    if (FSession.IndicationCode.isEmpty() && !FInput.DoNotFile) {
+        Warn(NoIndication(clinic.CodingSystem()), IncompleteEncounterCaption);
+        return TCompletionStop::NoIndication;
+    }
+    SetVisitType(FSession.Encounter, FInput.VisitType, FInput.DoNotFile, clinic);
+    if (FSession.Encounter.VisitTypeCode.isEmpty() && !FInput.DoNotFile) {
+        Warn(NoVisitType, IncompleteEncounterCaption);
+        return TCompletionStop::NoVisitType;
+    }
+    if (FSession.Encounter.EncounterLocation.isEmpty())
+        SetEClinic(FSession.Encounter, FInput.VisitType, FInput.DoNotFile, clinic);
+    return TCompletionStop::None;
+}
+
+template <typename F> void TVisitCompletion::Run(TFilingStep step, F&& run) {
+    try {
+        run();
+    } catch (...) {
+        Record(step, TStepOutcome::Failed);
+        throw;
+    }
+}
+
+TCompletionResult TVisitCompletion::File() {
+    const bool encounter = !FInput.DoNotFile;
+    // Nothing is filed when a part the window must supply is missing.
+    if (encounter && !FSeams.AskVisitRelated)
+        throw Exception(QStringLiteral("The visit-related questions are not available."));
+    const TCompletionResult lost{TCompletionStop::ConnectionLost, false, false};
+
+    Run(TFilingStep::Orders, [&] {
+        Record(TFilingStep::Orders, PlaceOrders() ? TStepOutcome::Filed : TStepOutcome::Skipped);
+    });
+    if (ConnectionLost()) return lost;
+
+    std::optional<TStepOutcome> filed;
+    Run(TFilingStep::Encounter, [&] { filed = FileEncounter(); });
+    if (!filed) return {TCompletionStop::EncounterCancelled, false, false};
+    Record(TFilingStep::Encounter, *filed);
+    if (ConnectionLost()) return lost;
+
+    Run(TFilingStep::Erase, [&] { Record(TFilingStep::Erase, Erase()); });
+    if (ConnectionLost()) return lost;
+
+    const TClinicConfiguration& clinic = *FSession.Clinic;
+    if (FSession.Encounter.EncounterLocation.isEmpty())
+        FSession.Encounter.EncounterLocation = clinic.NoFileLocation;
+
+    Run(TFilingStep::NewPatient, [&] {
+        if (FSession.NewPatient) FCalls.Remote(Rpc::Kxpl1Ptenter, {FSession.PatientId});
+        Record(TFilingStep::NewPatient,
+               FSession.NewPatient ? TStepOutcome::Filed : TStepOutcome::Skipped);
+    });
+    if (ConnectionLost()) return lost;
+
+    Run(TFilingStep::Header, [&] { FileHeader(); });
+    Run(TFilingStep::Entry, [&] { FileEntry(); });
+    if (ConnectionLost()) return lost;
+
+    Run(TFilingStep::Note, [&] {
+        const bool note = !FSession.NoteId.isEmpty() && FSeams.FileNote;
+        if (note) FSeams.FileNote();
+        Record(TFilingStep::Note, note ? TStepOutcome::Filed : TStepOutcome::Skipped);
+    });
+    const bool consult = FSeams.ConsultPending && FSeams.ConsultPending();
+    return {TCompletionStop::None, true, !consult};
+}
+
+bool TVisitCompletion::PlaceOrders() {
+    const bool wanted = FInput.InrOrder || (FInput.CbcOrder && !FInput.Discharged);
+    if (Temporary() || !wanted) return false;
+    FSession.CosignMode = 2;
+    const TClinicConfiguration& clinic = *FSession.Clinic;
+    const TLabOrderRequest request{
+        {FSession.PatientId, FSession.Encounter.EncounterLocation, clinic.InrOrderItem,
+         clinic.CbcOrderItem,
+         NextDrawTextFor(FInput.NextDraw, clinic.AppointmentTimeEnabled, TimeText(), false)},
+        FInput.InrOrder,
+        FInput.CbcOrder,
+    };
+    if (OrderProviderNeeded(FCalls)) {
+        if (!FSeams.ChooseOrderProvider)
+            throw Exception(QStringLiteral("No provider can be chosen for the lab orders."));
+        return FSeams.ChooseOrderProvider(request);
+    }
+    bool placed = false;
+    if (request.Inr)
+        placed |= PlaceLabOrder(request.Context, FSession.UserId, LabTest::Inr, FCalls);
+    if (request.Cbc)
+        placed |= PlaceLabOrder(request.Context, FSession.UserId, LabTest::Cbc, FCalls);
+    return placed;
+}
+
+std::optional<TStepOutcome> TVisitCompletion::FileEncounter() {
+    if (FInput.DoNotFile) return TStepOutcome::Skipped;
+    const TEncounterClass& e = FSession.Encounter;
+    const std::optional<TEVXData> answers =
+        FSeams.AskVisitRelated(FSession.PatientId, FSession.EncounterDateTime, e.EncounterLocation);
+    if (!answers) return std::nullopt;
+    const TClinicConfiguration& c = *FSession.Clinic;
+    TEncounterFiling filing;
+    filing.PatientId = FSession.PatientId;
+    filing.UserId = FSession.UserId;
+    filing.CosignerId = FSession.CosignerId;
+    filing.EncounterExtra = c.EncounterExtra;
+    filing.VisitTypeCode = e.VisitTypeCode;
+    filing.IndicationCode = FSession.IndicationCode;
+    filing.EncounterLocation = e.EncounterLocation;
+    filing.EncounterDateTime = FSession.EncounterDateTime;
+    filing.ServiceCategory = e.ServiceCategory;
+    filing.IndicationText = FInput.IndicationText;
+    filing.AutoPrimaryCode = c.AutoPrimaryCode;
+    filing.AutoPrimaryText = c.AutoPrimaryText;
+    filing.AutoSecondaryCode = c.AutoSecondaryCode;
+    filing.AutoSecondaryText = c.AutoSecondaryText;
+    FCalls.Remote(Rpc::KxplxEvxset, EvxSetParameters(*answers, filing));
+    return TStepOutcome::Filed;
+}
+
+TStepOutcome TVisitCompletion::Erase() {
+    if (Temporary() || FSession.NewPatient) return TStepOutcome::Skipped;
+    if (!(FInput.NextDraw > FInput.Today || FInput.Discharged)) return TStepOutcome::Skipped;
+    try {
+        const QString line =
+            FCalls.Remote(Rpc::Kxpl1Terase, {FSession.PatientId, FSession.Clinic->ClinicName})
+                .value(0);
+        if (PieceAt(line, u'^', 1) != u"0") return TStepOutcome::Filed;
+        Warn(EraseRefused(PieceAt(line, u'^', 2)), EraseRefusedCaption);
+    } catch (const EBrokerError& e) {
+        if (IsDroppedConnection(e.Code, e.Action)) throw;
+        FSeams.ShowError(e);
+    }
+    return TStepOutcome::Failed;
+}
+
+void TVisitCompletion::FileHeader() {
+    const TClinicConfiguration& clinic = *FSession.Clinic;
+    FSession.NextDrawText = NextDrawTextFor(FInput.NextDraw, clinic.AppointmentTimeEnabled,
+                                            TimeText(), FInput.Discharged);
+    TAddTopInput header = FInput.Header;
+    header.PatientId = FSession.PatientId;
+    header.UserId = FSession.UserId;
+    header.ClinicId = FSession.ClinicId;
+    header.DischargedFromClinic = FInput.Discharged;
+    header.NextDrawText = FSession.NextDrawText;
+    FCalls.List(Rpc::Kxpl1Addtop, TAddTopList(header).Elements());
+    Record(TFilingStep::Header, TStepOutcome::Filed);
+}
+
+void TVisitCompletion::FileEntry() {
+    TVisitEntry& entry = FSession.Entry;
+    const bool outside = entry.OutsideLabEntered || entry.HistoricalEntry;
+    QString lab = LabField(outside, FInput.LabLocation, FInput.LabPhone, FInput.LabFax);
+    if (entry.HistoricalEntry) {
+        entry.NoteDate = FInput.DateDrawn;
+    } else if (!entry.ShownInr.isEmpty()) {
+        entry.NoteDate = entry.ShownInrDate;
+    } else {
+        entry.ShownInrDate = entry.NoteDate;
+    }
+    if (!FInput.RecordWeeklyDose) FInput.WeekMgText = QStringLiteral("---");
+    if (entry.VisitCode == 3 && !entry.SavedInrDate.isEmpty()) entry.NoteDate = entry.SavedInrDate;
+
+    TEntryLine line;
+    line.NoteDate = entry.NoteDate;
+    line.Inr = entry.ShownInr;
+    line.Lab = lab;
+    line.PillStrength = FInput.PillStrength;
+    line.WeekMg = FInput.WeekMgText;
+    line.DayMg = FInput.DayMg;
+    line.PatientNotice = FInput.PatientNotice;
+    line.EncounterDateTime = FSession.EncounterDateTime;
+    line.UserId = FSession.UserId;
+    line.IndicationText = FInput.IndicationText;
+    line.GoalText = FInput.GoalText;
+    line.VisitCode = entry.VisitCode;
+
+    TDisposition d;
+    d.Discharged = FInput.Discharged;
+    d.SaveMode = FSession.SaveMode;
+    d.Complex = FInput.Complex;
+    d.VisitCode = entry.VisitCode;
+    d.NextDrawText = FSession.NextDrawText;
+    d.NextDayCallback = FInput.NextDayCallback;
+    d.DrawDate = FInput.NextDraw;
+    d.UserShortName = FSession.UserShortName;
+
+    TFilingList f;
+    f.PatientId = FSession.PatientId;
+    f.EntryLine = EntryLineText(line);
+    f.SaveMode = FSession.SaveMode;
+    f.NoDrawDays = FSession.NoDrawDays;
+    f.ClinicId = FSession.ClinicId;
+    if (!FInput.NewHct.isEmpty()) {
+        f.Hct = FInput.NewHct;
+        f.HctDate = FInput.DateDrawn;
+        f.HctLab = FInput.LabLocation;
+    }
+    f.ComplicationCode = FInput.ComplicationCode;
+    f.ComplicationDate = FInput.ComplicationDate;
+    f.ComplicationText = FInput.ComplicationText;
+    f.Comments = WithDisposition(CommentLines(FInput.CommentsText), DispositionText(d));
+    f.LetterInstructions = FSession.LetterInstructions;
+    FCalls.List(Rpc::Kxpl1Comptest, FilingListElements(f));
+    Record(TFilingStep::Entry, TStepOutcome::Filed);
+}
+
+TStepOutcome TVisitCompletion::OutcomeOf(TFilingStep step) const {
+    for (const TStepRecord& r : FSteps)
+        if (r.Step == step) return r.Outcome;
+    return TStepOutcome::Skipped;
+}

@@ -1,0 +1,171 @@
+#pragma once
+// TVisitCompletion: "&Complete visit" and "&Temp Save" of the Exit page. The window gathers what
+// its controls show into TVisitCompletionInput; Complete runs the checks in order, asking and
+// warning through TopMessageBox, and stops at the first that fails with nothing filed and no
+// server call made. Past the checks it files in order: lab orders, encounter, erase, new patient,
+// header, entry, note, each a separate step whose outcome Steps() records (also when a server
+// error ends the completion and reaches the caller). Afterwards the window shows the input and
+// the session again: the checks may move the draw date, set the visit code, tick "Do not file
+// data for this visit" and show "---" for the weekly dose.
+//
+// What only the window or a later dialog can do comes in through TCompletionSeams. The session,
+// the input and the seams outlive the object. User-interface thread only.
+
+#include "addtoplist.h"
+#include "evxdata.h"
+#include "filingcalls.h"
+#include "laborder.h"
+#include "visittype.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <array>
+#include <functional>
+#include <optional>
+
+class Exception;
+class TPatientSession;
+
+struct TVisitCompletionInput {
+    QDate Today;
+    // "Return for INR Draw".
+    QDate NextDraw;
+    QTime AppointmentTime; // the last accepted time; filed when the clinic uses times
+    bool NextDayCallback = false;
+    // "Labs".
+    bool InrOrder = false, CbcOrder = false;
+    // "EVX Data".
+    TVisitType VisitType = TVisitType::None;
+    bool DoNotFile = false;
+    QString IcdField; // edtICD9
+    bool ClinicChosen = false;
+    // "d/c from clinic" and "Complex".
+    bool Discharged = false;
+    bool Complex = false;
+    // The new entry.
+    QString CommentsText;
+    QString LabLocation, LabPhone, LabFax; // the outside lab's fields
+    QString DateDrawn;                     // short date
+    QString NewHct;
+    double PillStrength = 5;
+    bool RecordWeeklyDose = true;
+    QString WeekMgText; // as shown; "---" after the completion when the dose is not recorded
+    std::array<QString, 7> DayMg; // Sunday to Saturday
+    QString PatientNotice;
+    QString IndicationText; // cbxIndic
+    QString GoalText;       // cbxINRGoal
+    // The complication; none when the code is empty.
+    QString ComplicationCode, ComplicationDate, ComplicationText;
+    // The record write-back as the pages hold it; the completion sets the patient, the user, the
+    // clinic, the discharge and the next draw.
+    TAddTopInput Header;
+};
+
+// Where a stopped completion leaves the user.
+enum class TCompletionStop {
+    None,
+    InvalidDate,
+    DrawDateNotChanged,
+    NoComments,
+    NoClinic,     // the window shows "Demographics" and focuses the clinic
+    NoIndication, // the window focuses the indication
+    NoVisitType,
+    EncounterCancelled, // the orders may have been placed; nothing else is filed
+    ConnectionLost,
+};
+
+enum class TFilingStep { Orders, Encounter, Erase, NewPatient, Header, Entry, Note };
+enum class TStepOutcome { Filed, Skipped, Failed };
+
+struct TStepRecord {
+    TFilingStep Step;
+    TStepOutcome Outcome;
+    friend bool operator==(const TStepRecord&, const TStepRecord&) = default;
+};
+
+struct TCompletionResult {
+    TCompletionStop Stop = TCompletionStop::None;
+    // Filing ran to its end; the program ends unless a consult is left to resolve.
+    bool Completed = false;
+    bool EndProgram = false;
+};
+
+struct TCompletionSeams {
+    // The provider dialog for orders when the user may not order alone: it places the orders
+    // itself (PlaceLabOrder in the chosen provider's name, CosignerId set) and answers false
+    // when it was cancelled.
+    std::function<bool(const TLabOrderRequest&)> ChooseOrderProvider;
+    // The visit-related questions of the encounter: the answers to file, or nullopt when the
+    // user cancelled.
+    std::function<std::optional<TEVXData>(const QString& PtId, const QString& EncDt,
+                                          const QString& EncLoc)>
+        AskVisitRelated;
+    // Updates and signs the prepared note (NoteId set); unset: the note stays as it is.
+    std::function<void()> FileNote;
+    // A pending consult is listed for resolution with the note: the program stays open.
+    std::function<bool()> ConsultPending;
+    // Shows an error the completion goes on after (default: the application's error box).
+    std::function<void(const Exception&)> ShowError;
+    TFilingCalls* Calls = nullptr; // default: BrokerFilingCalls()
+};
+
+class TVisitCompletion {
+public:
+    TVisitCompletion(TPatientSession& session, TVisitCompletionInput& input,
+                     TCompletionSeams seams = {});
+
+    // "&Complete visit".
+    TCompletionResult Complete();
+    // "&Temp Save": SaveMode "TEMPSAVE", "Do not file data for this visit" ticked, then Complete.
+    TCompletionResult TempSave();
+
+    const QList<TStepRecord>& Steps() const { return FSteps; }
+    TStepOutcome OutcomeOf(TFilingStep step) const;
+
+private:
+    TCompletionStop Check();
+    TCompletionResult File();
+    bool PlaceOrders();
+    std::optional<TStepOutcome> FileEncounter();
+    TStepOutcome Erase();
+    void FileHeader();
+    void FileEntry();
+    void Record(TFilingStep step, TStepOutcome outcome) { FSteps.append({step, outcome}); }
+    // Runs one step, recording it as failed when it raises.
+    template <typename F> void Run(TFilingStep step, F&& run);
+    bool Temporary() const;
+    QString ShortDate(const QDate& day) const;
+    QString TimeText() const;
+
+    TPatientSession& FSession;
+    TVisitCompletionInput& FInput;
+    TCompletionSeams FSeams;
+    TFilingCalls& FCalls;
+    QList<TStepRecord> FSteps;
+};
+
+namespace CompletionText {
+inline const QString MissedQuestion = QStringLiteral("Record as missed appointment?");
+inline const QString MissedCaption = QStringLiteral("Possible No Show");
+QString PastDraw(const QString& date);
+inline const QString PastDrawCaption = QStringLiteral("Invalid Date");
+QString DrawUnchanged(const QString& date);
+inline const QString DrawUnchangedCaption = QStringLiteral("Draw Date Not Changed");
+inline const QString TodayOnTempSave =
+    QStringLiteral("Next appointment date is set to TODAY on a temporary save.");
+inline const QString TodayOnTempSaveCaption = QStringLiteral("Next Appointment Date");
+inline const QString NoComments =
+    QStringLiteral("There are no comments listed.  Do you want to file remaining flowsheet data?");
+inline const QString NoCommentsCaption = QStringLiteral("No Comments Listed");
+inline const QString NoClinic =
+    QStringLiteral("Must indicate the Clinic which is following this patient.");
+inline const QString NoClinicCaption = QStringLiteral("No Clinic Selected");
+QString NoIndication(const QString& coding);
+inline const QString NoVisitType = QStringLiteral("Please complete EVX Data before proceeding");
+inline const QString IncompleteEncounterCaption =
+    QStringLiteral("Incomplete Encounter Information");
+QString EraseRefused(const QString& reason);
+inline const QString EraseRefusedCaption = QStringLiteral("Clinic Parameter Undefined");
+} // namespace CompletionText
