@@ -76,6 +76,19 @@ void TStore::RegisterMigrations(const QString& part, std::vector<TMigration> ste
 }
 
 std::unique_ptr<TStore> TStore::Open(const QString& path) {
+    std::unique_ptr<TStore> store = OpenUnmigrated(path);
+    store->Migrate();
+    return store;
+}
+
+std::unique_ptr<TStore> TStore::OpenAtVersion(const QString& path, const QString& part,
+                                              qint64 version) {
+    std::unique_ptr<TStore> store = OpenUnmigrated(path);
+    store->Migrate(std::pair(part, version));
+    return store;
+}
+
+std::unique_ptr<TStore> TStore::OpenUnmigrated(const QString& path) {
     // Memory statistics take one process-wide mutex on every allocation, which serialises the
     // sessions; the server never reads them. Must precede SQLite's initialisation.
     static const bool configured = [] {
@@ -95,7 +108,6 @@ std::unique_ptr<TStore> TStore::Open(const QString& path) {
     std::unique_ptr<TStore> store(new TStore(db, path));
     store->ExecScript(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-    store->Migrate();
     return store;
 }
 
@@ -110,11 +122,11 @@ void TStore::Fail(const char* what) const {
                       QString::fromUtf8(sqlite3_errmsg(FDb)));
 }
 
-void TStore::Migrate() {
+void TStore::Migrate(const std::optional<std::pair<QString, qint64>>& limit) {
     // Serialised across threads and processes by the immediate transaction.
     auto& m = Migrations();
     std::lock_guard lock(m.Mutex);
-    if (m.Migrated.contains(FPath)) return;
+    if (!limit && m.Migrated.contains(FPath)) return;
     Write([&] {
         ExecScript("CREATE TABLE IF NOT EXISTS schema_version (part TEXT PRIMARY KEY, version "
                    "INTEGER NOT NULL)");
@@ -123,15 +135,17 @@ void TStore::Migrate() {
                 QueryOne("SELECT version FROM schema_version WHERE part = ?", {it.key()});
             const qint64 done = row ? (*row)[0].toLongLong() : 0;
             const auto& steps = it.value();
-            for (qint64 i = done; i < qint64(steps.size()); ++i)
+            qint64 last = qint64(steps.size());
+            if (limit && limit->first == it.key()) last = std::min(last, limit->second);
+            for (qint64 i = done; i < last; ++i)
                 steps[size_t(i)](*this);
-            if (qint64(steps.size()) > done)
+            if (last > done)
                 Exec("INSERT INTO schema_version (part, version) VALUES (?, ?) "
                      "ON CONFLICT(part) DO UPDATE SET version = excluded.version",
-                     {it.key(), qint64(steps.size())});
+                     {it.key(), last});
         }
     });
-    m.Migrated.insert(FPath);
+    if (!limit) m.Migrated.insert(FPath);
 }
 
 void TStore::Write(const std::function<void()>& fn) {

@@ -45,6 +45,11 @@ public:
 
     // Opens (and on first use creates and migrates) the database at `path`.
     static std::unique_ptr<TStore> Open(const QString& path);
+    // Opens the database with `part` migrated no further than `version` steps (the other parts
+    // whole): a database as an earlier release left it, for upgrade tests. The next Open of the
+    // path migrates it the rest of the way.
+    static std::unique_ptr<TStore> OpenAtVersion(const QString& path, const QString& part,
+                                                 qint64 version);
     ~TStore();
     TStore(const TStore&) = delete;
     TStore& operator=(const TStore&) = delete;
@@ -69,7 +74,9 @@ private:
     TStore(sqlite3* db, QString path)
         : FDb(db)
         , FPath(std::move(path)) {}
-    void Migrate();
+    static std::unique_ptr<TStore> OpenUnmigrated(const QString& path);
+    // `limit`: the part whose steps stop early, and after how many.
+    void Migrate(const std::optional<std::pair<QString, qint64>>& limit = std::nullopt);
     [[noreturn]] void Fail(const char* what) const;
     // The prepared statement for `sql`; `cached` tells whether the store keeps it.
     sqlite3_stmt* Prepare(const char* sql, bool* cached);

@@ -6,7 +6,6 @@
 #include "store.h"
 #include "testenv.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,32 +26,25 @@ protected:
     QTemporaryDir FDir;
 };
 
+// The step of the clinical part that adds the encounter filing's tables and columns.
+constexpr qint64 kEncounterStep = 3;
+
 TEST_F(EncounterSchemaTest, AnEarlierDatabaseIsMigratedAndKeepsItsEncounters) {
     const QString older = FDir.filePath(u"older.db"_s);
+    // The clinical part as it was before the encounter filing, one encounter already stored.
     {
-        // The clinical part as it was before the encounter filing, its last step: no new
-        // tables or columns, one encounter already stored.
-        auto store = TStore::Open(FDir.filePath(u"current.db"_s));
-        store->ExecScript(
-            "DROP TABLE visit_questions; DROP TABLE service_connection_lines; "
-            "DROP INDEX encounters_by_patient; "
-            "ALTER TABLE encounters DROP COLUMN encounter_text; "
-            "ALTER TABLE encounters DROP COLUMN indication_code; "
-            "ALTER TABLE encounters DROP COLUMN indication_text; "
-            "ALTER TABLE encounters DROP COLUMN primary_diagnosis; "
-            "ALTER TABLE encounters DROP COLUMN secondary_diagnosis; "
-            "UPDATE schema_version SET version = version - 1 WHERE part = '2-clinical'; "
-            "INSERT INTO patients (dfn, name) VALUES (77, 'EARLIER,PATIENT'); "
-            "INSERT INTO encounters (id, patient_id, providers, location) "
-            "VALUES (9, 77, '101', 'ANTICOAG CLINIC');");
+        auto before = TStore::OpenAtVersion(older, u"2-clinical"_s, kEncounterStep - 1);
+        EXPECT_THROW(before->Query("SELECT encounter_text FROM encounters"), EStoreError);
+        before->ExecScript("INSERT INTO patients (dfn, name) VALUES (77, 'EARLIER,PATIENT'); "
+                           "INSERT INTO encounters (id, patient_id, providers, location) "
+                           "VALUES (9, 77, '101', 'ANTICOAG CLINIC');");
     }
-    ASSERT_TRUE(QFile::copy(FDir.filePath(u"current.db"_s), older));
 
     auto store = TStore::Open(older);
-    EXPECT_EQ(store->QueryOne("SELECT version FROM schema_version WHERE part = '2-clinical'")
+    EXPECT_GE(store->QueryOne("SELECT version FROM schema_version WHERE part = '2-clinical'")
                   ->at(0)
                   .toLongLong(),
-              3);
+              kEncounterStep);
     const auto kept = store->QueryOne(
         "SELECT patient_id, providers, location, encounter_text, primary_diagnosis FROM "
         "encounters WHERE id = 9");
