@@ -5,8 +5,8 @@
 #include "clinical.h"
 #include "clinicalrows.h"
 #include "demohistory.h"
-#include "lexicon.h"
 #include "flowsheetrows.h"
+#include "lexicon.h"
 #include "serverdate.h"
 
 namespace Clinical {
