@@ -197,7 +197,7 @@ void TfraTopPanel::cbxIndicChange() {
     }
     const bool icd10 = FSession.Clinic && FSession.Clinic->FICD10Active;
     const auto choice =
-        ApplyLexiconResult(items, ShowLexiconDialog(LexiconApp::Diagnosis, icd10,
+        ApplyLexiconResult(items, ShowLexiconDialog(LexAppDiagnosis, icd10,
                                                     ServerDateNumber(FSession.EncounterDateTime)));
     if (!choice) {
         ShowIndicationCode(QString());

@@ -4,14 +4,12 @@
 // text when the user chose nothing. Until a dialog is installed there is nothing to choose from,
 // so the result is empty. User-interface thread only.
 
+#include "lexicon.h"
+
 #include <QString>
 #include <functional>
 
-namespace LexiconApp {
-inline constexpr int Diagnosis = 12;
-} // namespace LexiconApp
-
-// `lexApp`: the lexicon application (LexiconApp::Diagnosis); `i10Active`: search ICD-10-CM;
+// `lexApp`: the lexicon application (LexAppDiagnosis, lexicon.h); `i10Active`: search ICD-10-CM;
 // `date`: the date of interest as a server date number.
 using TLexiconDialog = std::function<QString(int lexApp, bool i10Active, double date)>;
 

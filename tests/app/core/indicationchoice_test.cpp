@@ -102,7 +102,7 @@ TEST(IndicationChoiceTest, LeavingTheIndication) {
 }
 
 TEST(IndicationChoiceTest, TheLookupIsEmptyUntilADialogIsInstalled) {
-    EXPECT_EQ(ShowLexiconDialog(LexiconApp::Diagnosis, true, 3250101.1), QString());
+    EXPECT_EQ(ShowLexiconDialog(LexAppDiagnosis, true, 3250101.1), QString());
     int app = 0;
     bool icd10 = false;
     double date = 0;
@@ -112,13 +112,13 @@ TEST(IndicationChoiceTest, TheLookupIsEmptyUntilADialogIsInstalled) {
         date = d;
         return u"Z79.01^Long term anticoagulant use"_s;
     });
-    EXPECT_EQ(ShowLexiconDialog(LexiconApp::Diagnosis, true, 3250101.1),
+    EXPECT_EQ(ShowLexiconDialog(LexAppDiagnosis, true, 3250101.1),
               u"Z79.01^Long term anticoagulant use"_s);
     EXPECT_EQ(app, 12);
     EXPECT_TRUE(icd10);
     EXPECT_DOUBLE_EQ(date, 3250101.1);
     SetLexiconDialog(previous);
-    EXPECT_EQ(ShowLexiconDialog(LexiconApp::Diagnosis, false, 0), QString());
+    EXPECT_EQ(ShowLexiconDialog(LexAppDiagnosis, false, 0), QString());
 }
 
 } // namespace
