@@ -101,6 +101,7 @@ const TCalls& StartupCalls() {
             {QStringLiteral("KXPLSET GETCLINS"), {}},
             {QStringLiteral("KXPLSET GET"), {session.ClinicId, e}},
             {QStringLiteral("KXPLSET INDICS"), {e}},
+            {QStringLiteral("KXPLSET USUALGOAL"), {session.ClinicId}},
             {QStringLiteral("KXPL HCT"), {p}},
             {QStringLiteral("KXPL INR"), {p}},
             {QStringLiteral("KXPL3 PTADR"), {p}},
