@@ -1,5 +1,6 @@
 // Progress notes: "NTQ DELETE RECORD". Only an unsigned note may be deleted, and only by its
-// author: a signed note is part of the legal record.
+// author: a signed note is part of the legal record. The workstation reads a first piece "1" as
+// a refusal with its reason in the second piece, so a deletion answers "0".
 
 #include "clinicalrows.h"
 
@@ -13,14 +14,17 @@ QStringList DeleteNote(TCallEnv& env) {
     const auto note =
         id > 0 ? env.Store.QueryOne("SELECT author, status FROM notes WHERE id = ?", {id})
                : std::nullopt;
-    if (!note) throw EServerError(QStringLiteral("Note %1 does not exist.").arg(text.left(20)));
+    const auto refused = [](const QString& reason) {
+        return QStringList{QStringLiteral("1^") + reason};
+    };
+    if (!note) return refused(QStringLiteral("Note %1 does not exist.").arg(text.left(20)));
     if (Piece((*note)[1]) != QLatin1String("UNSIGNED"))
-        throw EServerError(QStringLiteral("A signed note cannot be deleted."));
+        return refused(QStringLiteral("A signed note cannot be deleted."));
     if ((*note)[0].toLongLong() != env.Session.Duz)
-        throw EServerError(QStringLiteral("Only the author may delete an unsigned note."));
+        return refused(QStringLiteral("Only the author may delete an unsigned note."));
     env.Store.Exec("UPDATE consults SET note_id = NULL WHERE note_id = ?", {id});
     env.Store.Exec("DELETE FROM notes WHERE id = ?", {id});
-    return {QStringLiteral("1")};
+    return {QStringLiteral("0")};
 }
 
 } // namespace

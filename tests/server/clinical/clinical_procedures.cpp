@@ -321,11 +321,14 @@ TEST_F(ClinicalReadTest, OnlyTheAuthorDeletesAnUnsignedNote) {
     TClinicalClient other(FServer->Port(), QStringLiteral("PLN2DEMO"),
                           QStringLiteral("PLN2DEMO!!"));
     ASSERT_TRUE(other.Ready);
-    EXPECT_THROW(other.Call(QStringLiteral("NTQ DELETE RECORD"), {QStringLiteral("5001")}),
-                 EBrokerError);
+    // A refusal is "1^reason", which the workstation shows; a deletion "0".
+    EXPECT_EQ(other.Call(QStringLiteral("NTQ DELETE RECORD"), {QStringLiteral("5001")}),
+              QStringList{QStringLiteral("1^Only the author may delete an unsigned note.")});
     EXPECT_EQ(Call("NTQ DELETE RECORD", {QStringLiteral("5001")}),
-              QStringList{QStringLiteral("1")});
-    EXPECT_THROW(Call("NTQ DELETE RECORD", {QStringLiteral("5001")}), EBrokerError) << "gone";
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Call("NTQ DELETE RECORD", {QStringLiteral("5001")}),
+              QStringList{QStringLiteral("1^Note 5001 does not exist.")})
+        << "gone";
 }
 
 // The write-back, on a server of its own so the read tests see the demo as seeded.
