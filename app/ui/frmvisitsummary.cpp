@@ -47,6 +47,7 @@ TfrmVisitSummary::TfrmVisitSummary(const TVisitSummary& summary, QWidget* parent
         value->setTextFormat(Qt::PlainText);
         // Read-only, yet each value takes the focus and can be selected and copied.
         value->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        value->setFocusPolicy(Qt::StrongFocus);
         value->setAccessibleName(row.Label);
         label->setBuddy(value);
         if (row.Emphasised) {
