@@ -63,6 +63,7 @@ std::optional<TClinicConfiguration> TClinicConfiguration::Read(const QStringList
 
     c.AutoSecondaryCode = p(l4, 1);
     c.AutoSecondaryText = p(l4, 2);
+    c.VisitSummaryEnabled = p(l4, 3) != u"0";
     return c;
 }
 

@@ -34,6 +34,9 @@ struct TClinicConfiguration {
     bool FICD10Active = false;
     // Line 4.
     QString AutoSecondaryCode, AutoSecondaryText;
+    // Piece 3, this server's own: "0" turns off the summary shown before a visit is filed; a
+    // server that does not send it means on.
+    bool VisitSummaryEnabled = true;
 
     static std::optional<TClinicConfiguration> Read(const QStringList& lines);
 

@@ -11,6 +11,7 @@
 #include "messagebox.h"
 #include "patientsession.h"
 #include "rpcnames.h"
+#include "visitsummary.h"
 
 #include <QCoreApplication>
 
@@ -72,17 +73,53 @@ TVisitCompletion::TVisitCompletion(TPatientSession& session, TVisitCompletionInp
     if (!FSeams.ShowError) FSeams.ShowError = ShowApplicationError;
 }
 
+TOrdersToPlace OrdersToPlace(const TVisitCompletionInput& input, bool temporary) {
+    const bool wanted = input.InrOrder || (input.CbcOrder && !input.Discharged);
+    if (temporary || !wanted) return {};
+    return {input.InrOrder, input.CbcOrder};
+}
+
+QString FiledEntryDate(const TVisitEntry& entry, const QString& dateDrawn) {
+    if (entry.VisitCode == 3 && !entry.SavedInrDate.isEmpty()) return entry.SavedInrDate;
+    if (entry.HistoricalEntry) return dateDrawn;
+    return entry.ShownInr.isEmpty() ? entry.NoteDate : entry.ShownInrDate;
+}
+
 TCompletionResult TVisitCompletion::TempSave() {
+    const QString mode = FSession.SaveMode;
+    const bool doNotFile = FInput.DoNotFile;
+    const QDate draw = FInput.NextDraw;
     FSession.SaveMode = SaveModes::TempSave;
     FInput.DoNotFile = true;
-    return Complete();
+    const TCompletionResult result = Complete();
+    // Back from the summary: a later "&Complete visit" must not file in progress.
+    if (result.Stop == TCompletionStop::SummaryDeclined) {
+        FSession.SaveMode = mode;
+        FInput.DoNotFile = doNotFile;
+        FInput.NextDraw = draw;
+    }
+    return result;
 }
 
 TCompletionResult TVisitCompletion::Complete() {
     FSteps.clear();
+    const TEncounterClass encounter = FSession.Encounter;
     const TCompletionStop stop = Check();
     if (stop != TCompletionStop::None) return {stop, false, false};
+    // Nothing is filed when a part the window must supply is missing.
+    if (!FInput.DoNotFile && !FSeams.AskVisitRelated)
+        throw Exception(QStringLiteral("The visit-related questions are not available."));
+    if (!Confirmed()) {
+        // The location the checks chose would otherwise stay in force for the next attempt.
+        FSession.Encounter = encounter;
+        return {TCompletionStop::SummaryDeclined, false, false};
+    }
     return File();
+}
+
+bool TVisitCompletion::Confirmed() const {
+    if (!FSeams.ConfirmFiling || !FSession.Clinic->VisitSummaryEnabled) return true;
+    return FSeams.ConfirmFiling(TVisitSummary::Build(FSession, FInput));
 }
 
 bool TVisitCompletion::Temporary() const {
@@ -150,10 +187,6 @@ template <typename F> void TVisitCompletion::Run(TFilingStep step, F&& run) {
 }
 
 TCompletionResult TVisitCompletion::File() {
-    const bool encounter = !FInput.DoNotFile;
-    // Nothing is filed when a part the window must supply is missing.
-    if (encounter && !FSeams.AskVisitRelated)
-        throw Exception(QStringLiteral("The visit-related questions are not available."));
     const TCompletionResult lost{TCompletionStop::ConnectionLost, false, false};
 
     Run(TFilingStep::Orders, [&] {
@@ -195,16 +228,16 @@ TCompletionResult TVisitCompletion::File() {
 }
 
 bool TVisitCompletion::PlaceOrders() {
-    const bool wanted = FInput.InrOrder || (FInput.CbcOrder && !FInput.Discharged);
-    if (Temporary() || !wanted) return false;
+    const TOrdersToPlace orders = OrdersToPlace(FInput, Temporary());
+    if (!orders.Any()) return false;
     FSession.CosignMode = 2;
     const TClinicConfiguration& clinic = *FSession.Clinic;
     const TLabOrderRequest request{
         {FSession.PatientId, FSession.Encounter.EncounterLocation, clinic.InrOrderItem,
          clinic.CbcOrderItem,
          NextDrawTextFor(FInput.NextDraw, clinic.AppointmentTimeEnabled, TimeText(), false)},
-        FInput.InrOrder,
-        FInput.CbcOrder,
+        orders.Inr,
+        orders.Cbc,
     };
     if (OrderProviderNeeded(FCalls)) {
         if (!FSeams.ChooseOrderProvider)
@@ -279,15 +312,10 @@ void TVisitCompletion::FileEntry() {
     TVisitEntry& entry = FSession.Entry;
     const bool outside = entry.OutsideLabEntered || entry.HistoricalEntry;
     QString lab = LabField(outside, FInput.LabLocation, FInput.LabPhone, FInput.LabFax);
-    if (entry.HistoricalEntry) {
-        entry.NoteDate = FInput.DateDrawn;
-    } else if (!entry.ShownInr.isEmpty()) {
-        entry.NoteDate = entry.ShownInrDate;
-    } else {
-        entry.ShownInrDate = entry.NoteDate;
-    }
+    const QString filedDate = FiledEntryDate(entry, FInput.DateDrawn);
+    if (!entry.HistoricalEntry && entry.ShownInr.isEmpty()) entry.ShownInrDate = entry.NoteDate;
+    entry.NoteDate = filedDate;
     if (!FInput.RecordWeeklyDose) FInput.WeekMgText = QStringLiteral("---");
-    if (entry.VisitCode == 3 && !entry.SavedInrDate.isEmpty()) entry.NoteDate = entry.SavedInrDate;
 
     TEntryLine line;
     line.NoteDate = entry.NoteDate;

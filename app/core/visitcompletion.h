@@ -10,6 +10,11 @@
 //
 // What only the window or a later dialog can do comes in through TCompletionSeams. The session,
 // the input and the seams outlive the object. User-interface thread only.
+//
+// Between the checks and the first filing step the clinic may show the visit's summary
+// (ConfirmFiling, when set and the clinic's setting is on); declining it is a stop like the
+// checks' with nothing filed, and what the checks changed out of sight (the encounter fields, and
+// for a temporary save its mode, "Do not file data for this visit" and the draw date) is put back.
 
 #include "addtoplist.h"
 #include "evxdata.h"
@@ -27,6 +32,8 @@
 
 class Exception;
 class TPatientSession;
+class TVisitEntry;
+class TVisitSummary;
 
 struct TVisitCompletionInput {
     QDate Today;
@@ -72,6 +79,7 @@ enum class TCompletionStop {
     NoClinic,     // the window shows "Demographics" and focuses the clinic
     NoIndication, // the window focuses the indication
     NoVisitType,
+    SummaryDeclined,    // "&Back" of the visit summary; nothing is filed
     EncounterCancelled, // the orders may have been placed; nothing else is filed
     ConnectionLost,
 };
@@ -93,6 +101,10 @@ struct TCompletionResult {
 };
 
 struct TCompletionSeams {
+    // The summary of what is about to be filed, shown once after the checks and before the
+    // first step; false ("&Back") stops with nothing filed. Unset, or the clinic's setting off:
+    // the filing goes straight on.
+    std::function<bool(const TVisitSummary&)> ConfirmFiling;
     // The provider dialog for orders when the user may not order alone: it places the orders
     // itself (PlaceLabOrder in the chosen provider's name, CosignerId set) and answers false
     // when it was cancelled.
@@ -111,6 +123,19 @@ struct TCompletionSeams {
     TFilingCalls* Calls = nullptr; // default: BrokerFilingCalls()
 };
 
+// The lab orders a completion places: none on a temporary save; otherwise, when the INR is
+// ticked or the CBC is ticked for a patient who is not discharged, one for each ticked box.
+struct TOrdersToPlace {
+    bool Inr = false, Cbc = false;
+    bool Any() const { return Inr || Cbc; }
+};
+TOrdersToPlace OrdersToPlace(const TVisitCompletionInput& input, bool temporary);
+
+// The date the entry is filed under: the date drawn for a historical entry, the shown INR's date
+// when an INR is shown, else the entry's own date; a missed appointment takes the date
+// "C&lear INR" saved, when it saved one.
+QString FiledEntryDate(const TVisitEntry& entry, const QString& dateDrawn);
+
 class TVisitCompletion {
 public:
     TVisitCompletion(TPatientSession& session, TVisitCompletionInput& input,
@@ -126,6 +151,7 @@ public:
 
 private:
     TCompletionStop Check();
+    bool Confirmed() const;
     TCompletionResult File();
     bool PlaceOrders();
     std::optional<TStepOutcome> FileEncounter();

@@ -1,5 +1,7 @@
 #include "weeklychange.h"
 
+#include "flowsheet.h"
+#include "kxfn.h"
 #include "scheduledisplay.h"
 
 #include <QLocale>
@@ -37,6 +39,11 @@ std::optional<TWeeklyChange> WeeklyChange(double newWeekMg, const QString& lastW
     // A change too large for a whole number says nothing a protocol could use.
     if (!(std::fabs(percent) <= std::numeric_limits<int>::max())) return std::nullopt;
     return TWeeklyChange{int(percent), *last};
+}
+
+QString LastWeeklyDose(const TFlowsheet& flowsheet) {
+    const int last = flowsheet.LastEntryIndex();
+    return last < 0 ? QString() : PieceAt(flowsheet.FlowsheetEntries().value(last), u'^', 6);
 }
 
 QString WeeklyChangeText(double newWeekMg, const QString& lastWeeklyDose, bool newPatient) {

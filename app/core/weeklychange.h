@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+class TFlowsheet;
+
 struct TWeeklyChange {
     int Percent = 0;   // rounded half away from zero
     double LastMg = 0; // the last filed weekly dose
@@ -18,6 +20,9 @@ struct TWeeklyChange {
 // decimal separator, or a plain point).
 std::optional<TWeeklyChange> WeeklyChange(double newWeekMg, const QString& lastWeeklyDose,
                                           bool newPatient);
+
+// The last filed entry's weekly dose as filed (its sixth piece); empty before any entry.
+QString LastWeeklyDose(const TFlowsheet& flowsheet);
 
 // The text beside the weekly totals; empty when there is no basis.
 QString WeeklyChangeText(double newWeekMg, const QString& lastWeeklyDose, bool newPatient);

@@ -33,7 +33,8 @@ struct TDemoClinic {
     const char *LetterTollFree, *FaceToFaceLocation, *PhoneLocation, *NoFileLocation;
     const char *InrOrderItem, *CbcOrderItem, *EncounterExtra, *ConsultService, *ReportFolder;
     const char *AutoPrimaryCode, *AutoPrimaryText, *AutoSecondaryCode, *AutoSecondaryText;
-    int EraseDays = 0; // the erase parameter; 0: none defined
+    int EraseDays = 0;    // the erase parameter; 0: none defined
+    int VisitSummary = 1; // the summary before filing; Northfield files straight away
 };
 
 const TDemoClinic kClinics[] = {
@@ -115,7 +116,8 @@ const TDemoClinic kClinics[] = {
      .AutoPrimaryCode = "",
      .AutoPrimaryText = "",
      .AutoSecondaryCode = "",
-     .AutoSecondaryText = ""},
+     .AutoSecondaryText = "",
+     .VisitSummary = 0},
 };
 
 void SeedClinics(TStore& s) {
@@ -179,6 +181,8 @@ void SeedClinics(TStore& s) {
     for (const TDemoClinic& c : kClinics)
         if (c.EraseDays > 0)
             s.Exec("UPDATE clinics SET erase_days = ? WHERE id = ?", {c.EraseDays, c.Id});
+    for (const TDemoClinic& c : kClinics)
+        s.Exec("UPDATE clinics SET visit_summary = ? WHERE id = ?", {c.VisitSummary, c.Id});
 }
 
 void SeedIndications(TStore& s) {

@@ -360,6 +360,12 @@ CREATE TABLE default_cosigners (
 );
 )SQL";
 
+// Whether the client shows the visit's summary before filing it (1) or files straight away (0).
+const char* const VisitSummarySetting = R"SQL(
+ALTER TABLE clinics ADD COLUMN visit_summary INTEGER NOT NULL DEFAULT 1
+  CHECK (visit_summary IN (0, 1));
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -369,6 +375,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(UsualGoalTable); },
                                    [](TStore& store) { store.ExecScript(EncounterFilingTables); },
                                    [](TStore& store) { store.ExecScript(FilingTables); },
+                                   [](TStore& store) { store.ExecScript(VisitSummarySetting); },
                                });
 }
 
