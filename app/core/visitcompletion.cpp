@@ -92,8 +92,9 @@ TCompletionResult TVisitCompletion::TempSave() {
     FSession.SaveMode = SaveModes::TempSave;
     FInput.DoNotFile = true;
     const TCompletionResult result = Complete();
-    // Back from the summary: a later "&Complete visit" must not file in progress.
-    if (result.Stop == TCompletionStop::SummaryDeclined) {
+    // Stopped with nothing filed (a check, or Back from the summary): a later "&Complete visit"
+    // must not file the entry as in progress, without its encounter, on today's date.
+    if (result.Stop != TCompletionStop::None) {
         FSession.SaveMode = mode;
         FInput.DoNotFile = doNotFile;
         FInput.NextDraw = draw;

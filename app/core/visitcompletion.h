@@ -144,6 +144,7 @@ public:
     // "&Complete visit".
     TCompletionResult Complete();
     // "&Temp Save": SaveMode "TEMPSAVE", "Do not file data for this visit" ticked, then Complete.
+    // A stop puts the three back as they were: nothing was filed.
     TCompletionResult TempSave();
 
     const QList<TStepRecord>& Steps() const { return FSteps; }

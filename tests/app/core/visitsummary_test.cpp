@@ -383,6 +383,33 @@ TEST_F(VisitSummarySeamTest, BackFromATemporarySaveLeavesACompleteVisitToFile) {
     EXPECT_EQ(EncounterLocationFiled(), FSession.Clinic->FaceToFaceLocation);
 }
 
+TEST_F(VisitSummarySeamTest, AStoppedTemporarySaveLeavesACompleteVisitToFile) {
+    TTestMessageBoxes boxes;
+    Start(QStringLiteral("1001"));
+    TVisitCompletionInput in = Input();
+    const QString comments = in.CommentsText;
+    in.CommentsText.clear();
+    const QDate draw = in.NextDraw;
+    boxes.Expect(CompletionText::TodayOnTempSaveCaption, CompletionText::TodayOnTempSave,
+                 MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
+    boxes.Expect(CompletionText::NoCommentsCaption, CompletionText::NoComments,
+                 MsgBox::IconQuestion | MsgBox::YesNo, MsgBox::IdNo);
+    TVisitCompletion stopped(FSession, in, Seams(true));
+    EXPECT_EQ(stopped.TempSave().Stop, TCompletionStop::NoComments);
+    boxes.Verify();
+    EXPECT_EQ(FiledProcedures(), QStringList());
+    EXPECT_EQ(FSession.SaveMode, SaveModes::Save);
+    EXPECT_FALSE(in.DoNotFile);
+    EXPECT_EQ(in.NextDraw, draw);
+
+    in.CommentsText = comments;
+    in.InrOrder = false;
+    TVisitCompletion file(FSession, in, Seams(true));
+    EXPECT_TRUE(file.Complete().Completed);
+    EXPECT_EQ(FiledListValue(2), SaveModes::Save);
+    EXPECT_EQ(EncounterLocationFiled(), FSession.Clinic->FaceToFaceLocation);
+}
+
 TEST_F(VisitSummarySeamTest, AClinicWithTheSettingOffFilesWithoutTheSummary) {
     TTestMessageBoxes boxes;
     Start(QStringLiteral("1004"));
