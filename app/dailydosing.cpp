@@ -240,8 +240,8 @@ void TfraDailyDosing::ShowSchedule() {
 void TfraDailyDosing::ShowTotals() {
     edtTotT->setText(FSchedule->WeekTabletsText());
     edtTotM->setText(FSchedule->WeekMgText());
-    lblWeekChange->setText(
-        WeeklyChangeText(double(FSchedule->WeekMg()), LastWeeklyDose(), FSession.NewPatient));
+    lblWeekChange->setText(WeeklyChangeText(
+        double(FSchedule->WeekMg()), LastWeeklyDose(FSession.Flowsheet), FSession.NewPatient));
 }
 
 void TfraDailyDosing::ShowStrength() {
@@ -253,12 +253,6 @@ void TfraDailyDosing::ShowStrength() {
     else
         cboPS->SetText(text);
     cboPS->Edit()->deselect();
-}
-
-QString TfraDailyDosing::LastWeeklyDose() const {
-    const TFlowsheet& f = FSession.Flowsheet;
-    const int last = f.LastEntryIndex();
-    return last < 0 ? QString() : PieceAt(f.FlowsheetEntries().value(last), u'^', 6);
 }
 
 void TfraDailyDosing::SetEditing(bool editing) {

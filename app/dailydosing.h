@@ -69,7 +69,6 @@ private:
     void SetEditing(bool editing);
     void updateWidgets();
     QLineEdit* Field(TDayKind kind, int day) const;
-    QString LastWeeklyDose() const;
 
     TPatientSession& FSession;
     std::optional<TDosingSchedule> FSchedule;
