@@ -124,12 +124,13 @@ void TfrmPellinor::RenderStartup() {
     // The record's permissions apply the preference page, once per trigger.
     for (int i = 0; i < view.PreferenceApplications; ++i)
         fraPreferences->btnCUpdateClick();
-    // An entry saved temporarily is continued where it was left.
+    if (view.ShowDemographicsPage) pcMain->setCurrentWidget(tsDem);
+    // An entry saved temporarily is continued where it was left (the flowsheet, read after
+    // the Demographics page was chosen, found it).
     if (fraEnterInfo->ContinuingEntry()) {
         pnlTop->lblTemp->show();
         pcMain->setCurrentWidget(tsInfo);
     }
-    if (view.ShowDemographicsPage) pcMain->setCurrentWidget(tsDem);
     FPrevPage = pcMain->currentWidget();
     if (view.StaticTextTabStops)
         for (QLabel* label : findChildren<QLabel*>())

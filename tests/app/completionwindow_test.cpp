@@ -83,11 +83,13 @@ QList<QStringList> SentLists(const QString& journalPath, qsizetype first,
     return lists;
 }
 
-// Answers every visit-related question asked "No", then OK.
+// Answers every visit-related question asked "No" (an earlier completion's answers are preset),
+// then OK.
 void AnswerNoAndOk(QDialog& d) {
     for (const char* name : {"chkSCNo", "chkAONo", "chkIRNo", "chkECNo", "chkMSTNo", "chkHNCNo",
                              "chkCVNo", "chkSHDNo"})
-        if (auto* box = d.findChild<QCheckBox*>(QLatin1String(name)); box && box->isEnabled())
+        if (auto* box = d.findChild<QCheckBox*>(QLatin1String(name));
+            box && box->isEnabled() && !box->isChecked())
             box->click();
     d.findChild<QPushButton*>(u"btnOK"_s)->click();
 }
@@ -325,7 +327,10 @@ TEST_F(CompletionWindowTest, ATemporarySaveIsContinuedInANewWindowAndCompleted) 
 }
 
 TEST_F(CompletionWindowTest, ANewPatientIsAddedBeforeTheHeaderIsFiled) {
-    WindowTest::ExpectNewPatientQuestion(D.Boxes, MsgBox::IdYes);
+    D.Boxes.Expect(u"New Anticoagulation Patient"_s,
+                   u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and "
+                   u"continue?"_s,
+                   Question, MsgBox::IdYes);
     TfrmPellinor& w = Open(u"1002"_s);
     ASSERT_TRUE(w.Session().NewPatient);
     TKXComboBox& indic = *w.pnlTop->cbxIndic;
@@ -428,6 +433,16 @@ TEST_F(CompletionStopsTest, EachStopLeavesTheWindowAsItWasAndFilesNothing) {
     ASSERT_EQ(exit.dtpNextApp->date(), Today()) << "planned for today";
     const auto complete = [&] { exit.btnComp->click(); };
 
+    // A temporary save that stops leaves "&Complete visit" a complete filing: the past date is
+    // refused below, which a temporary save would not do.
+    const QString comments = d.NewEntry(w).memNCom->toPlainText();
+    d.NewEntry(w).memNCom->clear();
+    d.Boxes.Expect(NoCommentsCaption, NoComments, Question, MsgBox::IdNo);
+    exit.btnTempSave->click();
+    EXPECT_TRUE(exit.ckbNone->isChecked()) << "the temporary save ticked it";
+    exit.ckbNone->setChecked(false);
+    d.NewEntry(w).memNCom->setPlainText(comments);
+
     // Yesterday without an INR: the no-show question, then the date is refused.
     d.NewEntry(w).btnNoINR->click();
     ASSERT_TRUE(s.Entry.ShownInr.isEmpty());
@@ -450,7 +465,6 @@ TEST_F(CompletionStopsTest, EachStopLeavesTheWindowAsItWasAndFilesNothing) {
 
     // No comments, answered No.
     exit.dtpNextApp->setDate(Today().addDays(15));
-    const QString comments = d.NewEntry(w).memNCom->toPlainText();
     d.NewEntry(w).memNCom->clear();
     d.Boxes.Expect(NoCommentsCaption, NoComments, Question, MsgBox::IdNo);
     complete();
@@ -483,6 +497,82 @@ TEST_F(CompletionStopsTest, EachStopLeavesTheWindowAsItWasAndFilesNothing) {
     for (const QString& name : OurProcedures())
         EXPECT_FALSE(kFiling.contains(name)) << name.toStdString();
     EXPECT_EQ(s.SaveMode, SaveModes::Save);
+}
+
+// The next draw's rules on the Exit page and the draw restrictions of Pt Preferences, in one
+// window of 1001.
+class DrawDateWindowTest : public WindowTest {};
+
+QDate NextWeekday(int weekday) {
+    QDate day = Today().addDays(7);
+    while (day.dayOfWeek() != weekday)
+        day = day.addDays(1);
+    return day;
+}
+
+TEST_F(DrawDateWindowTest, TheDaysTheDateAndTheRestrictions) {
+    TWindowDriver d;
+    TfrmPellinor& w = Open(u"D=1001"_s);
+    ASSERT_TRUE(w.StartupCompleted());
+    ShowWindow(w, d.Boxes);
+    TfraExit& exit = *w.fraExit;
+    TfraPreferences& prefs = *w.fraPreferences;
+    TPatientSession& s = w.Session();
+    w.pcMain->setCurrentWidget(w.tsExit);
+    const QDate planned = RefusedDrawDate(s.Record.NextAppointment, Today());
+
+    // "+ &28 days" from the shown INR date, or from today when that is past; the date has the
+    // focus.
+    d.PlusDays(w, 28);
+    EXPECT_EQ(w.focusWidget(), exit.dtpNextApp);
+
+    // A Saturday answered No moves on to Monday.
+    exit.dtpNextApp->setDate(NextWeekday(Qt::Saturday));
+    d.Boxes.Expect(DrawDateText::SaturdayCaption, DrawDateText::Saturday, Question, MsgBox::IdNo);
+    exit.dtpNextAppExit();
+    EXPECT_EQ(exit.dtpNextApp->date(), NextWeekday(Qt::Saturday).addDays(2));
+
+    // Monday restricted: "&OK" tells the change, the Exit page shows it, a Monday is refused and
+    // the date goes back to the planned one.
+    if (!prefs.ckbRestrict->isChecked()) prefs.ckbRestrict->click();
+    EXPECT_FALSE(prefs.pnlRestrict->isHidden());
+    for (QCheckBox* day : {prefs.ckbM, prefs.ckbT, prefs.ckbW, prefs.ckbTh, prefs.ckbF})
+        day->setChecked(day == prefs.ckbM || day == prefs.ckbTh);
+    d.Boxes.Expect(DrawDateText::ChangesOnCompletionCaption, DrawDateText::ChangesOnCompletion,
+                   MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
+    prefs.btnROK->click();
+    EXPECT_EQ(prefs.btnROK->text(), u"&Revise"_s);
+    EXPECT_FALSE(exit.pnlNoDraw->isHidden());
+    EXPECT_EQ(exit.lblNoDraw->text(), u"Mon Thurs"_s);
+    EXPECT_EQ(s.NoDrawDays, u"14"_s);
+    exit.dtpNextApp->setDate(NextWeekday(Qt::Monday));
+    d.Boxes.Expect(DrawDateText::NoDrawDayCaption, DrawDateText::NoDrawDay, Warning, MsgBox::IdOk);
+    exit.dtpNextAppExit();
+    EXPECT_EQ(exit.dtpNextApp->date(), planned);
+    EXPECT_EQ(w.focusWidget(), exit.dtpNextApp) << "the date keeps the focus";
+
+    // "X" takes the restrictions away: nothing is left to file.
+    prefs.btnRCan->click();
+    EXPECT_FALSE(prefs.ckbRestrict->isChecked());
+    EXPECT_FALSE(prefs.ckbM->isChecked());
+    EXPECT_EQ(prefs.btnROK->text(), u"&OK"_s);
+    EXPECT_TRUE(prefs.pnlRestrict->isHidden());
+    EXPECT_TRUE(exit.pnlNoDraw->isHidden());
+    EXPECT_TRUE(s.NoDrawDays.isEmpty());
+    exit.dtpNextApp->setDate(NextWeekday(Qt::Monday));
+    exit.dtpNextAppExit();
+    EXPECT_EQ(exit.dtpNextApp->date(), NextWeekday(Qt::Monday));
+
+    // The appointment time takes 07:00 to 17:59 only.
+    exit.dtpAppTime->setTime(QTime(10, 30));
+    exit.dtpAppTime->setTime(QTime(18, 0));
+    EXPECT_EQ(exit.dtpAppTime->time(), QTime(10, 30));
+    exit.dtpAppTime->setTime(QTime(6, 59));
+    EXPECT_EQ(exit.dtpAppTime->time(), QTime(10, 30));
+    TVisitCompletionInput in = w.CompletionInput();
+    EXPECT_EQ(in.AppointmentTime, QTime(10, 30));
+    EXPECT_EQ(in.NextDraw, NextWeekday(Qt::Monday));
+    d.Boxes.Verify();
 }
 
 } // namespace
