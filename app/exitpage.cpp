@@ -108,11 +108,11 @@ QWidget* TfraExit::BuildDrawGroup() {
     h->addWidget(dtpNextApp);
     h->addWidget(dtpAppTime);
     h->addStretch(1);
-    auto* days = new QHBoxLayout();
+    // One above the other: the group is no wider than the date and its time.
+    auto* days = new QVBoxLayout();
     days->setSpacing(v->spacing());
-    days->addWidget(btnPlus14);
-    days->addWidget(btnPlus28);
-    days->addStretch(1);
+    days->addWidget(btnPlus14, 0, Qt::AlignLeft);
+    days->addWidget(btnPlus28, 0, Qt::AlignLeft);
     v->addLayout(h);
     v->addLayout(days);
     v->addWidget(ckbPlusDay);

@@ -20,6 +20,7 @@
 #include "messagebox.h"
 #include "named.h"
 #include "pagescroller.h"
+#include "pellinorapplication.h"
 #include "preferencespage.h"
 #include "recordloader.h"
 #include "requiredfield.h"
@@ -188,8 +189,20 @@ void TfrmPellinor::BuildPages() {
     connect(fraPreferences, &TfraPreferences::NoDrawDaysChanged, fraExit,
             &TfraExit::ShowNoDrawDays);
     fraExit->SetNoDrawBoxes([this] { return fraPreferences->NoDrawBoxes(); });
-    connect(fraExit, &TfraExit::CompletePressed, this, &TfrmPellinor::btnCompClick);
-    connect(fraExit, &TfraExit::TempSavePressed, this, &TfrmPellinor::btnTempSaveClick);
+    // A server error of the filing is shown here, as the application shows one, rather than
+    // unwinding through the toolkit's signal delivery.
+    connect(fraExit, &TfraExit::CompletePressed, this, [this] {
+        DeliverShowingErrors([this] {
+            btnCompClick();
+            return true;
+        });
+    });
+    connect(fraExit, &TfraExit::TempSavePressed, this, [this] {
+        DeliverShowingErrors([this] {
+            btnTempSaveClick();
+            return true;
+        });
+    });
     connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
         FSession.SetGoal(goal);
         fraInrChart->GoalChanged();

@@ -81,7 +81,8 @@ public:
     // "&Complete visit" and "&Temp Save" of the Exit page: the checks, then the filing; a stop
     // leaves everything on screen (the clinic or the indication focused where it says so), a
     // completed filing ends the program as closing the window does. A server error during the
-    // filing reaches the caller (the application shows it) with the window as it was.
+    // filing reaches the caller with the window as it was; the buttons show it in the
+    // application's error box.
     void btnCompClick();
     void btnTempSaveClick();
     // What the window's controls hold for the completion.

@@ -22,7 +22,6 @@
 #include "modalrunner.h"
 #include "newentrypage.h"
 #include "outsidelabpage.h"
-#include "pellinorapplication.h"
 #include "preferencespage.h"
 #include "rpcbroker.h"
 #include "screenreader.h"
@@ -400,11 +399,7 @@ TEST_F(CompletionServerErrorTest, AFilingErrorIsShownAndTheWindowKeepsTheEntry) 
     D.Dialogs.Expect(u"TfrmEVX"_s, AnswerNoAndOk);
     D.Boxes.ExpectContaining(QApplication::applicationDisplayName(), u"KXPL1 COMPTEST"_s,
                              MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
-    // As the application delivers the click.
-    DeliverShowingErrors([&] {
-        D.Exit(w).btnComp->click();
-        return true;
-    });
+    D.Exit(w).btnComp->click();
 
     EXPECT_TRUE(w.isVisible()) << "the window stays";
     EXPECT_FALSE(Called().contains(u"KXPL1 UNLOCK"_s));
