@@ -1,12 +1,21 @@
 #include "enterinfopage.h"
 
+#include "dailydosing.h"
+#include "datetext.h"
 #include "messagebox.h"
 #include "named.h"
 #include "newentrypage.h"
 #include "outsidelabpage.h"
 #include "patientsession.h"
+#include "visitcompletion.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -65,7 +74,50 @@ void TfraEnterInfo::LoadFromSession() {
     FSession.StartEntry();
     fraOutsideLab->LoadFromSession();
     fraNewEntry->LoadFromSession();
+    if (ContinuingEntry()) ShowContinuedEntry();
     ShowHandOverPage();
+}
+
+bool TfraEnterInfo::ContinuingEntry() const {
+    return FSession.HandOver.ContinuedEntryIndex >= 0;
+}
+
+void TfraEnterInfo::ShowContinuedEntry() {
+    const TContinuedEntry& c = FSession.HandOver.Continued;
+    fraNewEntry->gbxNewEntry->setTitle(TContinuedEntry::PanelCaption);
+    fraNewEntry->btnNEntry->show();
+    fraNewEntry->SetComments(c.Comments);
+    fraNewEntry->edtPtNote->setText(c.Notice);
+    if (c.OutsideLab) {
+        fraOutsideLab->edtLoc->setText(c.Location);
+        fraOutsideLab->edtLPhone->setText(c.Phone);
+        fraOutsideLab->edtLFax->setText(c.Fax);
+        fraOutsideLab->edtNewInr->setText(c.NewInr);
+        if (const QDate drawn = ReadDateText(c.DateDrawn); drawn.isValid())
+            fraOutsideLab->dtpINR->setDate(drawn);
+    }
+}
+
+void TfraEnterInfo::FillCompletionInput(TVisitCompletionInput& in) const {
+    in.CommentsText = fraNewEntry->memNCom->toPlainText();
+    in.PatientNotice = fraNewEntry->edtPtNote->text();
+    in.LabLocation = fraOutsideLab->edtLoc->text();
+    in.LabPhone = fraOutsideLab->edtLPhone->text();
+    in.LabFax = fraOutsideLab->edtLFax->text();
+    in.DateDrawn = TVisitEntry::DateText(fraOutsideLab->dtpINR->date());
+    in.NewHct = fraOutsideLab->edtNewHCT->text();
+    const TfraDailyDosing& dosing = *fraNewEntry->fraDailyDosing;
+    in.PillStrength = dosing.Schedule().PillStrength();
+    in.RecordWeeklyDose = dosing.ckbTWD->isChecked();
+    in.WeekMgText = dosing.edtTotM->text();
+    for (size_t d = 0; d < in.DayMg.size(); ++d)
+        in.DayMg[d] = dosing.edtCM[d]->text();
+}
+
+void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {
+    fraNewEntry->fraDailyDosing->edtTotM->setText(in.WeekMgText);
+    ShowShownInr();
+    Update();
 }
 
 void TfraEnterInfo::ClinicChanged() {

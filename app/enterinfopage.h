@@ -18,6 +18,7 @@
 
 class QTabWidget;
 class TPatientSession;
+struct TVisitCompletionInput;
 class TfraNewEntry;
 class TfraOutsideLab;
 
@@ -26,8 +27,14 @@ class TfraEnterInfo : public QWidget {
 public:
     TfraEnterInfo(TPatientSession& session, QWidget* parent = nullptr);
 
-    // Fills the pages from the session's hand-over (once, after start-up).
+    // Fills the pages from the session's hand-over (once, after start-up); an entry saved
+    // temporarily is continued on the new-entry panel.
     void LoadFromSession();
+    bool ContinuingEntry() const;
+    // The new entry as the pages hold it for the completion, and what the completion changed
+    // (the INR date, "---" for the weekly dose).
+    void FillCompletionInput(TVisitCompletionInput& input) const;
+    void ShowCompletionInput(const TVisitCompletionInput& input);
     // A new patient's schedule follows the new clinic's default strength.
     void ClinicChanged();
     // The outside-lab page's fee basis: 0 not fee basis, 1 primary, 2 secondary.
@@ -80,6 +87,7 @@ signals:
 
 private:
     void ShowEntryPage(TEntryPage page);
+    void ShowContinuedEntry();
     void ShowShownInr();
     void CancelOutsideLab();
     void ColorInrPanel();

@@ -5,9 +5,11 @@
 #include "named.h"
 #include "patientsession.h"
 #include "requiredfield.h"
+#include "visitcompletion.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,9 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,9 +61,32 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
     pnlLettNote = Named<QGroupBox>("pnlLettNote", QStringLiteral("Letters"), this);
     btnMAppt = Named<QPushButton>("btnMAppt", QStringLiteral("Missed &Appointment "), pnlLettNote);
     (new QVBoxLayout(pnlLettNote))->addWidget(btnMAppt);
-    g->addWidget(pnlLettNote, 0, 2, Qt::AlignTop);
+    auto* right = new QVBoxLayout();
+    right->addWidget(pnlLettNote);
+    right->addWidget(BuildCompletionButtons());
+    right->addStretch(1);
+    g->addLayout(right, 0, 2, 3, 1);
     g->setColumnStretch(3, 1);
     g->setRowStretch(3, 1);
+
+    connect(btnPlus14, &QPushButton::clicked, this, [this] { btnPlus14Click(14); });
+    connect(btnPlus28, &QPushButton::clicked, this, [this] { btnPlus14Click(28); });
+    connect(dtpAppTime, &QTimeEdit::timeChanged, this, &TfraExit::dtpAppTimeChange);
+    connect(btnComp, &QPushButton::clicked, this, &TfraExit::CompletePressed);
+    connect(btnTempSave, &QPushButton::clicked, this, &TfraExit::TempSavePressed);
+    dtpNextApp->installEventFilter(this);
+    FAcceptedTime = dtpAppTime->time();
+}
+
+QWidget* TfraExit::BuildCompletionButtons() {
+    auto* box = Named<QWidget>("pnlComplete", this);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    btnComp = Named<QPushButton>("btnComp", QStringLiteral("&Complete visit"), box);
+    btnTempSave = Named<QPushButton>("btnTempSave", QStringLiteral("&Temp Save"), box);
+    v->addWidget(btnComp);
+    v->addWidget(btnTempSave);
+    return box;
 }
 
 QWidget* TfraExit::BuildDrawGroup() {
@@ -76,10 +103,18 @@ QWidget* TfraExit::BuildDrawGroup() {
     dtpAppTime->setDisplayFormat(QStringLiteral("HH:mm "));
     ckbPlusDay =
         Named<QCheckBox>("ckbPlusDay", QStringLiteral("next day callback"), gbxReturnForINR);
+    btnPlus14 = Named<QPushButton>("btnPlus14", QStringLiteral("+ &14 days"), gbxReturnForINR);
+    btnPlus28 = Named<QPushButton>("btnPlus28", QStringLiteral("+ &28 days"), gbxReturnForINR);
     h->addWidget(dtpNextApp);
     h->addWidget(dtpAppTime);
     h->addStretch(1);
+    // One above the other: the group is no wider than the date and its time.
+    auto* days = new QVBoxLayout();
+    days->setSpacing(v->spacing());
+    days->addWidget(btnPlus14, 0, Qt::AlignLeft);
+    days->addWidget(btnPlus28, 0, Qt::AlignLeft);
     v->addLayout(h);
+    v->addLayout(days);
     v->addWidget(ckbPlusDay);
     return gbxReturnForINR;
 }
@@ -153,13 +188,14 @@ void TfraExit::LoadFromSession(bool missedAppointmentLetterEnabled) {
             dtpNextApp->setDate(next);
         if (s.Clinic && r.NextAppointmentTimeShown(s.Clinic->AppointmentTimeEnabled))
             if (const QTime time = r.NextAppointmentClockTime(); time.isValid())
-                dtpAppTime->setTime(time);
+                SetAppointmentTime(time);
         if (edtICD9->text().isEmpty()) edtICD9->setText(r.IndicationCode);
         gbxReturnForINR->setVisible(!r.NextAppointmentHidden());
         pnlNoDraw->setVisible(r.NoDrawRestricted());
         lblNoDraw->setText(r.NoDrawText());
     }
     btnMAppt->setEnabled(missedAppointmentLetterEnabled);
+    btnTempSave->setEnabled(s.Entry.TempSaveEnabled);
 }
 
 // Without a time field the group is 220 wide; with it, it reaches the time field's right edge
@@ -199,8 +235,92 @@ void TfraExit::ShowHistoricalEntry(bool historical) {
     const bool clinicEncounter = !FSession.Clinic || FSession.Clinic->EncounterEnabled;
     ckbNone->setChecked(historical || (FSession.Clinic && FSession.Clinic->DoNotFileTicked()));
     gbxVOR->setEnabled(!historical && clinicEncounter);
+    // A historical entry must be completed.
+    btnTempSave->setEnabled(!historical);
 }
 
 bool TfraExit::EncounterDataEnabled() const {
     return gbxVOR->isEnabled();
+}
+
+void TfraExit::ShowNoDrawDays(bool shown, const QString& text) {
+    pnlNoDraw->setVisible(shown);
+    lblNoDraw->setText(text);
+}
+
+TVisitType TfraExit::CheckedVisitType() const {
+    const std::pair<QRadioButton*, TVisitType> types[] = {
+        {rbPhoneS, TVisitType::PhoneSimple},      {rbPhoneC, TVisitType::PhoneComplex},
+        {rbOVisit, TVisitType::InitialOffice},    {rbSoffice, TVisitType::SubsequentOffice},
+        {rbOclass, TVisitType::OrientationClass}, {rbLetter, TVisitType::LetterSent},
+    };
+    for (const auto& [button, type] : types)
+        if (button->isChecked()) return type;
+    return TVisitType::None;
+}
+
+void TfraExit::FillCompletionInput(TVisitCompletionInput& in) const {
+    in.NextDraw = dtpNextApp->date();
+    in.AppointmentTime = FAcceptedTime;
+    in.NextDayCallback = ckbPlusDay->isChecked();
+    in.InrOrder = ckbINROrder->isChecked();
+    in.CbcOrder = ckbCBC->isChecked();
+    in.VisitType = CheckedVisitType();
+    in.DoNotFile = ckbNone->isChecked();
+    in.IcdField = edtICD9->text();
+}
+
+void TfraExit::ShowCompletionInput(const TVisitCompletionInput& in) {
+    if (in.NextDraw.isValid()) dtpNextApp->setDate(in.NextDraw);
+    ckbNone->setChecked(in.DoNotFile);
+}
+
+void TfraExit::FocusDrawDate() {
+    dtpNextApp->setFocus();
+}
+
+bool TfraExit::CheckShownDrawDay() {
+    const bool restricted = !pnlNoDraw->isHidden();
+    if (restricted && FNoDrawBoxes) FSession.NoDrawDays = NoDrawDaysFrom(FNoDrawBoxes());
+    const TDrawDayCheck check = CheckDrawDay(dtpNextApp->date(), restricted, FSession.NoDrawDays);
+    dtpNextApp->setDate(check.Date);
+    return check.MayStay;
+}
+
+void TfraExit::btnPlus14Click(int days) {
+    dtpNextApp->setDate(PlusDays(FSession.Entry.ShownInrDate, days, QDate::currentDate()));
+    CheckShownDrawDay();
+    dtpNextApp->setFocus();
+}
+
+void TfraExit::dtpNextAppExit() {
+    if (CheckShownDrawDay()) return;
+    dtpNextApp->setDate(RefusedDrawDate(FSession.Record.NextAppointment, QDate::currentDate()));
+    dtpNextApp->setFocus();
+}
+
+void TfraExit::SetAppointmentTime(const QTime& time) {
+    FAcceptedTime = time;
+    const QScopedValueRollback guard(FSettingTime, true);
+    dtpAppTime->setTime(time);
+}
+
+void TfraExit::dtpAppTimeChange(const QTime& time) {
+    if (FSettingTime) return;
+    const TAppointmentTime accepted = AcceptAppointmentTime(time, FAcceptedTime);
+    if (accepted.SetBack)
+        SetAppointmentTime(FAcceptedTime);
+    else
+        FAcceptedTime = accepted.Time;
+}
+
+bool TfraExit::eventFilter(QObject* watched, QEvent* event) {
+    // Opening the calendar or going to another window is not leaving the date. The check runs
+    // after the focus has moved, so its boxes do not open inside the focus change.
+    if (watched == dtpNextApp && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            QMetaObject::invokeMethod(this, &TfraExit::dtpNextAppExit, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,11 +1,18 @@
 #pragma once
-// TfraExit: the "Exit" page as far as it shows the record and the clinic configuration: the next
-// draw ("Return for INR Draw" with its optional time), the local lab orders the clinic offers, the
-// encounter group with the indication's code, the draw restrictions and the missed-appointment
-// letter button, which needs a known next appointment. LoadFromSession fills it after start-up.
+// TfraExit: the "Exit" page, where a visit ends: the next draw ("Return for INR Draw" with its
+// day buttons, the optional time and the callback), the local lab orders the clinic offers, the
+// encounter group with the indication's code, the draw restrictions in force, the
+// missed-appointment letter button (it needs a known next appointment), and "&Complete visit" and
+// "&Temp Save", which the window runs. LoadFromSession fills it after start-up. The draw-date
+// rules are drawdate.h's; the page asks them and shows the date they give.
 // Owned by the main window; user-interface thread only.
 
+#include "drawdate.h"
+#include "visittype.h"
+
+#include <QTime>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QDateEdit;
@@ -16,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QTimeEdit;
 class TPatientSession;
+struct TVisitCompletionInput;
 
 class TfraExit : public QWidget {
     Q_OBJECT
@@ -34,6 +42,25 @@ public:
     void ShowHistoricalEntry(bool historical);
     // The encounter data ("EVX Data") are filed with the visit; the indication's code is checked.
     bool EncounterDataEnabled() const;
+    // The restrictions "&OK" of Pt Preferences set (`shown`), with the days as the label shows
+    // them; the boxes they are read from when a date is checked come from `boxes`.
+    void ShowNoDrawDays(bool shown, const QString& text);
+    void SetNoDrawBoxes(std::function<TNoDrawBoxes()> boxes) { FNoDrawBoxes = std::move(boxes); }
+
+    // What the page's controls hold for the completion, and what the completion changed in it
+    // (the draw date moved to today, "Do not file data for this visit" ticked).
+    void FillCompletionInput(TVisitCompletionInput& input) const;
+    void ShowCompletionInput(const TVisitCompletionInput& input);
+    TVisitType CheckedVisitType() const;
+    void FocusDrawDate();
+
+    // Handlers.
+    // "+ &14 days" and "+ &28 days".
+    void btnPlus14Click(int days);
+    // Leaving the date: a refused date goes back to the planned one and keeps the focus.
+    void dtpNextAppExit();
+    // 07:00 to 17:59; any other time goes back to the last accepted one.
+    void dtpAppTimeChange(const QTime& time);
 
     QGroupBox* gbxReturnForINR = nullptr;
     QDateEdit* dtpNextApp = nullptr;
@@ -50,14 +77,33 @@ public:
     QLineEdit* edtICD9 = nullptr;
     QGroupBox* pnlNoDraw = nullptr;
     QLabel* lblNoDraw = nullptr;
+    QPushButton* btnPlus14 = nullptr;
+    QPushButton* btnPlus28 = nullptr;
+    QPushButton* btnComp = nullptr;
+    QPushButton* btnTempSave = nullptr;
     QGroupBox* pnlLettNote = nullptr;
     QPushButton* btnMAppt = nullptr;
+
+signals:
+    void CompletePressed();
+    void TempSavePressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FitDrawGroup(bool timeShown);
     QWidget* BuildDrawGroup();
     QWidget* BuildLabsGroup();
     QWidget* BuildEncounterGroup();
+    QWidget* BuildCompletionButtons();
+    // CheckDrawDay for the date shown: a weekend date answered No moves on to the Monday; false
+    // when the date falls on a no-draw day.
+    bool CheckShownDrawDay();
+    void SetAppointmentTime(const QTime& time);
 
     TPatientSession& FSession;
+    std::function<TNoDrawBoxes()> FNoDrawBoxes;
+    QTime FAcceptedTime;
+    bool FSettingTime = false;
 };

@@ -7,8 +7,10 @@
 #include "enterinfopage.h"
 #include "exceptions.h"
 #include "exitpage.h"
+#include "filinglist.h"
 #include "flowsheetpage.h"
 #include "formscaling.h"
+#include "frmevx.h"
 #include "frmsplash.h"
 #include "inactivitytimer.h"
 #include "inrchartframe.h"
@@ -18,6 +20,7 @@
 #include "messagebox.h"
 #include "named.h"
 #include "pagescroller.h"
+#include "pellinorapplication.h"
 #include "preferencespage.h"
 #include "recordloader.h"
 #include "requiredfield.h"
@@ -31,9 +34,13 @@
 #include "utilitiespage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -119,6 +126,12 @@ void TfrmPellinor::RenderStartup() {
     for (int i = 0; i < view.PreferenceApplications; ++i)
         fraPreferences->btnCUpdateClick();
     if (view.ShowDemographicsPage) pcMain->setCurrentWidget(tsDem);
+    // An entry saved temporarily is continued where it was left (the flowsheet, read after
+    // the Demographics page was chosen, found it).
+    if (fraEnterInfo->ContinuingEntry()) {
+        pnlTop->lblTemp->show();
+        pcMain->setCurrentWidget(tsInfo);
+    }
     FPrevPage = pcMain->currentWidget();
     if (view.StaticTextTabStops)
         for (QLabel* label : findChildren<QLabel*>())
@@ -173,6 +186,23 @@ void TfrmPellinor::BuildPages() {
             &TfraDemographics::ShowLastHct);
     connect(pnlTop, &TfraTopPanel::ChoicePressed, this, &TfrmPellinor::ReturnToNormalStyle);
     pnlTop->SetExitPage(fraExit);
+    connect(fraPreferences, &TfraPreferences::NoDrawDaysChanged, fraExit,
+            &TfraExit::ShowNoDrawDays);
+    fraExit->SetNoDrawBoxes([this] { return fraPreferences->NoDrawBoxes(); });
+    // A server error of the filing is shown here, as the application shows one, rather than
+    // unwinding through the toolkit's signal delivery.
+    connect(fraExit, &TfraExit::CompletePressed, this, [this] {
+        DeliverShowingErrors([this] {
+            btnCompClick();
+            return true;
+        });
+    });
+    connect(fraExit, &TfraExit::TempSavePressed, this, [this] {
+        DeliverShowingErrors([this] {
+            btnTempSaveClick();
+            return true;
+        });
+    });
     connect(pnlTop, &TfraTopPanel::GoalChanged, this, [this](const QString& goal) {
         FSession.SetGoal(goal);
         fraInrChart->GoalChanged();
@@ -356,6 +386,102 @@ void TfrmPellinor::ShowClinicConfiguration() {
     pnlTop->ShowClinicConfiguration();
     fraExit->ShowClinicConfiguration();
     fraEnterInfo->ClinicChanged();
+}
+
+TAddTopInput TfrmPellinor::HeaderInput() const {
+    const TPatientSession& s = FSession;
+    const TPatientRecord& r = s.Record;
+    TAddTopInput h;
+    h.PatientId = s.PatientId;
+    h.Goal = pnlTop->cbxINRGoal->currentText();
+    h.IndicationText = pnlTop->cbxIndic->Text();
+    h.IcdField = fraExit->edtICD9->text();
+    // "&Apply" of Pt Preferences has turned its boxes into the record's values.
+    h.SignedAgreement = r.SignedAgreementTicked();
+    h.Complexity = r.Complexity.value_or(0);
+    h.MessagePermission = r.MessagePermission.value_or(0);
+    h.MorningMeds = r.MorningMeds.value_or(0);
+    h.EntryStatus = r.EntryStatus;
+    h.FeeBasis = fraEnterInfo->FeeBasis();
+    h.UserId = s.UserId;
+    h.ReminderState = s.ReminderState;
+    h.ReminderDate = r.ReminderDate;
+    if (const QString reminder = fraDemographics->memRemind->toPlainText(); !reminder.isEmpty())
+        h.ReminderLines = reminder.split(u'\n');
+    h.NextDayCallback = fraExit->ckbPlusDay->isChecked();
+    h.ClinicId = s.ClinicId;
+    fraPreferences->FillHeader(h);
+    return h;
+}
+
+TVisitCompletionInput TfrmPellinor::CompletionInput() const {
+    TVisitCompletionInput in;
+    in.Today = QDate::currentDate();
+    fraExit->FillCompletionInput(in);
+    in.ClinicChosen = pnlTop->cbxSite->ItemIndex() >= 0;
+    in.Discharged = fraPreferences->ckbDC->isChecked();
+    in.Complex = fraPreferences->rbComp->isChecked();
+    fraEnterInfo->FillCompletionInput(in);
+    in.IndicationText = pnlTop->cbxIndic->Text();
+    in.GoalText = pnlTop->cbxINRGoal->currentText();
+    in.Header = HeaderInput();
+    return in;
+}
+
+TCompletionSeams TfrmPellinor::CompletionSeams() const {
+    TCompletionSeams seams;
+    seams.ChooseOrderProvider = FOrderProviderChooser;
+    seams.AskVisitRelated = [](auto& p, auto& d, auto& l) {
+        return AskVisitRelated(p, d, l) == TEncounterAnswer::Cancelled ? std::nullopt
+                                                                       : std::optional(EVXData());
+    };
+    return seams;
+}
+
+void TfrmPellinor::btnCompClick() {
+    // "&Complete visit" files a complete entry, also after a temporary save that stopped.
+    FSession.SaveMode = SaveModes::Save;
+    RunCompletion(false);
+}
+
+void TfrmPellinor::btnTempSaveClick() {
+    RunCompletion(true);
+}
+
+void TfrmPellinor::RunCompletion(bool temporary) {
+    if (FClosed || !FStartupCompleted) return;
+    TVisitCompletionInput input = CompletionInput();
+    TVisitCompletion completion(FSession, input, CompletionSeams());
+    TCompletionResult result;
+    try {
+        result = temporary ? completion.TempSave() : completion.Complete();
+    } catch (...) {
+        // Nothing typed is lost: the window shows the entry as the completion left it.
+        ShowCompletionInput(input);
+        throw;
+    }
+    ShowCompletionInput(input);
+    ShowCompletionStop(result.Stop);
+    if (result.EndProgram) close();
+}
+
+void TfrmPellinor::ShowCompletionInput(const TVisitCompletionInput& input) {
+    fraExit->ShowCompletionInput(input);
+    fraEnterInfo->ShowCompletionInput(input);
+}
+
+void TfrmPellinor::ShowCompletionStop(TCompletionStop stop) {
+    switch (stop) {
+    case TCompletionStop::NoClinic:
+        pcMain->setCurrentWidget(tsDem);
+        pnlTop->cbxSite->Edit()->setFocus();
+        break;
+    case TCompletionStop::NoIndication:
+        pnlTop->cbxIndic->Edit()->setFocus();
+        break;
+    default:
+        break;
+    }
 }
 
 void TfrmPellinor::updateWidgets() {

@@ -9,12 +9,15 @@
 // scrolls it when the window is short, and renders the start-up's view into them. User-interface
 // thread only.
 
+#include "laborder.h"
 #include "patientsession.h"
 #include "startup.h"
+#include "visitcompletion.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QTabWidget;
@@ -75,6 +78,22 @@ public:
     // leaves the clinic as it was.
     void cbxSiteSelect(const QString& item);
 
+    // "&Complete visit" and "&Temp Save" of the Exit page: the checks, then the filing; a stop
+    // leaves everything on screen (the clinic or the indication focused where it says so), a
+    // completed filing ends the program as closing the window does. A server error during the
+    // filing reaches the caller with the window as it was; the buttons show it in the
+    // application's error box.
+    void btnCompClick();
+    void btnTempSaveClick();
+    // What the window's controls hold for the completion.
+    TVisitCompletionInput CompletionInput() const;
+    // The record write-back as the pages hold it.
+    TAddTopInput HeaderInput() const;
+    // The provider dialog for the lab orders of a user who may not order alone: it places the
+    // orders itself and answers false when cancelled. Unset, such a completion ends with an
+    // error before anything is filed.
+    std::function<bool(const TLabOrderRequest&)> FOrderProviderChooser;
+
     // The control the Edit menu acts on (remembered when the menu opens).
     QPointer<QWidget> FEditCtrl;
 
@@ -109,6 +128,10 @@ private:
     void EndStartupFromOutside();
     // The closing's server work; broker errors propagate.
     void CloseRun();
+    void RunCompletion(bool temporary);
+    TCompletionSeams CompletionSeams() const;
+    void ShowCompletionInput(const TVisitCompletionInput& input);
+    void ShowCompletionStop(TCompletionStop stop);
     void updateWidgets();
 
     TPatientSession FSession;

@@ -56,6 +56,12 @@ TfraPreferences::TfraPreferences(TPatientSession& session, QWidget* parent)
     connect(ckbBridgeComments, &QCheckBox::clicked, this, &TfraPreferences::ckbBridgeCommentsClick);
     connect(btnCUpdate, &QPushButton::clicked, this, &TfraPreferences::btnCUpdateClick);
     connect(ckbRestrict, &QCheckBox::toggled, this, &TfraPreferences::updateWidgets);
+    connect(btnROK, &QPushButton::clicked, this, &TfraPreferences::btnROKClick);
+    connect(btnRCan, &QPushButton::clicked, this, &TfraPreferences::btnRCanClick);
+    // A memo is written back only when the user changed it (LoadFromSession clears the flags).
+    connect(memSpInE, &QPlainTextEdit::textChanged, this, [this] { FInstructionsChanged = true; });
+    connect(memRisk, &QPlainTextEdit::textChanged, this, [this] { FRisksChanged = true; });
+    connect(memPeople, &QPlainTextEdit::textChanged, this, [this] { FPeopleChanged = true; });
     updateWidgets();
 }
 
@@ -185,8 +191,10 @@ QWidget* TfraPreferences::BuildRestrictPanel() {
     for (QCheckBox* day : {ckbM, ckbT, ckbW, ckbTh, ckbF})
         h->addWidget(day);
     btnROK = Named<QPushButton>("btnROK", QStringLiteral("&OK"), pnlRestrict);
+    btnRCan = Named<QPushButton>("btnRCan", QStringLiteral("X"), pnlRestrict);
     h->addStretch(1);
     h->addWidget(btnROK);
+    h->addWidget(btnRCan);
     v->addWidget(ckbRestrict);
     v->addWidget(pnlRestrict);
     return box;
@@ -199,6 +207,7 @@ void TfraPreferences::LoadFromSession(bool messagePeopleTicked) {
         memSpInE->setPlainText(line);
         edtSDate->setText(s.NoteDate);
         edtODate->setText(s.NoteDate);
+        FInstructionsChanged = !line.isEmpty();
         updateWidgets();
         return;
     }
@@ -224,10 +233,7 @@ void TfraPreferences::LoadFromSession(bool messagePeopleTicked) {
     for (int d = 0; d < 5; ++d)
         boxes[d]->setChecked(days[size_t(d)]);
     ckbRestrict->setChecked(r.NoDrawRestricted());
-    if (r.NoDrawRestricted()) {
-        btnROK->setText(RecordText::ReviseCaption);
-        btnROK->setFixedWidth(std::max(kReviseButtonWidth, btnROK->sizeHint().width()));
-    }
+    if (r.NoDrawRestricted()) ShowReviseCaption(true);
     ckbDC->setChecked(r.DischargedFromClinic());
     if (r.NextAppointmentHidden()) {
         // Discharged: neither level applies.
@@ -311,6 +317,59 @@ void TfraPreferences::ckbBridgeCommentsClick() {
     else
         FBridgeDlg->SetLines(kept);
     ckbBridgeComments->setChecked(false);
+}
+
+void TfraPreferences::FillHeader(TAddTopInput& input) const {
+    const auto lines = [](const QPlainTextEdit* memo) {
+        const QString text = memo->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    };
+    input.StartDate = edtSDate->text();
+    input.StopDate = edtStop->text();
+    input.Duration = edtDur->text();
+    input.OrientationDate = edtODate->text();
+    input.SpecialInstructions = lines(memSpInE);
+    input.Risks = lines(memRisk);
+    input.MessagePeople = lines(memPeople);
+    input.InstructionsChanged = FInstructionsChanged;
+    input.RisksChanged = FRisksChanged;
+    // People who may take a message belong to a permission given.
+    input.PeopleChanged = FPeopleChanged && ckbPmsg->isChecked();
+    FillBridging(input);
+}
+
+TNoDrawBoxes TfraPreferences::NoDrawBoxes() const {
+    return {ckbM->isChecked(), ckbT->isChecked(), ckbW->isChecked(), ckbTh->isChecked(),
+            ckbF->isChecked()};
+}
+
+void TfraPreferences::ShowReviseCaption(bool revise) {
+    if (revise) {
+        btnROK->setText(RecordText::ReviseCaption);
+        btnROK->setFixedWidth(std::max(kReviseButtonWidth, btnROK->sizeHint().width()));
+        return;
+    }
+    btnROK->setText(QStringLiteral("&OK"));
+    btnROK->setMinimumWidth(0);
+    btnROK->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+void TfraPreferences::btnROKClick() {
+    FSession.NoDrawDays = NoDrawDaysFrom(NoDrawBoxes());
+    TopMessageBox(DrawDateText::ChangesOnCompletion, DrawDateText::ChangesOnCompletionCaption,
+                  MsgBox::IconInformation | MsgBox::Ok);
+    ShowReviseCaption(true);
+    emit NoDrawDaysChanged(true, NoDrawLabelText(FSession.NoDrawDays));
+}
+
+void TfraPreferences::btnRCanClick() {
+    for (QCheckBox* box : {ckbRestrict, ckbM, ckbT, ckbW, ckbTh, ckbF})
+        box->setChecked(false);
+    // No restriction is filed any more; the record's old days would come back otherwise.
+    FSession.NoDrawDays.clear();
+    ShowReviseCaption(false);
+    updateWidgets();
+    emit NoDrawDaysChanged(false, QString());
 }
 
 void TfraPreferences::updateWidgets() {

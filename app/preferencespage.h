@@ -6,6 +6,7 @@
 // the window the top panel's texts (Applied). LoadFromSession fills it after start-up.
 // Owned by the main window; user-interface thread only.
 
+#include "drawdate.h"
 #include "preferenceapply.h"
 
 #include <QWidget>
@@ -35,6 +36,11 @@ public:
     void SetBridgeCommentDialog(TBridgeCommentDlg* dialog);
     // The bridging flag and comments the record write-back sends: the comments are the dialog's.
     void FillBridging(TAddTopInput& input) const;
+    // The page's part of the record write-back: the dates and duration as typed, the memos with
+    // whether each was changed, the bridging.
+    void FillHeader(TAddTopInput& input) const;
+    // The five restriction boxes, Monday to Friday.
+    TNoDrawBoxes NoDrawBoxes() const;
     // Ticking "Eligible for LMWH Bridging" asks for the comments (Cancel leaves none); unticking
     // drops them. "View/Edit Bridging Comments" edits the kept comments and unticks itself.
     void ckbBridgingClick();
@@ -64,15 +70,21 @@ public:
     QGroupBox* pnlRestrict = nullptr;
     QCheckBox *ckbM = nullptr, *ckbT = nullptr, *ckbW = nullptr, *ckbTh = nullptr, *ckbF = nullptr;
     QPushButton* btnROK = nullptr;
+    QPushButton* btnRCan = nullptr;
     QCheckBox* ckbDC = nullptr;
     QPushButton* btnCUpdate = nullptr;
     QPushButton* btnSExit = nullptr;
 
     void btnCUpdateClick();
     void ckbPmsgClick();
+    // The draw restrictions: "&OK"/"&Revise" sets them for the completion, "X" takes them away.
+    void btnROKClick();
+    void btnRCanClick();
 
 signals:
     void Applied(const TPreferenceResult& result);
+    // The restrictions in force changed: shown or not, with the "Do NOT draw on:" text.
+    void NoDrawDaysChanged(bool shown, const QString& text);
 
 private:
     QWidget* BuildTextColumn();
@@ -82,5 +94,8 @@ private:
     void updateWidgets();
 
     TPatientSession& FSession;
+    void ShowReviseCaption(bool revise);
+
     TBridgeCommentDlg* FBridgeDlg = nullptr;
+    bool FInstructionsChanged = false, FRisksChanged = false, FPeopleChanged = false;
 };
