@@ -10,8 +10,10 @@
 #include "filinglist.h"
 #include "flowsheetpage.h"
 #include "formscaling.h"
+#include "frmcosign.h"
 #include "frmevx.h"
 #include "frmsplash.h"
+#include "frmvisitsummary.h"
 #include "inactivitytimer.h"
 #include "inrchartframe.h"
 #include "kxcombobox.h"
@@ -75,6 +77,9 @@ void CloseOpenWindows(bool modalOnly) {
 TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupHooks> hooks,
                            QWidget* parent)
     : QMainWindow(parent) {
+    FOrderProviderChooser = [this](const TLabOrderRequest& request) {
+        return ChooseOrderProvider(FSession, request);
+    };
     setObjectName(QStringLiteral("frmPellinor"));
     setWindowTitle(Title);
     mnuMain = new TMainMenu(*this);
@@ -428,9 +433,13 @@ TVisitCompletionInput TfrmPellinor::CompletionInput() const {
     return in;
 }
 
-TCompletionSeams TfrmPellinor::CompletionSeams() const {
+TCompletionSeams TfrmPellinor::CompletionSeams() {
     TCompletionSeams seams;
     seams.ChooseOrderProvider = FOrderProviderChooser;
+    // The last look before the record changes, where the clinic wants it.
+    seams.ConfirmFiling = [this](const TVisitSummary& summary) {
+        return ShowVisitSummary(summary, this);
+    };
     seams.AskVisitRelated = [](auto& p, auto& d, auto& l) {
         return AskVisitRelated(p, d, l) == TEncounterAnswer::Cancelled ? std::nullopt
                                                                        : std::optional(EVXData());
@@ -439,7 +448,8 @@ TCompletionSeams TfrmPellinor::CompletionSeams() const {
 }
 
 void TfrmPellinor::btnCompClick() {
-    // "&Complete visit" files a complete entry, also after a temporary save that stopped.
+    // "&Complete visit" files a complete entry, also after a temporary save that failed on the
+    // server part-way.
     FSession.SaveMode = SaveModes::Save;
     RunCompletion(false);
 }

@@ -89,9 +89,9 @@ public:
     TVisitCompletionInput CompletionInput() const;
     // The record write-back as the pages hold it.
     TAddTopInput HeaderInput() const;
-    // The provider dialog for the lab orders of a user who may not order alone: it places the
-    // orders itself and answers false when cancelled. Unset, such a completion ends with an
-    // error before anything is filed.
+    // The provider dialog for the lab orders of a user who may not order alone ("Choose a
+    // Provider for the Order(s)."): it places the orders itself and answers false when
+    // cancelled.
     std::function<bool(const TLabOrderRequest&)> FOrderProviderChooser;
 
     // The control the Edit menu acts on (remembered when the menu opens).
@@ -129,7 +129,7 @@ private:
     // The closing's server work; broker errors propagate.
     void CloseRun();
     void RunCompletion(bool temporary);
-    TCompletionSeams CompletionSeams() const;
+    TCompletionSeams CompletionSeams();
     void ShowCompletionInput(const TVisitCompletionInput& input);
     void ShowCompletionStop(TCompletionStop stop);
     void updateWidgets();

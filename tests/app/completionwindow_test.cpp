@@ -12,6 +12,7 @@
 #include "enterinfopage.h"
 #include "exitpage.h"
 #include "filinglist.h"
+#include "frmvisitsummary.h"
 #include "haldenserverprocess.h"
 #include "inactivitytimer.h"
 #include "inrchartframe.h"
@@ -91,6 +92,16 @@ void AnswerNoAndOk(QDialog& d) {
             box && box->isEnabled() && !box->isChecked())
             box->click();
     d.findChild<QPushButton*>(u"btnOK"_s)->click();
+}
+
+// The visit summary's rows as shown ("label: value"), then "&File".
+QStringList GSummaryShown;
+void FileFromSummary(QDialog& d) {
+    auto& summary = static_cast<TfrmVisitSummary&>(d);
+    GSummaryShown.clear();
+    for (qsizetype i = 0; i < summary.lblRows.size(); ++i)
+        GSummaryShown << summary.lblRows[i]->text() + u' ' + summary.lblValues[i]->text();
+    summary.btnFile->click();
 }
 
 // Shows the window as the program does; a due reminder is announced.
@@ -230,10 +241,15 @@ TEST_F(CompletionWindowTest, ACompletedVisitFilesInOrderAndASecondWindowShowsIt)
     exit.rbSoffice->click();
     ASSERT_FALSE(exit.ckbNone->isChecked());
     D.ExpectUnchangedDateAnswered(w);
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
     D.Dialogs.Expect(u"TfrmEVX"_s, AnswerNoAndOk);
     exit.btnComp->click();
 
     EXPECT_TRUE(Ended()) << "the completion ends the program";
+    // The last look showed the changed dose against the last visit and the order.
+    EXPECT_TRUE(GSummaryShown.filter(u"Change against last visit: +"_s).size() == 1)
+        << GSummaryShown.join(u'\n').toStdString();
+    EXPECT_TRUE(GSummaryShown.contains(u"Lab orders: Local INR draw"_s));
     EXPECT_EQ(CalledOf(QStringList(kFiling) << u"KXPL1 UNLOCK"_s),
               (QStringList{u"KXPL ORDER"_s, u"KXPLX EVXSET"_s, u"KXPL1 TERASE"_s, u"KXPL1 ADDTOP"_s,
                            u"KXPL1 COMPTEST"_s, u"KXPL1 UNLOCK"_s}));
@@ -281,9 +297,11 @@ TEST_F(CompletionWindowTest, ATemporarySaveIsContinuedInANewWindowAndCompleted) 
     D.NewEntry(w).edtPtNote->setText(u"Call back"_s);
     D.PlusDays(w, 14);
     D.Boxes.Expect(TodayOnTempSaveCaption, TodayOnTempSave, Warning, MsgBox::IdOk);
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
     D.Exit(w).btnTempSave->click();
 
     EXPECT_TRUE(Ended());
+    EXPECT_TRUE(GSummaryShown.contains(u"Filing: Temporary save"_s));
     EXPECT_TRUE(D.Exit(w).ckbNone->isChecked());
     EXPECT_EQ(CalledOf(kFiling), (QStringList{u"KXPL1 ADDTOP"_s, u"KXPL1 COMPTEST"_s}))
         << "no orders, no encounter, no erase";
@@ -309,6 +327,7 @@ TEST_F(CompletionWindowTest, ATemporarySaveIsContinuedInANewWindowAndCompleted) 
     D.PlusDays(next, 28);
     D.Exit(next).rbPhoneS->click();
     D.ExpectUnchangedDateAnswered(next);
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
     D.Dialogs.Expect(u"TfrmEVX"_s, AnswerNoAndOk);
     D.Exit(next).btnComp->click();
     EXPECT_TRUE(Ended());
@@ -343,6 +362,7 @@ TEST_F(CompletionWindowTest, ANewPatientIsAddedBeforeTheHeaderIsFiled) {
     D.Exit(w).ckbINROrder->setChecked(false);
     D.Exit(w).rbOVisit->click();
     w.Session().Entry.ShownInr.clear();
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
     D.Exit(w).btnComp->click();
 
     EXPECT_TRUE(Ended());
@@ -396,6 +416,7 @@ TEST_F(CompletionServerErrorTest, AFilingErrorIsShownAndTheWindowKeepsTheEntry) 
     D.Exit(w).ckbINROrder->setChecked(false);
     D.Exit(w).rbSoffice->click();
     D.ExpectUnchangedDateAnswered(w);
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
     D.Dialogs.Expect(u"TfrmEVX"_s, AnswerNoAndOk);
     D.Boxes.ExpectContaining(QApplication::applicationDisplayName(), u"KXPL1 COMPTEST"_s,
                              MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
@@ -434,8 +455,7 @@ TEST_F(CompletionStopsTest, EachStopLeavesTheWindowAsItWasAndFilesNothing) {
     d.NewEntry(w).memNCom->clear();
     d.Boxes.Expect(NoCommentsCaption, NoComments, Question, MsgBox::IdNo);
     exit.btnTempSave->click();
-    EXPECT_TRUE(exit.ckbNone->isChecked()) << "the temporary save ticked it";
-    exit.ckbNone->setChecked(false);
+    EXPECT_FALSE(exit.ckbNone->isChecked()) << "the stopped temporary save put it back";
     d.NewEntry(w).memNCom->setPlainText(comments);
 
     // Yesterday without an INR: the no-show question, then the date is refused.
