@@ -75,7 +75,7 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
     connect(btnComp, &QPushButton::clicked, this, &TfraExit::CompletePressed);
     connect(btnTempSave, &QPushButton::clicked, this, &TfraExit::TempSavePressed);
     dtpNextApp->installEventFilter(this);
-    FAcceptedTime = dtpAppTime->time();
+    SetAppointmentTime(DefaultAppointmentTime);
 }
 
 QWidget* TfraExit::BuildCompletionButtons() {

@@ -39,6 +39,9 @@ struct TAppointmentTime {
     QString Text() const { return Time.toString(QStringLiteral("HH:mm")); }
 };
 TAppointmentTime AcceptAppointmentTime(const QTime& chosen, const QTime& lastAccepted);
+// The draw time shown when the record names none: within the hours a time may take, so a visit
+// filed without touching it never carries a time the clinic would refuse.
+inline const QTime DefaultAppointmentTime{9, 0};
 
 // The restriction boxes as digits "1" Monday to "5" Friday, in that order.
 QString NoDrawDaysFrom(const TNoDrawBoxes& boxes);

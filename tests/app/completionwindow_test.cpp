@@ -535,6 +535,10 @@ TEST_F(DrawDateWindowTest, TheDaysTheDateAndTheRestrictions) {
     TPatientSession& s = w.Session();
     w.pcMain->setCurrentWidget(w.tsExit);
     const QDate planned = RefusedDrawDate(s.Record.NextAppointment, Today());
+    // The record names no draw time: the shown one is a time the clinic's hours allow.
+    ASSERT_TRUE(s.Clinic->AppointmentTimeEnabled);
+    EXPECT_FALSE(AcceptAppointmentTime(exit.dtpAppTime->time(), QTime()).SetBack)
+        << exit.dtpAppTime->time().toString().toStdString();
 
     // "+ &28 days" from the shown INR date, or from today when that is past; the date has the
     // focus.
