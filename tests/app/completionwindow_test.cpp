@@ -104,18 +104,6 @@ void FileFromSummary(QDialog& d) {
     summary.btnFile->click();
 }
 
-// Shows the window as the program does; a due reminder is announced.
-void ShowWindow(TfrmPellinor& w, TTestMessageBoxes& boxes) {
-    if (w.Session().ReminderState == 2)
-        boxes.ExpectContaining(u"Reminder"_s, QString(), MsgBox::IconInformation | MsgBox::Ok,
-                               MsgBox::IdOk);
-    w.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.FormActivate();
-    QApplication::setActiveWindow(&w);
-    boxes.Verify();
-}
-
 // What every window test needs: the message-box and dialog scripts and the window's controls.
 class TWindowDriver {
 public:
@@ -170,7 +158,7 @@ protected:
             u"S=127.0.0.1"_s, u"P="_s + QString::number(FServer.Port()), u"D="_s + patient});
         EXPECT_TRUE(FWindow->StartupCompleted());
         FMark = ReadJournal(FServer.JournalPath()).size();
-        if (shown) ShowWindow(*FWindow, D.Boxes);
+        if (shown) ShowAsTheProgramDoes(*FWindow, D.Boxes);
         return *FWindow;
     }
     void Close() {
@@ -438,7 +426,7 @@ TEST_F(CompletionStopsTest, EachStopLeavesTheWindowAsItWasAndFilesNothing) {
     TWindowDriver d;
     TfrmPellinor& w = Open(u"D=1003"_s);
     ASSERT_TRUE(w.StartupCompleted());
-    ShowWindow(w, d.Boxes);
+    ShowAsTheProgramDoes(w, d.Boxes);
     TfraExit& exit = *w.fraExit;
     TPatientSession& s = w.Session();
     // The entry in progress is continued.
@@ -529,7 +517,7 @@ TEST_F(DrawDateWindowTest, TheDaysTheDateAndTheRestrictions) {
     TWindowDriver d;
     TfrmPellinor& w = Open(u"D=1001"_s);
     ASSERT_TRUE(w.StartupCompleted());
-    ShowWindow(w, d.Boxes);
+    ShowAsTheProgramDoes(w, d.Boxes);
     TfraExit& exit = *w.fraExit;
     TfraPreferences& prefs = *w.fraPreferences;
     TPatientSession& s = w.Session();

@@ -37,14 +37,7 @@ protected:
     TfrmPellinor& Shown(const QString& patient, TTestMessageBoxes& boxes) {
         TfrmPellinor& w = Open(patient);
         EXPECT_TRUE(w.StartupCompleted());
-        if (w.Session().ReminderState == 2)
-            boxes.ExpectContaining(u"Reminder"_s, QString(), MsgBox::IconInformation | MsgBox::Ok,
-                                   MsgBox::IdOk);
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
-        QApplication::setActiveWindow(&w);
-        boxes.Verify();
+        ShowAsTheProgramDoes(w, boxes);
         return w;
     }
     // Queued focus moves and leave checks run.

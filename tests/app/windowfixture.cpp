@@ -5,6 +5,9 @@
 #include "rpcbroker.h"
 #include "screenreader.h"
 
+#include <QApplication>
+#include <QTest>
+
 void WindowTest::SetUpTestSuite() {
     TDemoServerSuite::SetUpTestSuite();
     SetScreenReaderRunningForTesting(false);
@@ -38,6 +41,17 @@ void WindowEndingRunTest::SetUp() {
 void WindowEndingRunTest::TearDown() {
     WindowTest::TearDown();
     SetTerminationHandler({});
+}
+
+void ShowAsTheProgramDoes(TfrmPellinor& w, TMessageBoxScript& boxes) {
+    if (w.Session().ReminderState == 2)
+        boxes.ExpectContaining(QStringLiteral("Reminder"), QString(),
+                               MsgBox::IconInformation | MsgBox::Ok, MsgBox::IdOk);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.FormActivate();
+    QApplication::setActiveWindow(&w);
+    boxes.Verify();
 }
 
 void WindowTest::ExpectNewPatientQuestion(TMessageBoxScript& boxes, int answer) {

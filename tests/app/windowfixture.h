@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Shows the window and makes it active as the program does, its first activation done; a due
+// reminder is announced on `boxes`, which are verified.
+void ShowAsTheProgramDoes(TfrmPellinor& w, TMessageBoxScript& boxes);
+
 class WindowTest : public TDemoServerSuite {
 protected:
     static void SetUpTestSuite();

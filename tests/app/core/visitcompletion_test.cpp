@@ -1,9 +1,9 @@
 // The completion of a visit through the real call layer against a real halden-server with the
 // demo clinic: the questions and warnings in order, that a stop calls nothing, and the filing
-// calls with their parameters as the server's journal holds them and what it stored. The
-// encounter filing answers a fixed "1" (this server does not keep encounters); single refusals
-// and errors are given by a wrapper around the real calls.
+// calls with their parameters as the server's journal holds them and what it stored. Single
+// refusals and errors are given by a wrapper around the real calls.
 
+#include "completionfixture.h"
 #include "datetext.h"
 #include "drawdate.h"
 #include "exceptions.h"
@@ -60,65 +60,8 @@ private:
     bool FRaise;
 };
 
-class VisitCompletionTest : public ::testing::Test {
+class VisitCompletionTest : public CompletionServerTest {
 protected:
-    static void SetUpTestSuite() {
-        FServer = new THaldenServerProcess();
-        QStringList args{QStringLiteral("--journal"), FServer->JournalPath()};
-        args << QStringLiteral("--fault-answer") << QStringLiteral("KXPLX EVXSET=1");
-        FReady = FServer->StartDemo(args);
-    }
-    static void TearDownTestSuite() {
-        delete FServer;
-        FServer = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(FReady) << FServer->StandardError().toStdString(); }
-    void TearDown() override { ShutdownCallLayer(); }
-
-    // Starts the run for the patient; the filing calls are those made after it.
-    void Start(const QString& patient = QStringLiteral("1001"),
-               const QString& codes = QStringLiteral("PLN1DEMO;PLN1DEMO!!")) {
-        const qsizetype before = ReadJournal(FServer->JournalPath()).size();
-        ProvideBroker().AccessVerifyCodes = codes;
-        TStartup startup(FSession, FHooks);
-        ASSERT_TRUE(startup.Run({QStringLiteral("S=127.0.0.1"),
-                                 QStringLiteral("P=") + QString::number(FServer->Port()),
-                                 QStringLiteral("D=") + patient}));
-        const QList<TJournalCall> calls =
-            PatientSessionCalls(ReadJournal(FServer->JournalPath()), before);
-        ASSERT_FALSE(calls.isEmpty());
-        FSessionId = calls.first().Session;
-        FMark = ReadJournal(FServer->JournalPath()).size();
-        ASSERT_TRUE(FSession.Clinic);
-        FSession.Entry.ShownInr = QStringLiteral("2.4");
-        FSession.Entry.ShownInrDate = TVisitEntry::DateText(Today());
-        FSession.NoteId.clear();
-    }
-    static QDate Today() { return QDate::currentDate(); }
-    // A draw two weeks on that is not the planned one.
-    QDate FutureDraw() const {
-        QDate draw = Today().addDays(14);
-        if (draw == ReadDateText(FSession.Record.NextAppointmentDate())) draw = draw.addDays(1);
-        return draw;
-    }
-    TVisitCompletionInput Input() const {
-        const TClinicConfiguration& c = *FSession.Clinic;
-        TVisitCompletionInput in;
-        in.Today = Today();
-        in.NextDraw = FutureDraw();
-        in.AppointmentTime = QTime(10, 30);
-        in.InrOrder = c.InrOrderEnabled();
-        in.VisitType = TVisitType::SubsequentOffice;
-        in.IcdField = QStringLiteral("I48.91");
-        in.ClinicChosen = true;
-        in.CommentsText = QStringLiteral("Feels well.");
-        in.DayMg.fill(QStringLiteral("5"));
-        in.WeekMgText = QStringLiteral("35");
-        in.IndicationText = QStringLiteral("A Fib");
-        in.GoalText = QStringLiteral("2.0-3.0");
-        in.Header = RecordWriteBack(FSession);
-        return in;
-    }
     TCompletionSeams Seams() {
         TCompletionSeams s;
         s.AskVisitRelated = [this](const QString& pt, const QString& dt, const QString& loc) {
@@ -135,70 +78,14 @@ protected:
         return s;
     }
 
-    // The filing calls of this test's run.
-    QList<TJournalCall> Filed() const {
-        QList<TJournalCall> ours;
-        const QList<TJournalCall> journal = ReadJournal(FServer->JournalPath());
-        for (qsizetype i = FMark; i < journal.size(); ++i)
-            if (journal[i].Session == FSessionId && !journal[i].Procedure.startsWith(u"QJN "))
-                ours << journal[i];
-        return ours;
-    }
-    QStringList FiledProcedures() const {
-        QStringList names;
-        for (const TJournalCall& c : Filed())
-            names << c.Procedure;
-        return names;
-    }
-    TJournalCall FiledCall(const QString& procedure) const {
-        for (const TJournalCall& c : Filed())
-            if (c.Procedure == procedure) return c;
-        ADD_FAILURE() << "not called: " << procedure.toStdString();
-        return {};
-    }
-    // The list parameter of this run's last call of `procedure`, values in subscript order.
-    QStringList ListValues(const QString& procedure) const {
-        QFile file(FServer->JournalPath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList values;
-        qsizetype line = 0;
-        while (!file.atEnd()) {
-            const QJsonObject o = QJsonDocument::fromJson(file.readLine()).object();
-            if (line++ < FMark || o.value(QStringLiteral("session")).toInt() != FSessionId ||
-                o.value(QStringLiteral("procedure")).toString() != procedure)
-                continue;
-            values.clear();
-            const QJsonArray entries = o.value(QStringLiteral("params"))
-                                           .toArray()
-                                           .at(0)
-                                           .toObject()
-                                           .value(QStringLiteral("entries"))
-                                           .toArray();
-            for (qsizetype i = 0; i < entries.size(); ++i) {
-                const QJsonArray pair = entries.at(i).toArray();
-                EXPECT_EQ(pair.at(0).toString(), QString::number(i));
-                values << pair.at(1).toString();
-            }
-        }
-        return values;
-    }
     QString DrawText(const QDate& draw) const {
         return NextDrawTextFor(draw, FSession.Clinic->AppointmentTimeEnabled,
                                QStringLiteral("10:30"), false);
     }
 
-    static THaldenServerProcess* FServer;
-    static bool FReady;
-    TPatientSession FSession;
-    TStartupHooks FHooks;
-    int FSessionId = -1;
-    qsizetype FMark = 0;
     QStringList FAsked;
     int FNotesFiled = 0;
 };
-
-THaldenServerProcess* VisitCompletionTest::FServer = nullptr;
-bool VisitCompletionTest::FReady = false;
 
 TEST_F(VisitCompletionTest, CompletedVisitFilesEveryStepInOrder) {
     TTestMessageBoxes boxes;

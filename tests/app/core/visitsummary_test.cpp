@@ -3,6 +3,7 @@
 // against a real halden-server with the demo clinic: "&Back" files nothing and leaves nothing
 // changed out of sight, "&File" goes on, and a clinic with the setting off never sees it.
 
+#include "completionfixture.h"
 #include "datetext.h"
 #include "filinglist.h"
 #include "fixturelines.h"
@@ -195,57 +196,12 @@ TEST(VisitSummarySettingTest, LineFoursThirdPieceTurnsTheSummaryOff) {
 }
 
 // The completion against the demo server: 1001 at Halden (summary on), 1004 at Northfield (off).
-class VisitSummarySeamTest : public ::testing::Test {
+class VisitSummarySeamTest : public CompletionServerTest {
 protected:
-    static void SetUpTestSuite() {
-        FServer = new THaldenServerProcess();
-        FReady = FServer->StartDemo({QStringLiteral("--journal"), FServer->JournalPath(),
-                                     QStringLiteral("--fault-answer"),
-                                     QStringLiteral("KXPLX EVXSET=1")});
-    }
-    static void TearDownTestSuite() {
-        delete FServer;
-        FServer = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(FReady) << FServer->StandardError().toStdString(); }
-    void TearDown() override { ShutdownCallLayer(); }
-
+    // With a prepared note.
     void Start(const QString& patient) {
-        const qsizetype before = ReadJournal(FServer->JournalPath()).size();
-        ProvideBroker().AccessVerifyCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
-        TStartupHooks hooks;
-        TStartup startup(FSession, hooks);
-        ASSERT_TRUE(startup.Run({QStringLiteral("S=127.0.0.1"),
-                                 QStringLiteral("P=") + QString::number(FServer->Port()),
-                                 QStringLiteral("D=") + patient}));
-        const QList<TJournalCall> calls =
-            PatientSessionCalls(ReadJournal(FServer->JournalPath()), before);
-        ASSERT_FALSE(calls.isEmpty());
-        FSessionId = calls.first().Session;
-        FMark = ReadJournal(FServer->JournalPath()).size();
-        ASSERT_TRUE(FSession.Clinic);
-        FSession.Entry.ShownInr = QStringLiteral("2.4");
-        FSession.Entry.ShownInrDate = TVisitEntry::DateText(QDate::currentDate());
+        CompletionServerTest::Start(patient);
         FSession.NoteId = QStringLiteral("5001");
-    }
-    TVisitCompletionInput Input() const {
-        TVisitCompletionInput in;
-        in.Today = QDate::currentDate();
-        in.NextDraw = in.Today.addDays(14);
-        if (in.NextDraw == ReadDateText(FSession.Record.NextAppointmentDate()))
-            in.NextDraw = in.NextDraw.addDays(1);
-        in.AppointmentTime = QTime(10, 30);
-        in.InrOrder = FSession.Clinic->InrOrderEnabled();
-        in.VisitType = TVisitType::SubsequentOffice;
-        in.IcdField = QStringLiteral("I48.91");
-        in.ClinicChosen = true;
-        in.CommentsText = QStringLiteral("Feels well.");
-        in.DayMg.fill(QStringLiteral("5"));
-        in.WeekMgText = QStringLiteral("35");
-        in.IndicationText = QStringLiteral("A Fib");
-        in.GoalText = QStringLiteral("2.0-3.0");
-        in.Header = RecordWriteBack(FSession);
-        return in;
     }
     // Every seam a completion may use; the summary answers `file` and is recorded.
     TCompletionSeams Seams(bool file) {
@@ -261,56 +217,18 @@ protected:
         s.FileNote = [this] { ++FNotesFiled; };
         return s;
     }
-    // The calls of this test's session after its start-up, but the keep-alive.
-    QStringList FiledProcedures() const {
-        QStringList names;
-        const QList<TJournalCall> journal = ReadJournal(FServer->JournalPath());
-        for (qsizetype i = FMark; i < journal.size(); ++i)
-            if (journal[i].Session == FSessionId && !journal[i].Procedure.startsWith(u"QJN "))
-                names << journal[i].Procedure;
-        return names;
-    }
     // Element `element` of this session's last filing list.
     QString FiledListValue(int element) const {
-        QString value;
-        QFile file(FServer->JournalPath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        for (qsizetype line = 0; !file.atEnd(); ++line) {
-            const QJsonObject o = QJsonDocument::fromJson(file.readLine()).object();
-            if (line < FMark || o.value(QStringLiteral("session")).toInt() != FSessionId ||
-                o.value(QStringLiteral("procedure")).toString() != u"KXPL1 COMPTEST")
-                continue;
-            value = o.value(QStringLiteral("params"))
-                        .toArray()
-                        .at(0)
-                        .toObject()
-                        .value(QStringLiteral("entries"))
-                        .toArray()
-                        .at(element)
-                        .toArray()
-                        .at(1)
-                        .toString();
-        }
-        return value;
+        return ListValues(QStringLiteral("KXPL1 COMPTEST")).value(element);
     }
     QString EncounterLocationFiled() const {
-        for (const TJournalCall& c : ReadJournal(FServer->JournalPath()))
-            if (c.Session == FSessionId && c.Procedure == u"KXPLX EVXSET") return c.Params.value(2);
-        return QString();
+        return FiledCall(QStringLiteral("KXPLX EVXSET")).Params.value(2);
     }
 
-    static THaldenServerProcess* FServer;
-    static bool FReady;
-    TPatientSession FSession;
-    int FSessionId = -1;
-    qsizetype FMark = 0;
     QList<TVisitSummary> FShown;
     QList<QStringList> FCallsBeforeSummary;
     int FNotesFiled = 0;
 };
-
-THaldenServerProcess* VisitSummarySeamTest::FServer = nullptr;
-bool VisitSummarySeamTest::FReady = false;
 
 TEST_F(VisitSummarySeamTest, BackFilesNothingAndFileThenFilesEveryStep) {
     TTestMessageBoxes boxes;
