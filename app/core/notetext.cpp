@@ -114,7 +114,8 @@ QStringList NoteLines(const QString& text) {
 }
 
 TNoteText IntakeNoteText(const TNoteInput& input) {
-    TNoteText note{input.Clinic.IntakeNoteTitle, NoteText::IntakeCaption, {}};
+    TNoteText note{
+        input.Clinic.IntakeNoteTitle, NoteText::IntakeCaption, NoteText::IntakeGroupCaption, {}};
     note.Lines << QStringLiteral("Patient is currently enrolled in the ") +
                       NoteClinicName(input.Clinic.ClinicName);
     note.Lines << NoteLines(LineBreak + QStringLiteral("Primary Indication: ") +
@@ -126,7 +127,8 @@ TNoteText IntakeNoteText(const TNoteInput& input) {
 }
 
 TNoteText InterimNoteText(const TNoteInput& input) {
-    TNoteText note{input.Clinic.InterimNoteTitle, NoteText::InterimCaption, {}};
+    TNoteText note{
+        input.Clinic.InterimNoteTitle, NoteText::InterimCaption, NoteText::InterimGroupCaption, {}};
     const QString followed =
         input.ClinicChanged ? QStringLiteral("will now") : QStringLiteral("continues to");
     note.Lines << NoteLines(

@@ -38,8 +38,9 @@ struct TNoteInput {
 };
 
 struct TNoteText {
-    QString Title;   // the document title of the note
-    QString Caption; // the editor's label
+    QString Title;        // the document title of the note
+    QString Caption;      // the editor's label
+    QString GroupCaption; // the note editor group's caption while the note is open
     QStringList Lines;
     // The editor's text: the lines joined by line feeds, as a plain-text editor holds them.
     QString Text() const { return Lines.join(QLatin1Char('\n')); }

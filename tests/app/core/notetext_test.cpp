@@ -52,6 +52,7 @@ TEST(NoteTextTest, IntakeNoteOfOneFiveMgTabletEveryDay) {
     const TNoteText note = IntakeNoteText(DailyFiveMg());
     EXPECT_EQ(note.Title, QStringLiteral("ANTICOAGULATION INTAKE"));
     EXPECT_EQ(note.Caption, QStringLiteral("Anticoagulation Start Note:"));
+    EXPECT_EQ(note.GroupCaption, QStringLiteral("Anticoagulation Clinic Start Note"));
     const QStringList expected =
         QStringList{
             QStringLiteral("Patient is currently enrolled in the Anticoagulation Clinic."),
@@ -74,6 +75,7 @@ TEST(NoteTextTest, InterimNoteOfOneFiveMgTabletEveryDay) {
     const TNoteText note = InterimNoteText(input);
     EXPECT_EQ(note.Title, QStringLiteral("ANTICOAGULATION INTERIM"));
     EXPECT_EQ(note.Caption, QStringLiteral("Anticoagulation Clinic Note:"));
+    EXPECT_EQ(note.GroupCaption, QStringLiteral("Interim Progress Note"));
     const QStringList expected =
         QStringList{
             QStringLiteral("Patient continues to be followed in the Anticoagulation Clinic"),
@@ -224,6 +226,7 @@ TEST(NoteTextTest, HctLineTakesOnlyThePartsPresent) {
         {u"41", u"12/01/26", false, u"          Last HCT: 41 on 12/01/26"},
         {u"13.5", u"12/01/26", true, u"          Last Hgb: 13.5 on 12/01/26"},
         {u"41", u"", false, u"          Last HCT: 41"},
+        {u"", u"12/01/26", false, u"          Last HCT:  on 12/01/26"},
         {u"", u"", false, u"          Last HCT: "},
         {u"", u"", true, u"          Last Hgb: "},
     };
