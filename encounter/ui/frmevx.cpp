@@ -119,7 +119,9 @@ void TfrmEVX::showEvent(QShowEvent* event) {
 }
 
 void TfrmEVX::CentreOnMainWindow() {
-    const QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    // The program's main window; a dialog that just closed may still be the active window.
+    const QWidget* main = parentWidget() ? parentWidget()->window() : ScalingMainForm();
+    if (!main) main = QApplication::activeWindow();
     if (!main || main == this) return;
     QRect frame = frameGeometry();
     frame.moveCenter(main->frameGeometry().center());
