@@ -10,6 +10,9 @@
 #include "store.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,11 +161,27 @@ TEST_F(NotesTest, TheSignatureCodeIsCheckedAgainstTheStoredHashAndNeverJournaled
     Call("KXWU HASKEY", {QStringLiteral("PROVIDER")});
     QFile journal(FServer->JournalPath());
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-    const QByteArray text = journal.readAll().toUpper();
-    EXPECT_TRUE(text.contains("KXPL SIGCHECK"));
-    EXPECT_TRUE(text.contains("NTQ SIGN RECORD"));
-    EXPECT_FALSE(text.contains("DEMOSIG"));
-    EXPECT_FALSE(text.contains(ScrambleText(QStringLiteral("DEMOSIG1")).toUtf8().toUpper()));
+    const QByteArray text = journal.readAll();
+    EXPECT_FALSE(text.toUpper().contains("DEMOSIG"));
+    // The scrambled form differs from call to call, so the signing's parameter is read back.
+    int checks = 0, signings = 0;
+    for (const QByteArray& line : text.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        const QString procedure = o.value(QStringLiteral("procedure")).toString();
+        const QJsonArray params = o.value(QStringLiteral("params")).toArray();
+        if (procedure == u"KXPL SIGCHECK") {
+            ++checks;
+            EXPECT_EQ(params.at(0).toObject().value(QStringLiteral("value")).toString(),
+                      QStringLiteral("***"));
+        } else if (procedure == u"NTQ SIGN RECORD") {
+            ++signings;
+            EXPECT_EQ(params.at(0).toObject().value(QStringLiteral("value")).toString(), note);
+            EXPECT_EQ(params.at(1).toObject().value(QStringLiteral("value")).toString(),
+                      QStringLiteral("***"));
+        }
+    }
+    EXPECT_EQ(checks, 6);
+    EXPECT_EQ(signings, 1);
 }
 
 TEST_F(NotesTest, ACreatedNoteIsUnsignedWithItsLinesInOrder) {
