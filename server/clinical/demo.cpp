@@ -317,7 +317,8 @@ QStringList Description() {
                 "  1001 HALVORSEN,INGRID M  about 10 years of visits, outside labs, comments and "
                 "complications, a due reminder, an appointment today (DUZ 101's selected patient)"),
             QStringLiteral("  1002 BERGSTROM,NILS      new patient: in the patient file, not in "
-                           "the clinic's database; a temporary address that has ended"),
+                           "the clinic's database; a temporary address that has ended; two pending "
+                           "consults"),
             QStringLiteral("  1003 DAHL,KAREN          an entry saved temporarily, waiting to be "
                            "completed; an unsigned note"),
             QStringLiteral("  1004 ERIKSEN,PAUL J      discharged from the clinic"),
@@ -513,6 +514,26 @@ QStringList SeedDemoClinic(TStore& store) {
         // are there).
         store.Exec("INSERT INTO default_cosigners (duz, cosigner) SELECT 102, 103 WHERE "
                    "(SELECT count(*) FROM users WHERE duz IN (102, 103)) = 2");
+        // ... and needs one for every note title; the other clinicians sign alone.
+        store.Exec("INSERT INTO cosign_requirements (title, duz) SELECT DISTINCT t.title, 102 FROM "
+                   "(SELECT intake_note_title AS title FROM clinics UNION SELECT "
+                   "interim_note_title FROM clinics UNION SELECT discharge_note_title FROM "
+                   "clinics) t WHERE t.title <> '' AND EXISTS (SELECT 1 FROM users WHERE duz = "
+                   "102)");
+        // The new patient was referred twice: two pending consults an intake note may resolve.
+        const struct {
+            int DaysAgo;
+            const char* Text;
+        } consults[] = {
+            {12, "Start warfarin for new atrial fibrillation; please enroll."},
+            {5, "Second request: anticoagulation management after cardioversion."},
+        };
+        for (const auto& c : consults)
+            store.Exec(
+                "INSERT INTO consults (patient_id, service, status, requested_dt, text) "
+                "VALUES (1002, 'ANTICOAGULATION CONSULT', 'PENDING', ?, ?)",
+                {ServerDate::FromDateTime(QDateTime(today.addDays(-c.DaysAgo), QTime(9, 30))),
+                 QString::fromLatin1(c.Text)});
     });
     return Description();
 }

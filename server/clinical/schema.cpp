@@ -366,6 +366,22 @@ ALTER TABLE clinics ADD COLUMN visit_summary INTEGER NOT NULL DEFAULT 1
   CHECK (visit_summary IN (0, 1));
 )SQL";
 
+// The note store: who signed a note and the visit's service category; the users who need a
+// co-signer for a title; who completed a consult and when.
+const char* const NoteStoreTables = R"SQL(
+ALTER TABLE notes ADD COLUMN signed_by INTEGER REFERENCES users (duz);
+ALTER TABLE notes ADD COLUMN service_category TEXT NOT NULL DEFAULT '';
+CREATE INDEX notes_by_patient ON notes (patient_id, id);
+CREATE TABLE cosign_requirements (
+  title TEXT NOT NULL CHECK (title <> ''),
+  duz INTEGER NOT NULL REFERENCES users (duz),
+  PRIMARY KEY (title, duz)
+);
+ALTER TABLE consults ADD COLUMN completed_by INTEGER REFERENCES users (duz);
+ALTER TABLE consults ADD COLUMN completed_dt TEXT NOT NULL DEFAULT '';
+CREATE INDEX consults_by_patient ON consults (patient_id, status);
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -376,6 +392,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(EncounterFilingTables); },
                                    [](TStore& store) { store.ExecScript(FilingTables); },
                                    [](TStore& store) { store.ExecScript(VisitSummarySetting); },
+                                   [](TStore& store) { store.ExecScript(NoteStoreTables); },
                                });
 }
 
