@@ -245,7 +245,7 @@ void TfrmPellinor::TimeOutAction() {
     // closing (a lost connection's, say) can wait in front of it.
     hide();
     try {
-        CloseRun();
+        CloseRun(TClosing::Unattended);
     } catch (const Exception&) {
         std::_Exit(EXIT_FAILURE); // nobody is there to read an error: end at once
     }
@@ -329,9 +329,9 @@ bool TfrmPellinor::FormClose() {
     return true;
 }
 
-void TfrmPellinor::CloseRun() {
+void TfrmPellinor::CloseRun(TClosing closing) {
     // No note workflow runs in this window: "Yes" to the note question leaves the note as it is.
-    CloseSession(FSession, nullptr);
+    CloseSession(FSession, nullptr, closing);
 }
 
 void TfrmPellinor::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "laborder.h"
 #include "patientsession.h"
+#include "sessionclosing.h"
 #include "startup.h"
 #include "visitcompletion.h"
 
@@ -127,7 +128,7 @@ private:
     void AbandonStartup();
     void EndStartupFromOutside();
     // The closing's server work; broker errors propagate.
-    void CloseRun();
+    void CloseRun(TClosing closing = TClosing::Attended);
     void RunCompletion(bool temporary);
     TCompletionSeams CompletionSeams();
     void ShowCompletionInput(const TVisitCompletionInput& input);

@@ -4,9 +4,10 @@
 #include "messagebox.h"
 #include "rpcnames.h"
 
-void CloseSession(TPatientSession& session, const std::function<void()>& fileNote) {
+void CloseSession(TPatientSession& session, const std::function<void()>& fileNote,
+                  TClosing closing) {
     if (!session.NewPatient) CallRemote(Rpc::Kxpl1Unlock, {session.PatientId});
-    if (!session.NoteId.isEmpty()) {
+    if (!session.NoteId.isEmpty() && closing == TClosing::Attended) {
         const int answer = TopMessageBox(ClosingText::FileNote, ClosingText::FileNoteCaption,
                                          MsgBox::IconQuestion | MsgBox::YesNo);
         if (answer == MsgBox::IdYes) {

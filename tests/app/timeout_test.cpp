@@ -167,6 +167,24 @@ TEST_F(WindowTimeoutTest, ATimeOutAfterStartUpWarnsFirstThenClosesTheWindow) {
     EXPECT_EQ(OurProcedures().size(), sent);
 }
 
+// Nobody is there to answer "File Progress Note?": the closing goes on without it and the note
+// stays on the server unsigned.
+TEST_F(WindowTimeoutTest, ATimeOutWithANotePendingClosesWithoutAskingOrDeleting) {
+    TTestMessageBoxes boxes; // the note question would be an unexpected box
+    TfrmPellinor& w = Open(u"D=1001"_s);
+    ASSERT_TRUE(w.StartupCompleted());
+    w.Session().NoteId = u"7777"_s;
+    TACTimeoutTimer* timer = TimeoutTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->SetWarning([] { return true; });
+    timer->Expire();
+    EXPECT_TRUE(w.GetTimedOut());
+    EXPECT_FALSE(w.isVisible());
+    const QStringList calls = OurProcedures();
+    EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{u"KXPL1 UNLOCK"_s, u"#BYE#"_s}));
+    EXPECT_FALSE(calls.contains(u"NTQ DELETE RECORD"_s));
+}
+
 TEST_F(WindowTimeoutTest, ATimeOutClosesWhateverBoxIsOpen) {
     TTestMessageBoxes boxes;
     TfrmPellinor& w = Open(u"D=1001"_s);

@@ -343,6 +343,17 @@ TEST_F(StartupTest, YesFilesThePendingNoteInsteadOfDeletingIt) {
     EXPECT_FALSE(OurProcedures().contains(QStringLiteral("NTQ DELETE RECORD")));
 }
 
+TEST_F(StartupTest, AnUnattendedClosingNeitherAsksNorDeletesThePendingNote) {
+    TTestMessageBoxes boxes; // an unexpected box fails the test
+    ASSERT_TRUE(Start(QStringLiteral("D=1001")));
+    FSession.NoteId = QStringLiteral("7777");
+    CloseSession(
+        FSession, [] { ADD_FAILURE() << "nobody chose to file it"; }, TClosing::Unattended);
+    EXPECT_EQ(OurProcedures().last(), u"KXPL1 UNLOCK");
+    EXPECT_FALSE(OurProcedures().contains(QStringLiteral("NTQ DELETE RECORD")));
+    EXPECT_EQ(FSession.NoteId, u"7777") << "the note stays on the server, unsigned";
+}
+
 TEST_F(StartupTest, WriteBackStoresTheChangedRecord) {
     TTestMessageBoxes boxes;
     ASSERT_TRUE(Start(QStringLiteral("D=1001")));
