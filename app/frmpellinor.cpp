@@ -19,6 +19,7 @@
 #include "kxcombobox.h"
 #include "kxnet.h"
 #include "mainmenu.h"
+#include "memolines.h"
 #include "messagebox.h"
 #include "named.h"
 #include "pagescroller.h"
@@ -411,8 +412,7 @@ TAddTopInput TfrmPellinor::HeaderInput() const {
     h.UserId = s.UserId;
     h.ReminderState = s.ReminderState;
     h.ReminderDate = r.ReminderDate;
-    if (const QString reminder = fraDemographics->memRemind->toPlainText(); !reminder.isEmpty())
-        h.ReminderLines = reminder.split(u'\n');
+    h.ReminderLines = MemoLines(*fraDemographics->memRemind);
     h.NextDayCallback = fraExit->ckbPlusDay->isChecked();
     h.ClinicId = s.ClinicId;
     fraPreferences->FillHeader(h);

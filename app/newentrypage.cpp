@@ -1,6 +1,7 @@
 #include "newentrypage.h"
 
 #include "dailydosing.h"
+#include "memolines.h"
 #include "named.h"
 #include "patientsession.h"
 
@@ -90,8 +91,7 @@ QString TfraNewEntry::WeekMgText() const {
 }
 
 QStringList TfraNewEntry::Comments() const {
-    const QString text = memNCom->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
+    return MemoLines(*memNCom);
 }
 
 void TfraNewEntry::SetComments(const QStringList& lines) {

@@ -3,6 +3,7 @@
 #include "addtoplist.h"
 #include "bridgecommentdlg.h"
 #include "datetext.h"
+#include "memolines.h"
 #include "messagebox.h"
 #include "modalrunner.h"
 #include "named.h"
@@ -264,8 +265,7 @@ TPreferenceInput TfraPreferences::Input() const {
     in.Discharged = ckbDC->isChecked();
     in.SignedAgreement = ckbSA->isChecked();
     in.MessagePeopleTicked = ckbPmsg->isChecked();
-    const QString people = memPeople->toPlainText();
-    if (!people.isEmpty()) in.MessagePeople = people.split(u'\n');
+    in.MessagePeople = MemoLines(*memPeople);
     return in;
 }
 
@@ -320,17 +320,13 @@ void TfraPreferences::ckbBridgeCommentsClick() {
 }
 
 void TfraPreferences::FillHeader(TAddTopInput& input) const {
-    const auto lines = [](const QPlainTextEdit* memo) {
-        const QString text = memo->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(u'\n');
-    };
     input.StartDate = edtSDate->text();
     input.StopDate = edtStop->text();
     input.Duration = edtDur->text();
     input.OrientationDate = edtODate->text();
-    input.SpecialInstructions = lines(memSpInE);
-    input.Risks = lines(memRisk);
-    input.MessagePeople = lines(memPeople);
+    input.SpecialInstructions = MemoLines(*memSpInE);
+    input.Risks = MemoLines(*memRisk);
+    input.MessagePeople = MemoLines(*memPeople);
     input.InstructionsChanged = FInstructionsChanged;
     input.RisksChanged = FRisksChanged;
     // People who may take a message belong to a permission given.

@@ -1,6 +1,7 @@
 // The demo clinic as stored: deterministic, and shaped the way the demo promises.
 
 #include "clinical.h"
+#include "clinicalstore.h"
 #include "coreschema.h"
 #include "serverdate.h"
 #include "store.h"
@@ -13,14 +14,7 @@ namespace {
 
 class DemoClinicTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            RegisterCoreSchema();
-            RegisterClinicalProcedures();
-            return true;
-        }();
-        (void)registered;
-    }
+    static void SetUpTestSuite() { RegisterClinicalSchema(); }
     std::unique_ptr<TStore> Seeded(const QString& name) {
         auto store = TStore::Open(FDir.filePath(name));
         SeedDemoClinic(*store);

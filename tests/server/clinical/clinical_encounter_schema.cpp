@@ -2,6 +2,7 @@
 // losing an encounter, and the demo clinic holds the service connection and questions it promises.
 
 #include "clinical.h"
+#include "clinicalstore.h"
 #include "coreschema.h"
 #include "store.h"
 #include "testenv.h"
@@ -15,14 +16,7 @@ namespace {
 
 class EncounterSchemaTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            RegisterCoreSchema();
-            RegisterClinicalProcedures();
-            return true;
-        }();
-        (void)registered;
-    }
+    static void SetUpTestSuite() { RegisterClinicalSchema(); }
     QTemporaryDir FDir;
 };
 

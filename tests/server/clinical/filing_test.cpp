@@ -5,6 +5,7 @@
 
 #include "clinical.h"
 #include "clinical_client.h"
+#include "clinicalstore.h"
 #include "coreschema.h"
 #include "store.h"
 
@@ -91,18 +92,6 @@ std::vector<TWalkedEntry> Walk(const QStringList& lines) {
         k += 1 + m + c;
     }
     return entries;
-}
-
-// The rows no procedure reads back (appointments, orders, letter lines), read from the server's
-// database file beside it.
-std::unique_ptr<TStore> OpenStore(const QString& path) {
-    static const bool registered = [] {
-        RegisterCoreSchema();
-        RegisterClinicalProcedures();
-        return true;
-    }();
-    (void)registered;
-    return TStore::Open(path);
 }
 
 class FilingTest : public ::testing::Test {
@@ -349,7 +338,7 @@ TEST_F(FilingTest, EachFilingReadsBackAsTheWorkstationFiledIt) {
     EXPECT_EQ(PieceOf(outside[0], 1), QStringLiteral(">8"));
     EXPECT_EQ(PieceOf(outside[0], 3), Today());
 
-    auto store = OpenStore(FServer->DbPath());
+    auto store = OpenClinicalStore(FServer->DbPath());
     QStringList letter;
     for (const auto& r : store->Query("SELECT l.text FROM flowsheet_letter_lines l JOIN "
                                       "flowsheet_entries e ON e.id = l.entry_id WHERE "
@@ -469,7 +458,7 @@ TEST_F(FilingTest, EnteringANewPatientIsIdempotent) {
 }
 
 TEST_F(FilingTest, ACompletedVisitKeepsItsAppointmentAndTheEraseCancelsPendingFollowUps) {
-    auto store = OpenStore(FServer->DbPath());
+    auto store = OpenClinicalStore(FServer->DbPath());
     const auto appointments = [&](qint64 patient) {
         QStringList rows;
         for (const auto& r :
@@ -565,7 +554,7 @@ TEST_F(FilingTest, AnOrderNeedsSomeoneWhoMayOrderAndAnItemOfTheClinic) {
                 << answer[0].toStdString();
         }
     }
-    auto store = OpenStore(FServer->DbPath());
+    auto store = OpenClinicalStore(FServer->DbPath());
     QStringList orders;
     for (const auto& r : store->Query("SELECT item, provider, entered_by, status, draw_dt FROM "
                                       "orders WHERE patient_id = 1001 ORDER BY id"))

@@ -2,6 +2,7 @@
 // and the server refusing to start with a malformed file.
 
 #include "clinical.h"
+#include "clinicalstore.h"
 #include "coreschema.h"
 #include "haldenserverprocess.h"
 #include "lexicon.h"
@@ -22,14 +23,7 @@ QStringList Strings(std::initializer_list<const char*> texts) {
 
 class LexiconFileTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            RegisterCoreSchema();
-            RegisterClinicalProcedures();
-            return true;
-        }();
-        (void)registered;
-    }
+    static void SetUpTestSuite() { RegisterClinicalSchema(); }
     void SetUp() override {
         FStore = TStore::Open(FDir.filePath(QStringLiteral("lexicon.db")));
         Lexicon::LoadDemo(*FStore);

@@ -5,6 +5,7 @@
 
 #include "clinical.h"
 #include "clinical_client.h"
+#include "clinicalstore.h"
 #include "coreschema.h"
 #include "scrambler.h"
 #include "store.h"
@@ -42,16 +43,6 @@ TList TextList(const QStringList& lines) {
     return list;
 }
 
-std::unique_ptr<TStore> OpenStore(const QString& path) {
-    static const bool registered = [] {
-        RegisterCoreSchema();
-        RegisterClinicalProcedures();
-        return true;
-    }();
-    (void)registered;
-    return TStore::Open(path);
-}
-
 class NotesTest : public ClinicalServerTest {
 protected:
     static void SetUpTestSuite() {
@@ -65,7 +56,7 @@ protected:
     }
     void SetUp() override {
         ClinicalServerTest::SetUp();
-        FStore = OpenStore(FServer->DbPath());
+        FStore = OpenClinicalStore(FServer->DbPath());
         ASSERT_TRUE(FStore);
     }
 

@@ -2,6 +2,7 @@
 // takes it on with the summary on for every clinic it holds, and only 0 or 1 is stored.
 
 #include "clinical.h"
+#include "clinicalstore.h"
 #include "coreschema.h"
 #include "store.h"
 
@@ -16,12 +17,7 @@ namespace {
 constexpr qint64 kVisitSummaryStep = 5;
 
 TEST(VisitSummarySchemaTest, AnEarlierDatabaseKeepsTheSummaryOnForItsClinics) {
-    static const bool registered = [] {
-        RegisterCoreSchema();
-        RegisterClinicalProcedures();
-        return true;
-    }();
-    (void)registered;
+    RegisterClinicalSchema();
     QTemporaryDir dir;
     const QString older = dir.filePath(u"older.db"_s);
     {
