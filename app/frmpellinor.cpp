@@ -448,9 +448,6 @@ TCompletionSeams TfrmPellinor::CompletionSeams() {
 }
 
 void TfrmPellinor::btnCompClick() {
-    // "&Complete visit" files a complete entry, also after a temporary save that failed on the
-    // server part-way.
-    FSession.SaveMode = SaveModes::Save;
     RunCompletion(false);
 }
 

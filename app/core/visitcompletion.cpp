@@ -91,7 +91,14 @@ TCompletionResult TVisitCompletion::TempSave() {
     const QDate draw = FInput.NextDraw;
     FSession.SaveMode = SaveModes::TempSave;
     FInput.DoNotFile = true;
-    const TCompletionResult result = Complete();
+    TCompletionResult result;
+    try {
+        result = Complete();
+    } catch (...) {
+        // Failed on the server part-way: the next "&Complete visit" still files a whole visit.
+        FSession.SaveMode = mode;
+        throw;
+    }
     // Stopped with nothing filed (a check, or Back from the summary): a later "&Complete visit"
     // must not file the entry as in progress, without its encounter, on today's date.
     if (result.Stop != TCompletionStop::None) {

@@ -144,7 +144,8 @@ public:
     // "&Complete visit".
     TCompletionResult Complete();
     // "&Temp Save": SaveMode "TEMPSAVE", "Do not file data for this visit" ticked, then Complete.
-    // A stop puts the three back as they were: nothing was filed.
+    // A stop puts the three back as they were: nothing was filed. A server error puts the save
+    // mode back.
     TCompletionResult TempSave();
 
     const QList<TStepRecord>& Steps() const { return FSteps; }

@@ -44,17 +44,21 @@ public:
         , FRaise(raise) {}
     QStringList Remote(const QString& procedure, const TypedValues& params) override {
         if (procedure != FProcedure) return BrokerFilingCalls().Remote(procedure, params);
-        if (FRaise)
-            throw EBrokerError(QStringLiteral("Error encountered.\r\nFunction was: ") + procedure +
-                                   QStringLiteral("\r\nError was: M ERROR"),
-                               procedure, 0, QString());
+        if (FRaise) Raise(procedure);
         return FAnswer;
     }
     void List(const QString& procedure, const TListElements& elements) override {
+        if (procedure == FProcedure && FRaise) Raise(procedure);
         BrokerFilingCalls().List(procedure, elements);
     }
 
 private:
+    [[noreturn]] static void Raise(const QString& procedure) {
+        throw EBrokerError(QStringLiteral("Error encountered.\r\nFunction was: ") + procedure +
+                               QStringLiteral("\r\nError was: M ERROR"),
+                           procedure, 0, QString());
+    }
+
     QString FProcedure;
     QStringList FAnswer;
     bool FRaise;
@@ -318,6 +322,20 @@ TEST_F(VisitCompletionTest, ServerErrorOfTheEraseIsShownAndFilingGoesOn) {
     EXPECT_EQ(FiledProcedures(),
               (QStringList{QStringLiteral("KXPLX EVXSET"), QStringLiteral("KXPL1 ADDTOP"),
                            QStringLiteral("KXPL1 COMPTEST")}));
+}
+
+TEST_F(VisitCompletionTest, ATemporarySaveFailingOnTheServerLeavesACompleteVisitToFile) {
+    TTestMessageBoxes boxes;
+    Start();
+    TVisitCompletionInput in = Input();
+    boxes.Expect(TodayOnTempSaveCaption, TodayOnTempSave, Warning, MsgBox::IdOk);
+    TOneAnswerCalls calls(QStringLiteral("KXPL1 COMPTEST"), {}, true);
+    TCompletionSeams seams = Seams();
+    seams.Calls = &calls;
+    TVisitCompletion completion(FSession, in, seams);
+    EXPECT_THROW(completion.TempSave(), EBrokerError);
+    EXPECT_EQ(completion.OutcomeOf(TFilingStep::Entry), TStepOutcome::Failed);
+    EXPECT_EQ(FSession.SaveMode, SaveModes::Save);
 }
 
 TEST_F(VisitCompletionTest, RefusedOrderShowsTheReasonAndFilingGoesOn) {
