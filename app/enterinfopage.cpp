@@ -2,9 +2,11 @@
 
 #include "dailydosing.h"
 #include "datetext.h"
+#include "kxcombobox.h"
 #include "messagebox.h"
 #include "named.h"
 #include "newentrypage.h"
+#include "notetext.h"
 #include "outsidelabpage.h"
 #include "patientsession.h"
 #include "visitcompletion.h"
@@ -112,6 +114,19 @@ void TfraEnterInfo::FillCompletionInput(TVisitCompletionInput& in) const {
     in.WeekMgText = dosing.edtTotM->text();
     for (size_t d = 0; d < in.DayMg.size(); ++d)
         in.DayMg[d] = dosing.edtCM[d]->text();
+}
+
+void TfraEnterInfo::FillNoteInput(TNoteInput& in) const {
+    in.Inr = FSession.Entry.ShownInr;
+    const TfraDailyDosing& dosing = *fraNewEntry->fraDailyDosing;
+    in.RecordWeeklyDose = dosing.ckbTWD->isChecked();
+    for (size_t d = 0; d < in.DayMg.size(); ++d) {
+        in.DayTablets[d] = dosing.edtCT[d]->text();
+        in.DayMg[d] = dosing.edtCM[d]->text();
+    }
+    in.WeekTabletsText = dosing.edtTotT->text();
+    in.WeekMgText = dosing.edtTotM->text();
+    in.StrengthText = dosing.cboPS->Text();
 }
 
 void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {

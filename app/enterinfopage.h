@@ -18,6 +18,7 @@
 
 class QTabWidget;
 class TPatientSession;
+struct TNoteInput;
 struct TVisitCompletionInput;
 class TfraNewEntry;
 class TfraOutsideLab;
@@ -35,6 +36,8 @@ public:
     // (the INR date, "---" for the weekly dose).
     void FillCompletionInput(TVisitCompletionInput& input) const;
     void ShowCompletionInput(const TVisitCompletionInput& input);
+    // The visit's INR and the schedule as the note quotes them.
+    void FillNoteInput(TNoteInput& input) const;
     // A new patient's schedule follows the new clinic's default strength.
     void ClinicChanged();
     // The outside-lab page's fee basis: 0 not fee basis, 1 primary, 2 secondary.

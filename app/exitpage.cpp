@@ -3,6 +3,7 @@
 #include "datepicker.h"
 #include "datetext.h"
 #include "named.h"
+#include "noteeditor.h"
 #include "patientsession.h"
 #include "requiredfield.h"
 #include "visitcompletion.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -58,15 +60,17 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
     left->addStretch(1);
     g->addLayout(left, 0, 0, 3, 1);
     g->addWidget(BuildEncounterGroup(), 0, 1, 3, 1, Qt::AlignTop);
-    pnlLettNote = Named<QGroupBox>("pnlLettNote", QStringLiteral("Letters"), this);
-    btnMAppt = Named<QPushButton>("btnMAppt", QStringLiteral("Missed &Appointment "), pnlLettNote);
-    (new QVBoxLayout(pnlLettNote))->addWidget(btnMAppt);
     auto* right = new QVBoxLayout();
-    right->addWidget(pnlLettNote);
+    right->addWidget(BuildLettersAndNotes());
     right->addWidget(BuildCompletionButtons());
+    right->addWidget(BuildConsultPanel());
     right->addStretch(1);
     g->addLayout(right, 0, 2, 3, 1);
     g->setColumnStretch(3, 1);
+    // An open note fills the page under what stays of it.
+    gbxDC = new TfraNoteEditor(this);
+    gbxDC->hide();
+    g->addWidget(gbxDC, 3, 0, 1, 4);
     g->setRowStretch(3, 1);
 
     connect(btnPlus14, &QPushButton::clicked, this, [this] { btnPlus14Click(14); });
@@ -76,6 +80,59 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
     connect(btnTempSave, &QPushButton::clicked, this, &TfraExit::TempSavePressed);
     dtpNextApp->installEventFilter(this);
     SetAppointmentTime(DefaultAppointmentTime);
+}
+
+QWidget* TfraExit::BuildLettersAndNotes() {
+    pnlLettNote = Named<QGroupBox>("pnlLettNote", QStringLiteral("Letters and Notes"), this);
+    btnMAppt = Named<QPushButton>("btnMAppt", QStringLiteral("Missed &Appointment "), pnlLettNote);
+    btnIntakeNote =
+        Named<QPushButton>("btnIntakeNote", QStringLiteral("Inta&ke Note"), pnlLettNote);
+    btnInterimNote =
+        Named<QPushButton>("btnInterimNote", QStringLiteral("Inte&rim Note"), pnlLettNote);
+    auto* v = new QVBoxLayout(pnlLettNote);
+    v->addWidget(btnMAppt);
+    v->addWidget(btnIntakeNote);
+    v->addWidget(btnInterimNote);
+    return pnlLettNote;
+}
+
+QWidget* TfraExit::BuildConsultPanel() {
+    pnlConsult = Named<QGroupBox>("pnlConsult", this);
+    auto* label = new QLabel(QStringLiteral("Choose the pending consult to resolve:"), pnlConsult);
+    label->setWordWrap(true);
+    lbxConsult = Named<QListWidget>("lbxConsult", pnlConsult);
+    lbxConsult->setMinimumWidth(lbxConsult->fontMetrics().averageCharWidth() * 40);
+    label->setBuddy(lbxConsult);
+    btnConsult = Named<QPushButton>("btnConsult", QStringLiteral("&OK"), pnlConsult);
+    btnCanCon = Named<QPushButton>("btnCanCon", QStringLiteral("&Cancel"), pnlConsult);
+    auto* v = new QVBoxLayout(pnlConsult);
+    v->addWidget(label);
+    v->addWidget(lbxConsult);
+    auto* h = new QHBoxLayout();
+    h->addStretch(1);
+    h->addWidget(btnConsult);
+    h->addWidget(btnCanCon);
+    v->addLayout(h);
+    pnlConsult->hide();
+    return pnlConsult;
+}
+
+void TfraExit::ToggleExitVisible() {
+    FNoteShown = !FNoteShown;
+    QWidget* const parts[] = {gbxReturnForINR, gbxLabs, gbxVOR, btnTempSave, btnComp, pnlLettNote};
+    if (FNoteShown) {
+        // What the record or the clinic hides stays hidden when the note closes.
+        FHiddenForNote.clear();
+        for (QWidget* w : parts)
+            if (!w->isHidden()) {
+                FHiddenForNote.append(w);
+                w->hide();
+            }
+    } else {
+        for (QWidget* w : std::as_const(FHiddenForNote))
+            if (w) w->show();
+        FHiddenForNote.clear();
+    }
 }
 
 QWidget* TfraExit::BuildCompletionButtons() {

@@ -2,14 +2,17 @@
 // TfraExit: the "Exit" page, where a visit ends: the next draw ("Return for INR Draw" with its
 // day buttons, the optional time and the callback), the local lab orders the clinic offers, the
 // encounter group with the indication's code, the draw restrictions in force, the
-// missed-appointment letter button (it needs a known next appointment), and "&Complete visit" and
-// "&Temp Save", which the window runs. LoadFromSession fills it after start-up. The draw-date
-// rules are drawdate.h's; the page asks them and shows the date they give.
+// missed-appointment letter button (it needs a known next appointment), the note buttons, the note
+// editor and the consult panel, and "&Complete visit" and "&Temp Save", which the window runs
+// (the note actions run the note's controls). LoadFromSession fills it after start-up. The
+// draw-date rules are drawdate.h's; the page asks them and shows the date they give.
 // Owned by the main window; user-interface thread only.
 
 #include "drawdate.h"
 #include "visittype.h"
 
+#include <QList>
+#include <QPointer>
 #include <QTime>
 #include <QWidget>
 #include <functional>
@@ -19,10 +22,12 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
 class TPatientSession;
+class TfraNoteEditor;
 struct TVisitCompletionInput;
 
 class TfraExit : public QWidget {
@@ -83,6 +88,20 @@ public:
     QPushButton* btnTempSave = nullptr;
     QGroupBox* pnlLettNote = nullptr;
     QPushButton* btnMAppt = nullptr;
+    QPushButton* btnIntakeNote = nullptr;
+    QPushButton* btnInterimNote = nullptr;
+    // The note editor; hidden until a note is opened.
+    TfraNoteEditor* gbxDC = nullptr;
+    // The consults a filed intake note may resolve; hidden until they are offered.
+    QGroupBox* pnlConsult = nullptr;
+    QListWidget* lbxConsult = nullptr;
+    QPushButton* btnConsult = nullptr;
+    QPushButton* btnCanCon = nullptr;
+
+    // An open note takes the page: the draw, labs and encounter groups, the completion buttons
+    // and the letters and notes hide; the next call shows again what the note hid.
+    void ToggleExitVisible();
+    bool NoteShown() const { return FNoteShown; }
 
 signals:
     void CompletePressed();
@@ -97,6 +116,8 @@ private:
     QWidget* BuildLabsGroup();
     QWidget* BuildEncounterGroup();
     QWidget* BuildCompletionButtons();
+    QWidget* BuildLettersAndNotes();
+    QWidget* BuildConsultPanel();
     // CheckDrawDay for the date shown: a weekend date answered No moves on to the Monday; false
     // when the date falls on a no-draw day.
     bool CheckShownDrawDay();
@@ -106,4 +127,6 @@ private:
     std::function<TNoDrawBoxes()> FNoDrawBoxes;
     QTime FAcceptedTime;
     bool FSettingTime = false;
+    bool FNoteShown = false;
+    QList<QPointer<QWidget>> FHiddenForNote;
 };

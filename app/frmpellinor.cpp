@@ -22,6 +22,9 @@
 #include "memolines.h"
 #include "messagebox.h"
 #include "named.h"
+#include "noteactions.h"
+#include "noteeditor.h"
+#include "notetext.h"
 #include "pagescroller.h"
 #include "pellinorapplication.h"
 #include "preferencespage.h"
@@ -43,6 +46,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -97,7 +101,10 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     SetScalingMainForm(this);
 
     TTerminationSignals::SetReceiver([this] { CloseOnSignal(); });
-    FStartup = std::make_unique<TStartup>(FSession, hooks ? *hooks : WindowHooks(this));
+    const TStartupHooks startupHooks = hooks ? *hooks : WindowHooks(this);
+    FScreenReaderRunning = startupHooks.ScreenReaderRunning;
+    BuildNoteActions();
+    FStartup = std::make_unique<TStartup>(FSession, startupHooks);
     FStartupCompleted = FStartup->Run(arguments);
     FConstructing = false;
     if (FEndedInStartup) AbandonStartup();
@@ -144,7 +151,21 @@ void TfrmPellinor::RenderStartup() {
             if (label->focusPolicy() == Qt::NoFocus) label->setFocusPolicy(Qt::TabFocus);
 }
 
+void TfrmPellinor::BuildNoteActions() {
+    TNoteWindowSeams seams;
+    seams.NoteInput = [this] { return NoteInput(); };
+    seams.IndicationText = [this] { return pnlTop->cbxIndic->Text(); };
+    seams.FocusIndication = [this] { pnlTop->cbxIndic->Edit()->setFocus(); };
+    seams.TickDischarge = [this] { fraPreferences->ckbDC->setChecked(true); };
+    seams.ScreenReaderRunning = FScreenReaderRunning;
+    Notes = new TNoteActions(FSession, *fraExit, std::move(seams), this);
+    // The consult was resolved or dismissed: the visit is filed and the program ends.
+    connect(Notes, &TNoteActions::CloseRequested, this, &QWidget::close);
+}
+
 void TfrmPellinor::RenderNewPatientForm() {
+    PaintRequired(*fraExit->gbxDC->edtSigDC);
+    MarkRequiredLabel(*fraExit->gbxDC->lblSig);
     pnlTop->MarkNewPatient();
     fraPreferences->MarkNewPatient();
     fraExit->MarkNewPatient();
@@ -331,8 +352,8 @@ bool TfrmPellinor::FormClose() {
 }
 
 void TfrmPellinor::CloseRun(TClosing closing) {
-    // No note workflow runs in this window: "Yes" to the note question leaves the note as it is.
-    CloseSession(FSession, nullptr, closing);
+    CloseSession(
+        FSession, [this] { Notes->FileNoteAtClosing(); }, closing);
 }
 
 void TfrmPellinor::closeEvent(QCloseEvent* event) {
@@ -367,6 +388,7 @@ void TfrmPellinor::pcMainChange() {
         return;
     }
     if (pcMain->currentWidget() == tsFlow) fraFlowsheet->PageShown();
+    if (pcMain->currentWidget() == tsExit) Notes->ExitPageShown();
 }
 
 void TfrmPellinor::cbxSiteSelect(const QString& item) {
@@ -433,8 +455,29 @@ TVisitCompletionInput TfrmPellinor::CompletionInput() const {
     return in;
 }
 
+TNoteInput TfrmPellinor::NoteInput() const {
+    const TPatientSession& s = FSession;
+    TNoteInput in;
+    if (s.Clinic) in.Clinic = *s.Clinic;
+    in.IndicationText = pnlTop->cbxIndic->Text();
+    in.IndicationCode = fraExit->edtICD9->text();
+    in.Risks = MemoLines(*fraPreferences->memRisk);
+    in.IncludeRisks = fraPreferences->ckbIncludeRisksInNote->isChecked();
+    in.Goal = pnlTop->cbxINRGoal->currentText();
+    in.HctValue = fraDemographics->lblHCT->text();
+    in.HctDate = fraDemographics->lblHCTdate->text();
+    in.HgbShown = s.Labs.HgbShown;
+    in.LetterInstructions = s.LetterInstructions.join(QStringLiteral("\r\n"));
+    fraEnterInfo->FillNoteInput(in);
+    in.ClinicChanged = s.ClinicChanged();
+    in.StartDateText = fraPreferences->edtSDate->text();
+    return in;
+}
+
 TCompletionSeams TfrmPellinor::CompletionSeams() {
     TCompletionSeams seams;
+    seams.FileNote = [this] { Notes->FileNote(); };
+    seams.ConsultPending = [this] { return Notes->ConsultPending(); };
     seams.ChooseOrderProvider = FOrderProviderChooser;
     // The last look before the record changes, where the clinic wants it.
     seams.ConfirmFiling = [this](const TVisitSummary& summary) {
@@ -469,7 +512,13 @@ void TfrmPellinor::RunCompletion(bool temporary) {
     }
     ShowCompletionInput(input);
     ShowCompletionStop(result.Stop);
-    if (result.EndProgram) close();
+    if (result.EndProgram) {
+        close();
+    } else if (result.Completed) {
+        // Filed, and open only for the consult: the visit cannot be filed twice.
+        fraExit->btnComp->setEnabled(false);
+        fraExit->btnTempSave->setEnabled(false);
+    }
 }
 
 void TfrmPellinor::ShowCompletionInput(const TVisitCompletionInput& input) {

@@ -32,6 +32,8 @@ class TfraInrChart;
 class TfraPreferences;
 class TfraUtilities;
 class TfraTopPanel;
+class TNoteActions;
+struct TNoteInput;
 
 class TfrmPellinor : public QMainWindow {
     Q_OBJECT
@@ -90,6 +92,8 @@ public:
     TVisitCompletionInput CompletionInput() const;
     // The record write-back as the pages hold it.
     TAddTopInput HeaderInput() const;
+    // What the pages hold for the progress note's text.
+    TNoteInput NoteInput() const;
     // The provider dialog for the lab orders of a user who may not order alone ("Choose a
     // Provider for the Order(s)."): it places the orders itself and answers false when
     // cancelled.
@@ -113,6 +117,8 @@ public:
     TfraUtilities* fraUtilities = nullptr;
     // The chart with its figures, shown on the Demographics page.
     TfraInrChart* fraInrChart = nullptr;
+    // The progress note's buttons on the Exit page.
+    TNoteActions* Notes = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -124,6 +130,7 @@ private:
                      QWidget* frame);
     void RenderStartup();
     void RenderNewPatientForm();
+    void BuildNoteActions();
     void ShowClinicConfiguration();
     void AbandonStartup();
     void EndStartupFromOutside();
@@ -136,6 +143,7 @@ private:
     void updateWidgets();
 
     TPatientSession FSession;
+    bool FScreenReaderRunning = false;
     QPointer<QWidget> FPrevPage;
     std::unique_ptr<TStartup> FStartup;
     bool FStartupCompleted = false;

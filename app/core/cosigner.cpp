@@ -4,30 +4,12 @@
 #include "messagebox.h"
 #include "params.h"
 #include "patientsession.h"
+#include "progressnote.h"
 #include "rpcnames.h"
 
 namespace {
 
 constexpr int Warning = MsgBox::IconWarning | MsgBox::Ok;
-
-// The note update's list: its own subscripts in order.
-class TSubscriptList : public IParamFiller {
-public:
-    explicit TSubscriptList(TListElements elements)
-        : FElements(std::move(elements)) {}
-    void FillParam(TParamRecord& p) override {
-        p.PType = TParamType::list;
-        for (const auto& [subscript, value] : FElements)
-            p.Mult.SetValue(subscript, value);
-    }
-
-private:
-    TListElements FElements;
-};
-
-bool FirstPieceAboveZero(const QStringList& answer) {
-    return TextToNumberOr(PieceAt(answer.value(0), u'^', 1), 0) > 0;
-}
 
 // An identifier that names nobody: none, or the list's "nothing found" lines.
 bool UsableId(const QString& id) {
@@ -97,10 +79,9 @@ TCosignOkCheck CheckCosignOk(TCosignMode mode, const QString& chosenId, const QS
 
 bool AssignNoteCosigner(const QString& noteId, const QString& userId, const QString& cosignerId,
                         TFilingCalls& calls) {
-    TSubscriptList list(
-        {{QStringLiteral("(1202)"), userId}, {QStringLiteral("(1208)"), cosignerId}});
-    if (FirstPieceAboveZero(
-            calls.Remote(Rpc::NtqUpdateRecord, {noteId, TypedValue::ObjectValue(&list)})))
+    if (UpdateNoteRecord(
+            noteId, {{QStringLiteral("(1202)"), userId}, {QStringLiteral("(1208)"), cosignerId}},
+            calls))
         return true;
     TopMessageBox(CosignText::CosignerRefused, CosignText::CosignerRefusedCaption, Warning);
     return false;

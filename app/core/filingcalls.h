@@ -6,6 +6,7 @@
 // broker's EBrokerError; user-interface thread only.
 
 #include "filinglist.h"
+#include "params.h"
 #include "typedvalue.h"
 
 #include <QString>
@@ -21,3 +22,19 @@ public:
 };
 
 TFilingCalls& BrokerFilingCalls();
+
+// A list parameter among literal ones (TypedValue::ObjectValue): these subscripts and values, in
+// order.
+class TSubscriptList : public IParamFiller {
+public:
+    explicit TSubscriptList(TListElements elements)
+        : FElements(std::move(elements)) {}
+    void FillParam(TParamRecord& p) override {
+        p.PType = TParamType::list;
+        for (const auto& [subscript, value] : FElements)
+            p.Mult.SetValue(subscript, value);
+    }
+
+private:
+    TListElements FElements;
+};
