@@ -45,8 +45,8 @@ public:
     int ReminderState = 0; // 0 none, 1 exists, 2 due and not yet announced
     QString ReminderMessage;
     QString NoteId;
-    QString NoteTitle;       // the title of the note being written
-    bool NoteSigned = false; // the note was signed: the closing leaves it alone
+    QString NoteTitle;      // the title of the note being written
+    bool NoteFiled = false; // signed (or its signing sent): the closing leaves it alone
     int FCreateProgress = 0;
     QString SaveMode; // "SAVE", or "TEMPSAVE" after "&Temp Save"
 

@@ -51,8 +51,8 @@ TNoteOpenStop CheckNoteOpening(const TClinicConfiguration& clinic, const QString
 TNoteSubmitResult SubmitNote(TPatientSession& session, const TNoteSubmission& in,
                              TFilingCalls& calls) {
     const bool signedNow = !in.SignatureCode.isEmpty();
-    if (signedNow &&
-        calls.Remote(Rpc::KxplSigcheck, {in.SignatureCode}).value(0) != QStringLiteral("1")) {
+    const bool valid = calls.Remote(Rpc::KxplSigcheck, {in.SignatureCode}).value(0) == u"1";
+    if (signedNow && !valid) {
         TopMessageBox(NoteFlowText::RetypeCode, NoteFlowText::RetypeCodeCaption, Warning);
         return {TNoteSubmitStop::RetypeCode};
     }
@@ -72,7 +72,7 @@ TNoteSubmitResult SubmitNote(TPatientSession& session, const TNoteSubmission& in
                                  {session.PatientId, session.NoteTitle, QString(), QString(),
                                   QString(), TypedValue::ObjectValue(&text), VisitText(session)})
                          .value(0);
-    session.NoteSigned = false;
+    session.NoteFiled = false;
     if (in.ChooseCosigner) in.ChooseCosigner(session.NoteTitle);
     return {TNoteSubmitStop::None, true, discharge};
 }
@@ -97,7 +97,7 @@ bool FileNote(TPatientSession& session, const QString& signatureCode, TFilingCal
         return false;
     }
     calls.Remote(Rpc::NtqSignRecord, {session.NoteId, ScrambleText(signatureCode)});
-    session.NoteSigned = true;
+    session.NoteFiled = true;
     return true;
 }
 

@@ -70,8 +70,8 @@ bool UpdateNoteRecord(const QString& noteId, const TListElements& fields,
 TListElements NoteTextList(const QStringList& lines);
 
 // The note's location ("NTQ UPDATE RECORD"), then its signature with the scrambled code (empty
-// when the note was saved without one). True when it was signed; a refused location update is
-// warned about and the note stays unsigned.
+// when the note was saved without one); NoteFiled is set then. False when the location update
+// was refused (warned about): the note stays as it was.
 bool FileNote(TPatientSession& session, const QString& signatureCode,
               TFilingCalls& calls = BrokerFilingCalls());
 

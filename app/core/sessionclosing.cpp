@@ -7,7 +7,7 @@
 void CloseSession(TPatientSession& session, const std::function<void()>& fileNote,
                   TClosing closing) {
     if (!session.NewPatient) CallRemote(Rpc::Kxpl1Unlock, {session.PatientId});
-    if (!session.NoteId.isEmpty() && !session.NoteSigned && closing == TClosing::Attended) {
+    if (!session.NoteId.isEmpty() && !session.NoteFiled && closing == TClosing::Attended) {
         const int answer = TopMessageBox(ClosingText::FileNote, ClosingText::FileNoteCaption,
                                          MsgBox::IconQuestion | MsgBox::YesNo);
         if (answer == MsgBox::IdYes) {

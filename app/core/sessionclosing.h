@@ -1,10 +1,10 @@
 #pragma once
-// Closing the run: the chart is unlocked (a new patient was never locked), an unfinished
-// progress note is filed or deleted after asking, and the chart's points are discarded. Filing
-// the note belongs to the note workflow, which the window passes in as `fileNote`.
-// An unattended closing (the inactivity time-out) asks nothing: a question nobody answers would
-// keep the chart open, so the note stays unsigned on the server, where its author finds it.
-// Broker errors propagate to the caller.
+// Closing the run: the chart is unlocked (a new patient was never locked), a progress note that
+// was created but not filed is filed or deleted after asking, and the chart's points are discarded.
+// Filing the note belongs to the note workflow, which the window passes in as `fileNote`. An
+// unattended closing (the inactivity time-out) asks nothing: a question nobody answers would keep
+// the chart open, so the note stays unsigned on the server, where its author finds it. Broker
+// errors propagate to the caller.
 
 #include "patientsession.h"
 
