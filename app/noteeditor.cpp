@@ -23,6 +23,8 @@ TfraNoteEditor::TfraNoteEditor(QWidget* parent)
     font.setFixedPitch(true);
     memDCnote->setFont(font);
     memDCnote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Long lines wrap at the editor's width; the lines sent are the paragraphs typed.
+    memDCnote->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab leaves for the signature; a note's lines have no tabs to type.
     memDCnote->setTabChangesFocus(true);
     memDCnote->setMinimumHeight(memDCnote->fontMetrics().lineSpacing() * 8);

@@ -105,6 +105,17 @@ TEST_F(NoteWindowTest, AnInterimNoteFollowsTheGoalUntilEditedAndIsSignedAtComple
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     const QString goal = w.pnlTop->cbxINRGoal->currentText();
     EXPECT_TRUE(editor.Text().contains(u"  INR Target Range: "_s + goal));
+    // PELLINOR_PAGE_SHOTS=DIR: the window with the open note, at its size and at its least.
+    if (const QString dir = qEnvironmentVariable("PELLINOR_PAGE_SHOTS"); !dir.isEmpty()) {
+        const QString scale = QString::number(qRound(w.devicePixelRatioF() * 100));
+        QCoreApplication::processEvents();
+        w.grab().save(dir + u"/exit-note@"_s + scale + u".png"_s);
+        const QSize size = w.size();
+        w.resize(w.minimumSizeHint());
+        QCoreApplication::processEvents();
+        w.grab().save(dir + u"/exit-note-min@"_s + scale + u".png"_s);
+        w.resize(size);
+    }
 
     // Unedited, the note follows a goal changed elsewhere.
     const QString other = goal == u"2.5-3.5"_s ? u"2.0-3.0"_s : u"2.5-3.5"_s;
