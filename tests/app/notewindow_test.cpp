@@ -47,6 +47,15 @@ protected:
             lines << row.value(0);
         return lines;
     }
+    // The program's own call history.
+    static bool HistoryHolds(const QString& text) {
+        for (int i = 0; i < CallHistoryCount(); ++i) {
+            QStringList entry;
+            CopyCallHistoryEntry(i, entry);
+            if (entry.join(u'\n').contains(text)) return true;
+        }
+        return false;
+    }
     bool JournalHolds(const QString& text) const {
         QFile journal(FServer.JournalPath());
         return journal.open(QIODevice::ReadOnly) && journal.readAll().contains(text.toUtf8());
@@ -141,6 +150,8 @@ TEST_F(NoteWindowTest, AnInterimNoteFollowsTheGoalUntilEditedAndIsSignedAtComple
     EXPECT_TRUE(exit.btnComp->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), exit.btnComp);
     EXPECT_EQ(StoredNote(noteId).value(0), u"UNSIGNED"_s);
+    EXPECT_TRUE(HistoryHolds(u"KXPL SIGCHECK"_s));
+    EXPECT_FALSE(HistoryHolds(u"DEMOSIG1"_s)) << "the call history masks the code";
     // Stored as typed, each line made plain (the tab reaches the next multiple of 8).
     QStringList plain;
     for (const QString& line : typed.split(u'\n'))
@@ -167,6 +178,7 @@ TEST_F(NoteWindowTest, AnInterimNoteFollowsTheGoalUntilEditedAndIsSignedAtComple
     EXPECT_EQ(stored.value(2), w.Session().Clinic->FaceToFaceLocation);
     EXPECT_TRUE(editor.edtSigDC->text().isEmpty()) << "the code is gone once signed";
     EXPECT_FALSE(JournalHolds(u"DEMOSIG1"_s));
+    EXPECT_FALSE(HistoryHolds(u"DEMOSIG1"_s));
 }
 
 TEST_F(NoteWindowTest, AWrongCodeIsRetypedAndANoteSavedUnsignedIsDeletedOrFiledAtClosing) {
