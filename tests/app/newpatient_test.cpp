@@ -56,10 +56,10 @@ TEST_F(NewPatientTest, RequiredFieldsAreYellowWithTheirMark) {
     EXPECT_TRUE(w.Session().NewPatient);
     EXPECT_EQ(w.FCreateProgress(), 99);
     for (const char* name : {"cbxIndic", "cbxINRGoal", "cbxSite", "edtODate", "edtDur", "rbStand",
-                             "rbComp", "cboPS", "dtpNextApp"})
+                             "rbComp", "cboPS", "dtpNextApp", "edtSigDC"})
         EXPECT_TRUE(Yellow(w.findChild<QWidget*>(QLatin1String(name)))) << name;
     for (const char* name :
-         {"lblIndication", "lblINRGoal", "lblSiteName", "lblODate", "lblDur", "lblPS"}) {
+         {"lblIndication", "lblINRGoal", "lblSiteName", "lblODate", "lblDur", "lblPS", "lblSig"}) {
         auto* label = Child<QLabel>(w, name);
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->text().startsWith(u"* ")) << name << ' ' << label->text().toStdString();
