@@ -103,6 +103,35 @@ void ReplaceMemo(TStore& store, qint64 dfn, const char* kind, const QStringList&
                    {dfn, k, qint64(i + 1), lines[i]});
 }
 
+// The reminder's date, and its lines when there are any (none keep the stored ones).
+void StoreReminder(TCallEnv& env, qint64 dfn, const QString& dateText, const QStringList& lines) {
+    TStore& store = env.Store;
+    const QDate due = ServerDate::ParseDateText(dateText);
+    if (!due.isValid())
+        throw EServerError(QStringLiteral("Invalid reminder date \"%1\".").arg(dateText.left(20)));
+    store.Exec(
+        "INSERT INTO reminders (patient_id, due_date, due_day, entered_by, entered_dt) "
+        "VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT(patient_id) DO UPDATE SET due_date = excluded.due_date, due_day = "
+        "excluded.due_day, entered_by = excluded.entered_by, entered_dt = excluded.entered_dt",
+        {dfn, dateText, ServerDate::FromDate(due), env.Session.Duz,
+         ServerDate::FromDateTime(ServerDate::Now())});
+    if (lines.isEmpty()) return;
+    store.Exec("DELETE FROM reminder_lines WHERE patient_id = ?", {dfn});
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        store.Exec("INSERT INTO reminder_lines (patient_id, seq, text) VALUES (?, ?, ?)",
+                   {dfn, qint64(i + 1), lines[i]});
+}
+
+// "KXPL2 REMIND": patient, date, the lines joined by "^"; a reminder needs its text.
+QStringList WriteReminder(TCallEnv& env) {
+    const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
+    const QStringList lines = SplitMemo(env.Request.Literal(2));
+    if (lines.isEmpty()) throw EServerError(QStringLiteral("A reminder needs its text."));
+    StoreReminder(env, dfn, env.Request.Literal(1).trimmed(), lines);
+    return {QStringLiteral("1")};
+}
+
 QStringList WriteRecord(TCallEnv& env) {
     TStore& store = env.Store;
     std::map<QString, QString> element;
@@ -174,22 +203,11 @@ QStringList WriteRecord(TCallEnv& env) {
                    {at("6").trimmed() == QLatin1String("1") ? 1 : 0, dfn});
     if (has("7")) ReplaceMemo(store, dfn, "bridging", SplitMemo(at("7")));
 
-    if (!piece(18).isEmpty())
-        store.Exec("INSERT INTO reminders (patient_id, due_date, due_day, entered_by, entered_dt) "
-                   "VALUES (?, ?, ?, ?, ?) "
-                   "ON CONFLICT(patient_id) DO UPDATE SET due_date = excluded.due_date, due_day = "
-                   "excluded.due_day, "
-                   "entered_by = excluded.entered_by, entered_dt = excluded.entered_dt",
-                   {dfn, piece(18), ServerDate::FromDate(ServerDate::ParseDateText(piece(18))),
-                    env.Session.Duz, now});
-    const QStringList reminder = SplitMemo(at("5"));
-    if (!reminder.isEmpty() &&
-        store.QueryOne("SELECT 1 FROM reminders WHERE patient_id = ?", {dfn})) {
-        store.Exec("DELETE FROM reminder_lines WHERE patient_id = ?", {dfn});
-        for (qsizetype i = 0; i < reminder.size(); ++i)
-            store.Exec("INSERT INTO reminder_lines (patient_id, seq, text) VALUES (?, ?, ?)",
-                       {dfn, qint64(i + 1), reminder[i]});
-    }
+    // The workstation sends the date of every reminder it keeps: none means it was cleared.
+    if (piece(18).isEmpty())
+        store.Exec("DELETE FROM reminders WHERE patient_id = ?", {dfn});
+    else
+        StoreReminder(env, dfn, piece(18), SplitMemo(at("5")));
     return {QStringLiteral("1")};
 }
 
@@ -198,6 +216,7 @@ QStringList WriteRecord(TCallEnv& env) {
 void RegisterRecordProcedures() {
     AddProcedure("KXPL1 ACDATA", false, RecordData);
     AddProcedure("KXPL1 ADDTOP", true, WriteRecord);
+    AddProcedure("KXPL2 REMIND", true, WriteReminder);
 }
 
 } // namespace Clinical

@@ -381,12 +381,31 @@ TEST_F(ClinicalWriteTest, AddTopWritesWhatRecordDataReadsBack) {
     const QStringList after = Call("KXPL1 ACDATA", {QStringLiteral("1002"), ServerToday()});
     EXPECT_EQ(after[0], record[0]);
     EXPECT_EQ(after[2], record[2]);
-    EXPECT_EQ(after[4], record[4]) << "the reminder stays";
+    EXPECT_EQ(after[4], QStringLiteral("0"))
+        << "no reminder date: the workstation cleared the reminder";
     EXPECT_EQ(after[5], QStringLiteral("0"));
     EXPECT_EQ(PieceOf(after[3], 4), QString());
     EXPECT_EQ(PieceOf(after[3], 6), QStringLiteral("Inactive"));
     EXPECT_EQ(PieceOf(after[3], 8), QStringLiteral("N"));
     EXPECT_EQ(PieceOf(after[3], 10), QStringLiteral("2"));
+}
+
+TEST_F(ClinicalWriteTest, RemindStoresTheReminderAndRefusesWhatIsNotOne) {
+    EXPECT_EQ(Call("KXPL2 REMIND", {QStringLiteral("1003"), QStringLiteral("01/20/2027"),
+                                    QStringLiteral("Recheck CBC^Ask about the bruise")}),
+              QStringList{QStringLiteral("1")});
+    const QStringList record = Call("KXPL1 ACDATA", {QStringLiteral("1003"), ServerToday()});
+    ASSERT_GE(record.size(), 5);
+    EXPECT_EQ(record[4], QStringLiteral("2^Recheck CBC^Ask about the bruise"));
+    EXPECT_EQ(PieceOf(record[3], 18), QStringLiteral("01/20/2027"));
+    for (const QStringList& bad :
+         {QStringList{QStringLiteral("1003"), QStringLiteral("01/21/2027"), QStringLiteral("^ ")},
+          QStringList{QStringLiteral("1003"), QStringLiteral("someday"), QStringLiteral("Text")},
+          QStringList{QStringLiteral("999999"), QStringLiteral("01/21/2027"),
+                      QStringLiteral("Text")}})
+        EXPECT_THROW(Call("KXPL2 REMIND", bad), EBrokerError) << bad.join(u'|').toStdString();
+    EXPECT_EQ(Call("KXPL1 ACDATA", {QStringLiteral("1003"), ServerToday()}), record)
+        << "a refused reminder writes nothing";
 }
 
 TEST_F(ClinicalWriteTest, AddTopRefusesBadValuesAndWritesNothing) {
