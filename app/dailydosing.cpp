@@ -100,9 +100,17 @@ void TfraDailyDosing::BuildWidgets() {
     lblWeekChange = Named<QLabel>("lblWeekChange", gbxDailyDosing);
     btnDD = Named<QPushButton>("btnDD", kChangeCaption, gbxDailyDosing);
     btnCanDose = Named<QPushButton>("btnCanDose", QStringLiteral("&Cancel"), gbxDailyDosing);
+    // Shown while "Takes meds in A.M." is applied on Pt Preferences.
+    lblAMmeds = Named<QLabel>("lblAMmeds", QStringLiteral("Takes AM meds"), gbxDailyDosing);
+    QFont bold = lblAMmeds->font();
+    bold.setBold(true);
+    lblAMmeds->setFont(bold);
+    lblAMmeds->hide();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDD);
     buttons->addWidget(btnCanDose);
+    buttons->addSpacing(16);
+    buttons->addWidget(lblAMmeds);
     buttons->addStretch();
     // The change against the last weekly dose, under the totals.
     buttons->addWidget(lblWeekChange);

@@ -51,6 +51,7 @@ public:
     QPushButton* btnDD;
     QPushButton* btnCanDose;
     QLabel* lblWeekChange;
+    QLabel* lblAMmeds;
     QLabel* lblPS;
     TKXComboBox* cboPS;
     QCheckBox* ckbTWD;

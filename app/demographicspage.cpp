@@ -2,10 +2,15 @@
 
 #include "datepicker.h"
 #include "datetext.h"
+#include "memolines.h"
+#include "messagebox.h"
 #include "named.h"
 #include "newpatientform.h"
 #include "patientsession.h"
+#include "reminder.h"
 #include "requiredfield.h"
+#include "screenreader.h"
+#include "spokentext.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -68,6 +73,8 @@ QWidget* TfraDemographics::BuildReminderPanel() {
     btnRemOK = Named<QPushButton>("btnRemOK", QStringLiteral("&OK"), pnlRemind);
     btnRemCan = Named<QPushButton>("btnRemCan", QStringLiteral("&Cancel"), pnlRemind);
     connect(btnRemCan, &QPushButton::clicked, this, &TfraDemographics::btnRemCanClick);
+    connect(btnRemOK, &QPushButton::clicked, this, &TfraDemographics::btnRemOKClick);
+    connect(btnRemClear, &QPushButton::clicked, this, &TfraDemographics::btnRemClearClick);
     auto* dateLabel = new QLabel(QStringLiteral("Reminder Date:"), pnlRemind);
     dateLabel->setBuddy(dtpRemind);
     auto* textLabel = new QLabel(QStringLiteral("Reminder Text:"), pnlRemind);
@@ -169,13 +176,41 @@ void TfraDemographics::ToggleDemVisible() {
 }
 
 void TfraDemographics::btnRemindClick() {
-    if (btnRemind->text() == u"Set &Reminder") dtpRemind->setDate(QDate::currentDate());
+    if (btnRemind->text() == ReminderText::SetCaption) dtpRemind->setDate(QDate::currentDate());
     pnlRemind->show();
     dtpRemind->setFocus();
+    if (ScreenReaderRunning()) TSpokenText::Say(dtpRemind, {ReminderText::Spoken});
+}
+
+void TfraDemographics::btnRemOKClick() {
+    const QStringList lines = MemoLines(*memRemind);
+    if (CheckReminder(lines, dtpRemind->date(), QDate::currentDate()) != TReminderCheck::Accepted)
+        return;
+    SetReminder(FSession, dtpRemind->date(), lines);
+    pnlRemind->hide();
+    btnRemind->setText(ReminderText::ViewCaption);
+    TopMessageBox(ReminderText::Set, ReminderText::SetCaptionBox,
+                  MsgBox::IconInformation | MsgBox::Ok);
+    if (FSession.NewPatient) return;
+    if (TopMessageBox(ReminderText::ExitNow, ReminderText::ExitNowCaption,
+                      MsgBox::IconQuestion | MsgBox::YesNo) != MsgBox::IdYes)
+        return;
+    FileReminder(FSession);
+    emit ExitRequested();
 }
 
 void TfraDemographics::btnRemCanClick() {
     pnlRemind->hide();
+}
+
+void TfraDemographics::btnRemClearClick() {
+    ClearReminder(FSession);
+    memRemind->clear();
+    dtpRemind->setDate(QDate::currentDate());
+    pnlRemind->hide();
+    btnRemind->setText(ReminderText::SetCaption);
+    TopMessageBox(ReminderText::Cleared, ReminderText::ClearedCaption,
+                  MsgBox::IconWarning | MsgBox::Ok);
 }
 
 void TfraDemographics::btnCloseInstrClick() {

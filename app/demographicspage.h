@@ -2,7 +2,8 @@
 // TfraDemographics: the "Demographics" page: the reminder button and its panel, the last
 // haemoglobin/haematocrit, the INR chart with its figures (a frame of its own placed here by the
 // window) and, for a new patient, the instructions panel that takes the place of those while it
-// is open (ToggleDemVisible). LoadFromSession fills it after start-up.
+// is open (ToggleDemVisible). LoadFromSession fills it after start-up. The reminder's rules are
+// reminder.h's.
 // Owned by the main window; user-interface thread only.
 
 #include <QWidget>
@@ -49,12 +50,17 @@ public:
     QToolButton* btnCloseInstr = nullptr;
 
     void btnRemindClick();
+    // The reminder's "&OK": checked, set, and the offer to leave at once (which files it).
+    void btnRemOKClick();
     void btnRemCanClick();
+    void btnRemClearClick();
     void btnCloseInstrClick();
 
 signals:
     // A mouse press on the page: the window leaves its stay-on-top style.
     void PagePressed();
+    // The reminder was filed and the user leaves: the window closes.
+    void ExitRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -135,6 +135,10 @@ void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {
     Update();
 }
 
+void TfraEnterInfo::ShowMorningMeds(bool shown) {
+    fraNewEntry->fraDailyDosing->lblAMmeds->setVisible(shown);
+}
+
 void TfraEnterInfo::ClinicChanged() {
     fraNewEntry->ClinicChanged();
 }

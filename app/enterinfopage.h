@@ -40,6 +40,8 @@ public:
     void FillNoteInput(TNoteInput& input) const;
     // A new patient's schedule follows the new clinic's default strength.
     void ClinicChanged();
+    // "Takes AM meds" in the dosing group.
+    void ShowMorningMeds(bool shown);
     // The outside-lab page's fee basis: 0 not fee basis, 1 primary, 2 secondary.
     int FeeBasis() const;
     QDate FeeExpiration() const;

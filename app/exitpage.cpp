@@ -284,6 +284,20 @@ void TfraExit::MarkNewPatient() {
     FitDrawGroup(!dtpAppTime->isHidden());
 }
 
+void TfraExit::ShowDischarged(bool discharged) {
+    dtpNextApp->setVisible(!discharged);
+    gbxReturnForINR->setVisible(!discharged);
+    const bool inr = !discharged && FSession.Clinic && FSession.Clinic->InrOrderEnabled();
+    const bool cbc = !discharged && FSession.Clinic && FSession.Clinic->CbcOrderEnabled();
+    ckbINROrder->setChecked(inr);
+    ckbINROrder->setEnabled(inr);
+    ckbCBC->setChecked(false);
+    ckbCBC->setEnabled(cbc);
+    if (discharged) return;
+    const QDate planned = ReadDateText(FSession.Record.NextAppointmentDate());
+    dtpNextApp->setDate(planned.isValid() ? planned : QDate::currentDate());
+}
+
 void TfraExit::ClearInrOrder() {
     ckbINROrder->setChecked(false);
 }

@@ -40,6 +40,9 @@ public:
     // clinic's configuration (at start-up and when the clinic changes).
     void ShowClinicConfiguration();
     void MarkNewPatient();
+    // "d/c from clinic": no next draw and no orders; unticked, the draw is the planned one again
+    // (today when none) and the orders are what the clinic offers, the INR ticked.
+    void ShowDischarged(bool discharged);
     // An accepted outside lab is the visit's INR: no local INR draw is ordered.
     void ClearInrOrder();
     // A historical entry files no encounter data: "Do not file data for this visit" is ticked

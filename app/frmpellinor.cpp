@@ -130,6 +130,7 @@ void TfrmPellinor::RenderStartup() {
     fraExit->LoadFromSession(view.MissedAppointmentLetterEnabled);
     fraFlowsheet->LoadFromSession();
     fraEnterInfo->LoadFromSession();
+    fraEnterInfo->ShowMorningMeds(FSession.Record.MorningMedsTicked());
     if (view.RunUpdateCommand) fraEnterInfo->Update();
     fraUtilities->LoadFromSession();
     fraInrChart->LoadFromSession();
@@ -156,7 +157,11 @@ void TfrmPellinor::BuildNoteActions() {
     seams.NoteInput = [this] { return NoteInput(); };
     seams.IndicationText = [this] { return pnlTop->cbxIndic->Text(); };
     seams.FocusIndication = [this] { pnlTop->cbxIndic->Edit()->setFocus(); };
-    seams.TickDischarge = [this] { fraPreferences->ckbDC->setChecked(true); };
+    seams.TickDischarge = [this] {
+        if (fraPreferences->ckbDC->isChecked()) return;
+        fraPreferences->ckbDC->setChecked(true);
+        fraPreferences->ckbDCClick();
+    };
     seams.ScreenReaderRunning = FScreenReaderRunning;
     Notes = new TNoteActions(FSession, *fraExit, std::move(seams), this);
     // The consult was resolved or dismissed: the visit is filed and the program ends.
@@ -199,8 +204,21 @@ void TfrmPellinor::BuildPages() {
     tsExit = AddPage("tsExit", "fraExit", QStringLiteral("Exit"), fraExit);
     tsSTAT = AddPage("tsSTAT", "fraUtilities", QStringLiteral("Utilities"), fraUtilities);
     connect(fraPreferences, &TfraPreferences::Applied, pnlTop, &TfraTopPanel::ShowPreferences);
+    connect(fraPreferences, &TfraPreferences::Applied, this, [this](const TPreferenceResult& r) {
+        fraEnterInfo->ShowMorningMeds(r.MorningMeds == 1);
+    });
+    connect(fraPreferences, &TfraPreferences::DischargeChanged, pnlTop,
+            &TfraTopPanel::ShowDischarged);
+    connect(fraPreferences, &TfraPreferences::DischargeChanged, fraExit, &TfraExit::ShowDischarged);
+    connect(fraPreferences, &TfraPreferences::SaveExitPressed, this, [this] {
+        DeliverShowingErrors([this] {
+            btnSExitClick();
+            return true;
+        });
+    });
     connect(fraDemographics, &TfraDemographics::PagePressed, this,
             &TfrmPellinor::ReturnToNormalStyle);
+    connect(fraDemographics, &TfraDemographics::ExitRequested, this, &QWidget::close);
     connect(pnlTop, &TfraTopPanel::ClinicChosen, this, &TfrmPellinor::cbxSiteSelect);
     // The visit entry's effects outside the Enter Information page.
     connect(fraEnterInfo, &TfraEnterInfo::ShownInrChanged, pnlTop, &TfraTopPanel::ShowInr);
@@ -373,6 +391,7 @@ void TfrmPellinor::pcMainChange() {
     if (FLoading || FChangingPage) return;
     ReturnToNormalStyle();
     const QScopedValueRollback guard(FChangingPage, true);
+    if (previous == tsUp && pcMain->currentWidget() != tsUp) fraPreferences->tsUpExit();
     if (previous == tsFlow && pcMain->currentWidget() != tsFlow) {
         if (!fraFlowsheet->PageLeaving(fraEnterInfo->DailyDosingOpen())) {
             pcMain->setCurrentWidget(tsFlow);
@@ -496,6 +515,17 @@ void TfrmPellinor::btnCompClick() {
 
 void TfrmPellinor::btnTempSaveClick() {
     RunCompletion(true);
+}
+
+void TfrmPellinor::btnSExitClick() {
+    if (FClosed || !FStartupCompleted) return;
+    if (TopMessageBox(PreferenceText::SaveExit, PreferenceText::SaveExitCaption,
+                      MsgBox::IconQuestion | MsgBox::YesNo) != MsgBox::IdYes)
+        return;
+    fraPreferences->btnCUpdateClick();
+    TVisitCompletionInput input = CompletionInput();
+    TVisitCompletion(FSession, input, CompletionSeams()).SaveHeader();
+    close();
 }
 
 void TfrmPellinor::RunCompletion(bool temporary) {

@@ -88,6 +88,9 @@ public:
     // application's error box.
     void btnCompClick();
     void btnTempSaveClick();
+    // "&Save/Exit" of Pt Preferences: asked, applied, the header filed (and the erase for a
+    // discharged patient), then the program ends.
+    void btnSExitClick();
     // What the window's controls hold for the completion.
     TVisitCompletionInput CompletionInput() const;
     // The record write-back as the pages hold it.

@@ -11,6 +11,7 @@
 #include "requiredfield.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,7 +64,63 @@ TfraPreferences::TfraPreferences(TPatientSession& session, QWidget* parent)
     connect(memSpInE, &QPlainTextEdit::textChanged, this, [this] { FInstructionsChanged = true; });
     connect(memRisk, &QPlainTextEdit::textChanged, this, [this] { FRisksChanged = true; });
     connect(memPeople, &QPlainTextEdit::textChanged, this, [this] { FPeopleChanged = true; });
+    connect(ckbDC, &QCheckBox::clicked, this, &TfraPreferences::ckbDCClick);
+    connect(btnSExit, &QPushButton::clicked, this, &TfraPreferences::SaveExitPressed);
+    for (QLineEdit* field : {edtSDate, edtODate, edtDur})
+        field->installEventFilter(this);
     updateWidgets();
+}
+
+bool TfraPreferences::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtDur && event->type() == QEvent::KeyPress &&
+        edtDur->text().size() >= DurationWarnLength) {
+        TopMessageBox(PreferenceText::DurationLimit, PreferenceText::DurationLimitCaption,
+                      MsgBox::IconWarning | MsgBox::Ok);
+        edtDur->setText(edtDur->text().left(DurationCutLength));
+        return true;
+    }
+    // The check runs after the focus has moved, so its box does not open inside the change;
+    // opening a box or going to another window is not leaving the field.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return QWidget::eventFilter(watched, event);
+        const TTreatmentField field = watched == edtSDate   ? TTreatmentField::StartDate
+                                      : watched == edtODate ? TTreatmentField::OrientationDate
+                                                            : TTreatmentField::Duration;
+        QMetaObject::invokeMethod(
+            this, [this, field] { TreatmentFieldExit(field); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfraPreferences::TreatmentFieldExit(TTreatmentField field) {
+    QLineEdit* edit = field == TTreatmentField::StartDate         ? edtSDate
+                      : field == TTreatmentField::OrientationDate ? edtODate
+                                                                  : edtDur;
+    // A discharged patient's duration is not asked for: the field is disabled.
+    if (!edit->isEnabled() || !isVisible()) return;
+    const auto warning = LeaveFieldWarning(field, edit->text(), FSession.NewPatient);
+    if (!warning) return;
+    TopMessageBox(warning->Text, warning->Caption, MsgBox::IconWarning | MsgBox::Ok);
+    edit->setFocus();
+}
+
+void TfraPreferences::ckbDCClick() {
+    const bool discharged = ckbDC->isChecked();
+    if (discharged) {
+        edtStop->setText(TVisitEntry::DateText(QDate::currentDate()));
+        // Neither level applies to a discharged patient.
+        rbStand->setAutoExclusive(false);
+        rbStand->setChecked(false);
+        rbComp->setChecked(false);
+        rbStand->setAutoExclusive(true);
+    } else {
+        edtStop->clear();
+        rbStand->setChecked(true);
+    }
+    updateWidgets();
+    emit DischargeChanged(discharged);
 }
 
 QWidget* TfraPreferences::BuildTextColumn() {
@@ -226,6 +283,8 @@ void TfraPreferences::LoadFromSession(bool messagePeopleTicked) {
     ShowDate(edtStop, r.StopDate);
     ckbUndetermined->setChecked(r.Undetermined());
     ShowDate(edtODate, r.OrientationDate);
+    // A longer duration loaded with the record is kept whole.
+    edtDur->setMaxLength(std::max(12, int(r.Duration.size())));
     edtDur->setText(r.Duration);
     ckbBridging->setChecked(r.Bridging);
     ckbBridgeComments->setVisible(r.BridgingCommentsShown());

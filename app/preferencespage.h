@@ -76,15 +76,28 @@ public:
     QPushButton* btnSExit = nullptr;
 
     void btnCUpdateClick();
+    // Leaving the page applies it.
+    void tsUpExit() { btnCUpdateClick(); }
     void ckbPmsgClick();
+    // "d/c from clinic" ticked or unticked by the user or by a submitted discharge note: the
+    // stop date, duration and complexity here, the rest of the window through DischargeChanged.
+    void ckbDCClick();
+    // Leaving a treatment field that may not stay empty warns and returns the focus to it.
+    void TreatmentFieldExit(TTreatmentField field);
     // The draw restrictions: "&OK"/"&Revise" sets them for the completion, "X" takes them away.
     void btnROKClick();
     void btnRCanClick();
 
 signals:
     void Applied(const TPreferenceResult& result);
+    void DischargeChanged(bool discharged);
+    // "&Save/Exit".
+    void SaveExitPressed();
     // The restrictions in force changed: shown or not, with the "Do NOT draw on:" text.
     void NoDrawDaysChanged(bool shown, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildTextColumn();

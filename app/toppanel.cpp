@@ -269,6 +269,12 @@ void TfraTopPanel::ShowPreferences(const TPreferenceResult& r) {
     sbxPMsg->setVisible(r.PeopleLabelShown);
 }
 
+void TfraTopPanel::ShowDischarged(bool discharged) {
+    lblComplex->setText(discharged ? QStringLiteral("Inactive Patient")
+                                   : QStringLiteral("Complex Patient"));
+    lblComplex->setVisible(discharged);
+}
+
 void TfraTopPanel::ColorInrPanel(TInrPanelColour colour) {
     if (colour == TInrPanelColour::Unchanged) return;
     PaintPanel(*pnlINR, colour == TInrPanelColour::InGoal);

@@ -39,6 +39,8 @@ public:
     void ShowClinicConfiguration();
     // The labels "&Apply" of the Pt Preferences page sets.
     void ShowPreferences(const TPreferenceResult& result);
+    // "d/c from clinic": the label reads "Inactive Patient"; unticked it is hidden again.
+    void ShowDischarged(bool discharged);
     void ColorInrPanel(TInrPanelColour colour);
     // The INR of the visit and its date on the last-INR panel (empty after "C&lear INR").
     void ShowInr(const QString& value, const QString& date);

@@ -48,3 +48,20 @@ TPreferenceResult ApplyPreferences(const TPreferenceInput& in) {
     }
     return r;
 }
+
+std::optional<TFieldWarning> LeaveFieldWarning(TTreatmentField field, const QString& text,
+                                               bool newPatient) {
+    if (!text.trimmed().isEmpty()) return std::nullopt;
+    switch (field) {
+    case TTreatmentField::StartDate:
+        return TFieldWarning{PreferenceText::StartDateRequired, PreferenceText::StartDateCaption};
+    case TTreatmentField::OrientationDate:
+        if (!newPatient) return std::nullopt;
+        return TFieldWarning{PreferenceText::OrientationRequired,
+                             PreferenceText::OrientationCaption};
+    case TTreatmentField::Duration:
+        if (!newPatient) return std::nullopt;
+        return TFieldWarning{PreferenceText::DurationRequired, PreferenceText::DurationCaption};
+    }
+    return std::nullopt;
+}

@@ -289,6 +289,10 @@ std::optional<TStepOutcome> TVisitCompletion::FileEncounter() {
 TStepOutcome TVisitCompletion::Erase() {
     if (Temporary() || FSession.NewPatient) return TStepOutcome::Skipped;
     if (!(FInput.NextDraw > FInput.Today || FInput.Discharged)) return TStepOutcome::Skipped;
+    return EraseFollowUp();
+}
+
+TStepOutcome TVisitCompletion::EraseFollowUp() {
     try {
         const QString line =
             FCalls.Remote(Rpc::Kxpl1Terase, {FSession.PatientId, FSession.Clinic->ClinicName})
@@ -302,10 +306,15 @@ TStepOutcome TVisitCompletion::Erase() {
     return TStepOutcome::Failed;
 }
 
+void TVisitCompletion::SaveHeader() {
+    Run(TFilingStep::Header, [&] { FileHeader(); });
+    if (FInput.Discharged && !FSession.NewPatient && FSession.Clinic)
+        Run(TFilingStep::Erase, [&] { Record(TFilingStep::Erase, EraseFollowUp()); });
+}
+
 void TVisitCompletion::FileHeader() {
-    const TClinicConfiguration& clinic = *FSession.Clinic;
-    FSession.NextDrawText = NextDrawTextFor(FInput.NextDraw, clinic.AppointmentTimeEnabled,
-                                            TimeText(), FInput.Discharged);
+    const bool times = FSession.Clinic && FSession.Clinic->AppointmentTimeEnabled;
+    FSession.NextDrawText = NextDrawTextFor(FInput.NextDraw, times, TimeText(), FInput.Discharged);
     TAddTopInput header = FInput.Header;
     header.PatientId = FSession.PatientId;
     header.UserId = FSession.UserId;

@@ -148,6 +148,11 @@ public:
     // mode back.
     TCompletionResult TempSave();
 
+    // "&Save/Exit" of Pt Preferences: the record write-back alone and, for a discharged patient,
+    // the erase with its refusal box; no orders, encounter, entry or note. Server errors of the
+    // header reach the caller.
+    void SaveHeader();
+
     const QList<TStepRecord>& Steps() const { return FSteps; }
     TStepOutcome OutcomeOf(TFilingStep step) const;
 
@@ -158,6 +163,7 @@ private:
     bool PlaceOrders();
     std::optional<TStepOutcome> FileEncounter();
     TStepOutcome Erase();
+    TStepOutcome EraseFollowUp();
     void FileHeader();
     void FileEntry();
     void Record(TFilingStep step, TStepOutcome outcome) { FSteps.append({step, outcome}); }
