@@ -89,10 +89,12 @@ QWidget* TfraExit::BuildLettersAndNotes() {
         Named<QPushButton>("btnIntakeNote", QStringLiteral("Inta&ke Note"), pnlLettNote);
     btnInterimNote =
         Named<QPushButton>("btnInterimNote", QStringLiteral("Inte&rim Note"), pnlLettNote);
+    btnDCstart = Named<QPushButton>("btnDCstart", QStringLiteral("D&/C Note"), pnlLettNote);
     auto* v = new QVBoxLayout(pnlLettNote);
     v->addWidget(btnMAppt);
     v->addWidget(btnIntakeNote);
     v->addWidget(btnInterimNote);
+    v->addWidget(btnDCstart);
     return pnlLettNote;
 }
 
@@ -117,9 +119,11 @@ QWidget* TfraExit::BuildConsultPanel() {
     return pnlConsult;
 }
 
-void TfraExit::ToggleExitVisible() {
+void TfraExit::ToggleExitVisible(bool wholePage) {
     FNoteShown = !FNoteShown;
-    QWidget* const parts[] = {gbxReturnForINR, gbxLabs, gbxVOR, btnTempSave, btnComp, pnlLettNote};
+    const QList<QWidget*> parts = wholePage ? QList<QWidget*>{gbxReturnForINR, gbxLabs, gbxVOR,
+                                                              btnTempSave,     btnComp, pnlLettNote}
+                                            : QList<QWidget*>{pnlLettNote};
     if (FNoteShown) {
         // What the record or the clinic hides stays hidden when the note closes.
         FHiddenForNote.clear();

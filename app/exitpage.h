@@ -93,6 +93,7 @@ public:
     QPushButton* btnMAppt = nullptr;
     QPushButton* btnIntakeNote = nullptr;
     QPushButton* btnInterimNote = nullptr;
+    QPushButton* btnDCstart = nullptr;
     // The note editor; hidden until a note is opened.
     TfraNoteEditor* gbxDC = nullptr;
     // The consults a filed intake note may resolve; hidden until they are offered.
@@ -102,8 +103,9 @@ public:
     QPushButton* btnCanCon = nullptr;
 
     // An open note takes the page: the draw, labs and encounter groups, the completion buttons
-    // and the letters and notes hide; the next call shows again what the note hid.
-    void ToggleExitVisible();
+    // and the letters and notes hide (only the letters and notes for the discharge note,
+    // `wholePage` false); the next call shows again what the note hid.
+    void ToggleExitVisible(bool wholePage = true);
     bool NoteShown() const { return FNoteShown; }
 
 signals:

@@ -1,5 +1,6 @@
 #include "noteactions.h"
 
+#include "dischargereasons.h"
 #include "exitpage.h"
 #include "frmcosign.h"
 #include "noteeditor.h"
@@ -7,10 +8,13 @@
 #include "progressnote.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
 
 TNoteActions::TNoteActions(TPatientSession& session, TfraExit& page, TNoteWindowSeams seams,
                            QObject* parent)
@@ -27,6 +31,17 @@ TNoteActions::TNoteActions(TPatientSession& session, TfraExit& page, TNoteWindow
     connect(FPage.btnInterimNote, &QPushButton::clicked, this, &TNoteActions::btnInterimNoteClick);
     connect(&editor, &TfraNoteEditor::SignPressed, this, &TNoteActions::btnDCsignClick);
     connect(&editor, &TfraNoteEditor::CancelPressed, this, &TNoteActions::btnDCClick);
+    connect(&editor, &TfraNoteEditor::ClosePressed, this, &TNoteActions::btnDCGCloseClick);
+    connect(FPage.btnDCstart, &QPushButton::clicked, this, &TNoteActions::btnDCstartClick);
+    connect(editor.memDCnote, &QPlainTextEdit::textChanged, this, &TNoteActions::memDCnoteChange);
+    // Before the text is generated the reasons decide whether the note may be submitted.
+    connect(editor.pnlDCTop, &TfraDischargeReasons::SubmitAllowedChanged, this,
+            [this](bool allowed) {
+                if (DischargeOpen() && !DischargeTextReady)
+                    FPage.gbxDC->btnDCsign->setEnabled(allowed);
+            });
+    connect(editor.pnlDCTop, &TfraDischargeReasons::DischargedByUnticked, this,
+            [this] { FPage.gbxDC->ShowEditor(false); });
     connect(&editor, &TfraNoteEditor::SignatureEntered, this, &TNoteActions::edtSigDCKeyPress);
     connect(FPage.btnConsult, &QPushButton::clicked, this, &TNoteActions::btnConsultClick);
     connect(FPage.btnCanCon, &QPushButton::clicked, this, &TNoteActions::btnCanConClick);
@@ -54,6 +69,10 @@ bool TNoteActions::OpenNote(bool intake, QPushButton* pressed) {
     TfraNoteEditor& editor = *FPage.gbxDC;
     ReturnFocus = pressed;
     editor.Clear();
+    editor.pnlDCTop->hide();
+    editor.btnDCGClose->hide();
+    editor.ShowEditor(true);
+    editor.btnDCsign->setEnabled(true);
     WriteNote(intake);
     editor.ShowSignature(true);
     editor.btnDCsign->setText(TfraNoteEditor::SubmitCaption);
@@ -130,6 +149,8 @@ void TNoteActions::btnDCsignClick() {
     submission.VisitType = FPage.CheckedVisitType();
     submission.DoNotFile = FPage.ckbNone->isChecked();
     submission.Lines = [&editor] { return editor.Lines(); };
+    submission.DischargeTextGenerated = DischargeTextReady;
+    submission.GenerateDischargeText = [this] { GenerateDischargeText(); };
     submission.ChooseCosigner = FSeams.ChooseCosigner;
     const TNoteSubmitResult result = SubmitNote(FSession, submission, Calls());
     switch (result.Stop) {
@@ -150,12 +171,93 @@ void TNoteActions::btnDCsignClick() {
     editor.hide();
     FPage.btnIntakeNote->setEnabled(false);
     FPage.btnInterimNote->setEnabled(false);
+    FPage.btnDCstart->setEnabled(false);
     if (FPage.NoteShown()) FPage.ToggleExitVisible();
     FPage.btnComp->setFocus();
 }
 
+bool TNoteActions::DischargeOpen() const {
+    return FSession.Clinic && FSession.NoteTitle == FSession.Clinic->DischargeNoteTitle &&
+           FPage.gbxDC->isVisibleTo(&FPage);
+}
+
+void TNoteActions::btnDCstartClick() {
+    if (!FSession.Clinic || FNoteCreated) return;
+    const TClinicConfiguration& clinic = *FSession.Clinic;
+    if (!CheckNoteIndication(clinic, FSeams.IndicationText ? FSeams.IndicationText() : QString(),
+                             FPage.edtICD9->text())) {
+        if (FSeams.FocusIndication) FSeams.FocusIndication();
+        return;
+    }
+    TfraNoteEditor& editor = *FPage.gbxDC;
+    ReturnFocus = FPage.btnDCstart;
+    ClearDischarge();
+    editor.Clear();
+    editor.btnDCsign->setText(TfraNoteEditor::SignCaption);
+    editor.btnDCsign->setEnabled(false);
+    editor.pnlDCTop->show();
+    editor.btnDCGClose->show();
+    editor.setTitle(DischargeNoteText::GroupCaption(clinic.ClinicName));
+    editor.ShowEditor(false);
+    editor.ShowSignature(false);
+    FSession.NoteTitle = clinic.DischargeNoteTitle;
+    editor.btnDC->setText(TfraNoteEditor::ViewEditCaption);
+    if (!FPage.NoteShown()) FPage.ToggleExitVisible(false);
+    editor.show();
+    editor.pnlDCTop->FocusFirst();
+}
+
+bool TNoteActions::GenerateDischargeText() {
+    TfraNoteEditor& editor = *FPage.gbxDC;
+    TDischargeInput input = editor.pnlDCTop->Input();
+    input.ClinicName = FSession.Clinic ? FSession.Clinic->ClinicName : QString();
+    const std::optional<QString> text = ::DischargeText(input);
+    if (!text) {
+        if (input.Reason == TDischargeReason::None) {
+            editor.btnDC->setText(TfraNoteEditor::ViewEditCaption);
+            editor.btnDCsign->setText(TfraNoteEditor::SignCaption);
+            editor.ShowSignature(false);
+        } else if (input.Reason == TDischargeReason::Moved) {
+            editor.pnlDCTop->FocusDestination();
+        }
+        return false;
+    }
+    DischargeText = *text;
+    editor.lblNBox->setText(DischargeNoteText::Caption);
+    editor.ShowEditor(true);
+    editor.pnlDCTop->hide();
+    editor.btnDCGClose->hide();
+    editor.ShowSignature(true);
+    editor.btnDC->setText(TfraNoteEditor::CancelCaption);
+    editor.btnDCsign->setEnabled(true);
+    DischargeTextReady = true;
+    // Writing the text runs the editor's change rule: "other" waits for the user's reason.
+    editor.memDCnote->setPlainText(NoteLines(DischargeText).join(u'\n'));
+    editor.memDCnote->moveCursor(FSeams.ScreenReaderRunning ? QTextCursor::Start
+                                                            : QTextCursor::End);
+    editor.memDCnote->setFocus();
+    return true;
+}
+
+void TNoteActions::memDCnoteChange() {
+    if (!DischargeTextReady || !DischargeOpen()) return;
+    TfraNoteEditor& editor = *FPage.gbxDC;
+    editor.btnDCsign->setEnabled(editor.pnlDCTop->Reason() != TDischargeReason::Other ||
+                                 OtherNoteSubmittable(editor.Text(), DischargeText));
+}
+
+void TNoteActions::ClearDischarge() {
+    DischargeTextReady = false;
+    DischargeText.clear();
+    FPage.gbxDC->pnlDCTop->Clear();
+}
+
 void TNoteActions::btnDCClick() {
     TfraNoteEditor& editor = *FPage.gbxDC;
+    if (editor.btnDC->text() == TfraNoteEditor::ViewEditCaption) {
+        if (DischargeOpen()) GenerateDischargeText();
+        return;
+    }
     if (editor.btnDC->text() != TfraNoteEditor::CancelCaption) return;
     editor.Clear();
     editor.btnDC->setText(TfraNoteEditor::ViewEditCaption);
@@ -163,10 +265,21 @@ void TNoteActions::btnDCClick() {
     CloseEditor();
 }
 
+void TNoteActions::btnDCGCloseClick() {
+    FPage.gbxDC->Clear();
+    FPage.gbxDC->btnDCsign->setText(TfraNoteEditor::SignCaption);
+    CloseEditor();
+}
+
 void TNoteActions::CloseEditor() {
     TfraNoteEditor& editor = *FPage.gbxDC;
+    ClearDischarge();
     editor.hide();
+    editor.pnlDCTop->hide();
+    editor.btnDCGClose->hide();
+    editor.ShowEditor(true);
     editor.ShowSignature(true);
+    editor.btnDCsign->setEnabled(true);
     if (FPage.NoteShown()) FPage.ToggleExitVisible();
     if (ReturnFocus) ReturnFocus->setFocus();
 }

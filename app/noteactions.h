@@ -4,7 +4,8 @@
 // window gathers) and keeps it as GeneratedNoteText, so that the text follows changes of the
 // entry until the user edits it; "&Submit Note" creates the note (progressnote.h) and chooses
 // its co-signer; completion and closing file it; a filed intake note may resolve a pending
-// consult before the program ends.
+// consult before the program ends. The discharge note starts from its reasons and the text
+// "&View/Edit" writes for the ticked one (dischargenote.h).
 //
 // The window, the page and the session outlive the object. User-interface thread only.
 
@@ -45,8 +46,16 @@ public:
     void btnInterimNoteClick();
     // `btnDCsign`: "&Submit Note" submits; "&Sign Note" first shows the signature edit.
     void btnDCsignClick();
-    // `btnDC` in its "&Cancel" state: the open note is dropped without a server call.
+    // "D&/C Note": the discharge note opens on its reasons.
+    void btnDCstartClick();
+    // `btnDC`: "&Cancel" drops the open note without a server call; "&View/Edit" writes the
+    // discharge text for the ticked reason into the editor.
     void btnDCClick();
+    // The editor changed: with the reason "other" the note may be submitted only once it says
+    // more than the generated text.
+    void memDCnoteChange();
+    // The discharge note's "X".
+    void btnDCGCloseClick();
     // Enter in the signature edit submits.
     void edtSigDCKeyPress();
     // The Exit page is shown: an unedited note follows the entry, and a new patient's intake note
@@ -69,6 +78,9 @@ public:
     QString GeneratedNoteText;
     // The button that opened the editor; the focus returns there.
     QPointer<QWidget> ReturnFocus;
+    // The discharge note's generated text, and whether it was written into the editor.
+    QString DischargeText;
+    bool DischargeTextReady = false;
 
 signals:
     // The consult was resolved or dismissed: the window closes.
@@ -76,6 +88,9 @@ signals:
 
 private:
     bool OpenNote(bool intake, QPushButton* pressed);
+    bool DischargeOpen() const;
+    bool GenerateDischargeText();
+    void ClearDischarge();
     void WriteNote(bool intake);
     void CloseEditor();
     bool NoteIsUnedited() const;

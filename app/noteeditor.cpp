@@ -1,5 +1,6 @@
 #include "noteeditor.h"
 
+#include "dischargereasons.h"
 #include "memolines.h"
 #include "named.h"
 #include "notetext.h"
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfraNoteEditor::TfraNoteEditor(QWidget* parent)
@@ -37,8 +39,18 @@ TfraNoteEditor::TfraNoteEditor(QWidget* parent)
     lblSig->setBuddy(edtSigDC);
     btnDCsign = Named<QPushButton>("btnDCsign", SubmitCaption, this);
     btnDC = Named<QPushButton>("btnDC", CancelCaption, this);
+    pnlDCTop = new TfraDischargeReasons(this);
+    btnDCGClose = Named<QToolButton>("btnDCGClose", this);
+    btnDCGClose->setText(QStringLiteral("X"));
+    btnDCGClose->setAccessibleName(QStringLiteral("Close the discharge note"));
+    pnlDCTop->hide();
+    btnDCGClose->hide();
 
     auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout();
+    top->addWidget(pnlDCTop, 1);
+    top->addWidget(btnDCGClose, 0, Qt::AlignTop);
+    v->addLayout(top);
     v->addWidget(lblNBox);
     v->addWidget(memDCnote, 1);
     auto* h = new QHBoxLayout();
@@ -51,6 +63,7 @@ TfraNoteEditor::TfraNoteEditor(QWidget* parent)
 
     connect(btnDCsign, &QPushButton::clicked, this, &TfraNoteEditor::SignPressed);
     connect(btnDC, &QPushButton::clicked, this, &TfraNoteEditor::CancelPressed);
+    connect(btnDCGClose, &QToolButton::clicked, this, &TfraNoteEditor::ClosePressed);
     connect(edtSigDC, &QLineEdit::returnPressed, this, &TfraNoteEditor::SignatureEntered);
 }
 
@@ -71,6 +84,11 @@ QStringList TfraNoteEditor::Lines() const {
 
 void TfraNoteEditor::Clear() {
     memDCnote->clear();
+}
+
+void TfraNoteEditor::ShowEditor(bool shown) {
+    lblNBox->setVisible(shown);
+    memDCnote->setVisible(shown);
 }
 
 void TfraNoteEditor::ShowSignature(bool shown) {

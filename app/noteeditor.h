@@ -2,7 +2,8 @@
 // TfraNoteEditor: the note editor group `gbxDC` of the Exit page. The note's text in a
 // fixed-pitch memo under its label, the electronic signature code ("Sign:", shown as "*"), and
 // the two buttons whose captions tell the state: `btnDCsign` "&Sign Note" or "&Submit Note",
-// `btnDC` "&View/Edit" or "&Cancel". The group only shows; the note actions decide.
+// `btnDC` "&View/Edit" or "&Cancel"; for the discharge note also its reasons and the group's "X".
+// The group only shows; the note actions decide.
 //
 // The signature code lives in `edtSigDC` alone until the note is signed, and is emptied then.
 // User-interface thread only.
@@ -14,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
+class TfraDischargeReasons;
 struct TNoteText;
 
 class TfraNoteEditor : public QGroupBox {
@@ -41,10 +44,16 @@ public:
     QLineEdit* edtSigDC = nullptr;
     QPushButton* btnDCsign = nullptr;
     QPushButton* btnDC = nullptr;
+    // The discharge note's reasons and the group's "X"; hidden for the other notes.
+    TfraDischargeReasons* pnlDCTop = nullptr;
+    QToolButton* btnDCGClose = nullptr;
+    // The editor with its label, hidden while the discharge reasons are chosen.
+    void ShowEditor(bool shown);
 
 signals:
     void SignPressed();
     void CancelPressed();
+    void ClosePressed();
     // Enter in the signature edit.
     void SignatureEntered();
 };

@@ -31,14 +31,19 @@ bool UpdateNoteRecord(const QString& noteId, const TListElements& fields, TFilin
     return TextToNumberOr(PieceAt(answer.value(0), u'^', 1), 0) > 0;
 }
 
+bool CheckNoteIndication(const TClinicConfiguration& clinic, const QString& indicationText,
+                         const QString& indicationCode) {
+    if (!indicationText.isEmpty() && !indicationCode.isEmpty()) return true;
+    TopMessageBox(CompletionText::NoIndication(clinic.CodingSystem()),
+                  NoteFlowText::IncompleteCaption, Warning);
+    return false;
+}
+
 TNoteOpenStop CheckNoteOpening(const TClinicConfiguration& clinic, const QString& indicationText,
                                const QString& indicationCode, TVisitType visitType,
                                bool doNotFile) {
-    if (indicationText.isEmpty() || indicationCode.isEmpty()) {
-        TopMessageBox(CompletionText::NoIndication(clinic.CodingSystem()),
-                      NoteFlowText::IncompleteCaption, Warning);
+    if (!CheckNoteIndication(clinic, indicationText, indicationCode))
         return TNoteOpenStop::NoIndication;
-    }
     TEncounterClass encounter;
     SetVisitType(encounter, visitType, doNotFile, clinic);
     if (encounter.VisitTypeCode.isEmpty() && !doNotFile) {

@@ -26,6 +26,9 @@ enum class TNoteOpenStop { None, NoIndication, NoVisitType };
 // Before "Inta&ke Note" or "Inte&rim Note" opens the editor: the indication must have a text
 // and a code, and a visit type must be chosen unless "Do not file data for this visit" is
 // ticked. Warns and answers where the user is sent.
+// The first of those checks, which the discharge note makes alone: false after the warning.
+bool CheckNoteIndication(const TClinicConfiguration& clinic, const QString& indicationText,
+                         const QString& indicationCode);
 TNoteOpenStop CheckNoteOpening(const TClinicConfiguration& clinic, const QString& indicationText,
                                const QString& indicationCode, TVisitType visitType, bool doNotFile);
 
