@@ -7,12 +7,15 @@
 // draws with their marks. BM_ChartPage: the same through the Demographics page's chart frame, up
 // to its painted picture (series, axes, mark layout). Both should cost about 10 × at 10 times the
 // points: every point is read, put in order and drawn once. The page also has a cost of its own
-// (the chart's frame, axes and ticks), timed without points and taken off for the marginal ratio.
+// (the chart's frame, axes and ticks), timed without points and taken off for the marginal ratio,
+// and the marks it draws are as many as the plot's area holds, not one per point (counted as
+// marks_small and marks_large), so its ratio may come out below 10.
 
 #include "../interleaved.h"
 #include "chartseries.h"
 #include "inrchart.h"
 #include "inrchartframe.h"
+#include "inrchartview.h"
 #include "patientsession.h"
 
 #include <QApplication>
@@ -90,6 +93,9 @@ struct TPage {
         const QPixmap picture = Frame->grab();
         benchmark::DoNotOptimize(picture.cacheKey());
     }
+    qsizetype DrawnMarks() const {
+        return Frame->findChild<TInrChartView*>(QStringLiteral("chrtINR"))->DrawnMarks().size();
+    }
 };
 
 void BM_ChartPage(benchmark::State& state) {
@@ -98,6 +104,9 @@ void BM_ChartPage(benchmark::State& state) {
     Interleaved::Run(
         state, [&] { smallPage.Draw(small); }, [&] { largePage.Draw(large); }, 10,
         [&] { empty.Draw(none); });
+    // The marks that fit the plot: at most what its area holds, however many points there are.
+    state.counters["marks_small"] = double(smallPage.DrawnMarks());
+    state.counters["marks_large"] = double(largePage.DrawnMarks());
 }
 BENCHMARK(BM_ChartPage)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 

@@ -85,13 +85,14 @@ TBenchStore& Bench() {
 
 // One call of the procedure for `patient`; the answer's line count.
 qsizetype Flowtt(qint64 patient) {
+    TStore& store = *Bench().Store; // registers the procedures first
     static TServer server{TServerOptions()};
     static const TProcedureDef* def = FindProcedure(QStringLiteral("KXPL1 FLOWTT"));
     TSessionState session;
     std::vector<Wire::TWireParam> params(1);
     params[0].Value = QString::number(patient);
     const TRequest request(params);
-    TCallEnv env{session, *Bench().Store, server, request};
+    TCallEnv env{session, store, server, request};
     return def->Run(env).size();
 }
 

@@ -53,11 +53,11 @@ QStringList Flowsheet(TCallEnv& env) {
         const qint64 id = e[0].toLongLong();
         const auto [m, mEnd] = RowsOf(comments, id, &nextComment);
         const auto [c, cEnd] = RowsOf(complications, id, &nextComplication);
-        QStringList pieces{QStringLiteral("%1,%2|%3").arg(mEnd - m).arg(cEnd - c).arg(Piece(e[1])),
-                           QString::number(id)};
+        QString line = QString::number(mEnd - m) + u',' + QString::number(cEnd - c) + u'|' +
+                       Piece(e[1]) + u'^' + QString::number(id);
         for (size_t i = 2; i <= 12; ++i)
-            pieces << Piece(e[i]);
-        lines << Line(pieces);
+            line += u'^' + Piece(e[i]);
+        lines << line;
         for (size_t i = m; i < mEnd; ++i)
             lines << Piece(comments[i][1]);
         for (size_t i = c; i < cEnd; ++i)

@@ -1,6 +1,6 @@
 // "KXPL1 FLOWTT" run on a store of its own: each entry line followed by exactly its own comment
 // and complication lines, whatever mix of them the entries have, deleted entries and other
-// patients' entries left out.
+// patients' entries left out, and no caret or line break from a stored text inside a line.
 
 #include "clinicalstore.h"
 #include "flowsheetrows.h"
@@ -26,7 +26,7 @@ TEST(FlowsheetAnswerTest, EachEntryIsFollowedByItsOwnLines) {
     QTemporaryDir dir;
     auto store = OpenClinicalStore(dir.filePath(QStringLiteral("flowtt.db")));
     const TEntryPlan plans[] = {
-        {7001, {u"first"_s, u"second"_s}, {u"01/02/2026|bruising"_s}},
+        {7001, {u"first"_s, u"sec^ond\r\nline"_s}, {u"01/02/2026|bruising"_s}},
         {7002, {u"other patient"_s}, {u"01/03/2026|not ours"_s}},
         {7001, {}, {u"|undated"_s, u"01/04/2026|dated"_s}},
         {7001, {u"deleted"_s}, {u"01/05/2026|deleted"_s}, true},
@@ -68,8 +68,8 @@ TEST(FlowsheetAnswerTest, EachEntryIsFollowedByItsOwnLines) {
     QStringList heads, rest;
     for (const QString& line : lines)
         (line.contains(u'^') ? heads : rest) << line;
-    EXPECT_EQ(rest, (QStringList{u"first"_s, u"second"_s, u"01/02/2026 - bruising"_s, u"undated"_s,
-                                 u"01/04/2026 - dated"_s, u"alone"_s, u"last"_s,
+    EXPECT_EQ(rest, (QStringList{u"first"_s, u"sec ond  line"_s, u"01/02/2026 - bruising"_s,
+                                 u"undated"_s, u"01/04/2026 - dated"_s, u"alone"_s, u"last"_s,
                                  u"01/08/2026 - last one"_s}));
     ASSERT_EQ(heads.size(), 5);
     const QStringList counts{u"2,1"_s, u"0,2"_s, u"1,0"_s, u"0,0"_s, u"1,1"_s};
