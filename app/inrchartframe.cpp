@@ -122,7 +122,7 @@ void TfraInrChart::DrawSeries() {
     QList<QPointF> xy;
     xy.reserve(points.size());
     for (const auto& p : points)
-        xy << QPointF(double(p.When.toMSecsSinceEpoch()), p.Value);
+        xy << QPointF(double(p.Msecs), p.Value);
     serINR->replace(xy);
     QDate today = ReadDateText(FSession.NoteDate);
     if (!today.isValid()) today = QDate::currentDate();

@@ -116,7 +116,7 @@ TInrChartView::TArrangement TInrChartView::Arrange() const {
     for (int i = 0; i < FPoints.size(); ++i) {
         const TChartDrawPoint& p = FPoints[i];
         const QPointF at =
-            c->mapToScene(c->mapToPosition(QPointF(Msecs(p.When), p.Value), FSeries));
+            c->mapToScene(c->mapToPosition(QPointF(double(p.Msecs), p.Value), FSeries));
         // A point above the chart (a clinic result over the fixed maximum) shows at its top edge.
         const QRectF square(at.x() - PointSize / 2.0, qMax(at.y(), plot.y()) - PointSize / 2.0,
                             PointSize, PointSize);
@@ -213,8 +213,8 @@ void TInrChartView::Highlight(int index) {
     setAccessibleDescription(text);
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
-    const QPointF at = chart()->mapToScene(
-        chart()->mapToPosition(QPointF(Msecs(FPoints[index].When), FPoints[index].Value), FSeries));
+    const QPointF at = chart()->mapToScene(chart()->mapToPosition(
+        QPointF(double(FPoints[index].Msecs), FPoints[index].Value), FSeries));
     QToolTip::showText(viewport()->mapToGlobal(mapFromScene(at)), text, viewport());
 }
 

@@ -60,7 +60,8 @@ QList<TChartDrawPoint> TChartSeries::DrawPoints(const TInrChart& chart) {
             if (!day.isValid()) continue;
             when = QDateTime(day, QTime(0, 0));
         }
-        points << TChartDrawPoint{when, source[i].Y, chart.MarkText(i), source[i].Label};
+        points << TChartDrawPoint{when, when.toMSecsSinceEpoch(), source[i].Y, chart.MarkText(i),
+                                  source[i].Label};
     }
     return points;
 }
@@ -72,14 +73,14 @@ TBottomAxis TChartSeries::BottomAxis(const QList<TChartDrawPoint>& points, const
         axis.To = QDateTime(today.addDays(kPadDays), QTime(0, 0));
         axis.Anchor = today;
     } else {
-        QDateTime first = points.first().When, last = points.first().When;
+        const TChartDrawPoint *first = &points.first(), *last = first;
         for (const auto& p : points) {
-            first = qMin(first, p.When);
-            last = qMax(last, p.When);
+            if (p.Msecs < first->Msecs) first = &p;
+            if (p.Msecs > last->Msecs) last = &p;
         }
-        axis.From = QDateTime(first.date().addDays(-kPadDays), QTime(0, 0));
-        axis.To = QDateTime(last.date().addDays(kPadDays), QTime(0, 0));
-        axis.Anchor = first.date();
+        axis.From = QDateTime(first->When.date().addDays(-kPadDays), QTime(0, 0));
+        axis.To = QDateTime(last->When.date().addDays(kPadDays), QTime(0, 0));
+        axis.Anchor = first->When.date();
     }
     return axis;
 }

@@ -14,6 +14,9 @@ class TInrChart;
 
 struct TChartDrawPoint {
     QDateTime When;
+    // When as milliseconds since the epoch, the chart's horizontal value: a local time takes a
+    // time-zone lookup to convert, so it is converted once.
+    qint64 Msecs = 0;
     double Value = 0;
     QString Mark;
     QString Label;

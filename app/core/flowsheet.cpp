@@ -61,13 +61,11 @@ bool IsOwnLab(QStringView location) {
 
 void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
     *this = TFlowsheet();
+    FLines = lines;
     // An entry takes at least one line: reserving for all of them keeps the arrays from
     // regrowing on long histories.
     FEntries.reserve(lines.size());
-    FComments.reserve(lines.size());
-    FComplications.reserve(lines.size());
-    FUsers.reserve(lines.size());
-    FHasLists.reserve(lines.size());
+    FEntryLines.reserve(lines.size());
     qsizetype k = 0;
     int highest = 0;
     QList<TRecentInr> recent;
@@ -104,19 +102,44 @@ void TFlowsheet::Load(const QStringList& lines, const QDate& today) {
         const int m = qMax(0, IntegerOr(Until(counts, u','), 0));
         const int c =
             qMax(0, IntegerOr(comma < 0 ? QStringView() : Until(counts.mid(comma + 1), u','), 0));
-        const qsizetype commentEnd = qMin(k + 1 + m, lines.size());
-        const qsizetype complicationEnd = qMin(commentEnd + c, lines.size());
-        QStringList comments = lines.mid(k + 1, commentEnd - k - 1);
-        if (hasLists && m == 0) comments = {QStringLiteral("none")};
-        FComments << comments;
-        FComplications << lines.mid(commentEnd, complicationEnd - commentEnd);
-        FUsers << pieces.Piece(10).toString();
-        FHasLists << hasLists;
+        const qsizetype commentEnd = qMin(k + 1 + qsizetype(m), lines.size());
+        const qsizetype complicationEnd = qMin(commentEnd + qsizetype(c), lines.size());
+        FEntryLines.append({qint32(k + 1), qint32(commentEnd), qint32(complicationEnd), hasLists,
+                            hasLists && m == 0});
         k = complicationEnd;
     }
     FRecentInrList = PackRecentInrs(recent);
     // The grid keeps a row for every result line, and at least one below the header.
     FRowCount = int(qMax<qsizetype>(qMax<qsizetype>(lines.size(), FEntries.size() + 1), 2));
+}
+
+QStringList TFlowsheet::Comments(int entry) const {
+    if (entry < 0 || entry >= FEntryLines.size()) return {};
+    if (const auto changed = FChangedComments.constFind(entry); changed != FChangedComments.cend())
+        return *changed;
+    const TEntryLines& at = FEntryLines[entry];
+    if (at.NoComment) return {QStringLiteral("none")};
+    return FLines.mid(at.Comments, at.Complications - at.Comments);
+}
+
+QStringList TFlowsheet::Complications(int entry) const {
+    if (entry < 0 || entry >= FEntryLines.size()) return {};
+    const TEntryLines& at = FEntryLines[entry];
+    return FLines.mid(at.Complications, at.End - at.Complications);
+}
+
+QString TFlowsheet::User(int entry) const {
+    if (entry < 0 || entry >= FEntryLines.size()) return {};
+    return PieceAt(FLines[FEntryLines[entry].Comments - 1], u'^', 10);
+}
+
+bool TFlowsheet::HasComplications(int entry) const {
+    return entry >= 0 && entry < FEntryLines.size() &&
+           FEntryLines[entry].End > FEntryLines[entry].Complications;
+}
+
+void TFlowsheet::SetComments(int entry, const QStringList& comments) {
+    if (entry >= 0 && entry < FEntryLines.size()) FChangedComments.insert(entry, comments);
 }
 
 QStringList TFlowsheet::ColumnTitles() {
@@ -130,7 +153,7 @@ QStringList TFlowsheet::RowCells(int row) const {
     if (e < 0 || e >= FEntries.size()) return QStringList(5, QString());
     const QString& line = FEntries[e];
     return {DateOf(line), PieceAt(line, u'^', 3), PieceAt(line, u'^', 8), PieceAt(line, u'^', 6),
-            FComplications[e].isEmpty() ? QString() : QStringLiteral(" *")};
+            HasComplications(e) ? QStringLiteral(" *") : QString()};
 }
 
 int TFlowsheet::TopRow(int rowsInView) const {
@@ -144,7 +167,7 @@ int TFlowsheet::ShownRows(int rowsInView) const {
 
 bool TFlowsheet::RowHoldsEntry(int row) const {
     const int e = row - 1;
-    return e >= 0 && e < FEntries.size() && FHasLists[e];
+    return e >= 0 && e < FEntryLines.size() && FEntryLines[e].HasLists;
 }
 
 TCellSelection TFlowsheet::SelectCell(int row, int column) const {
@@ -153,10 +176,10 @@ TCellSelection TFlowsheet::SelectCell(int row, int column) const {
     const bool inRange = e >= 0 && e < FEntries.size();
     if (column == 4 && RowCells(row).value(4) == u" *") {
         s.Caption = QStringLiteral("Complications Noted:");
-        if (inRange) s.Lines = FComplications[e];
+        if (inRange) s.Lines = Complications(e);
     } else {
         s.Caption = QStringLiteral("Comments:");
-        if (inRange) s.Lines = FComments[e];
+        if (inRange) s.Lines = Comments(e);
     }
     s.NoResults = !RowHoldsEntry(row);
     return s;
@@ -175,18 +198,19 @@ std::optional<TFlowsheetEditStart> TFlowsheet::BeginEdit(int row) {
     edit.Inr = cells[1];
     edit.Notice = cells[2];
     edit.WeeklyDose = cells[3];
-    edit.RemoveComplicationsShown = !FComplications[e].isEmpty();
-    FHeld = SplitHeldDisposition(FComments[e]);
-    FComments[e] = FHeld.Remaining;
+    edit.RemoveComplicationsShown = HasComplications(e);
+    FHeld = SplitHeldDisposition(Comments(e));
+    SetComments(e, FHeld.Remaining);
     FEditRow = row;
     edit.MemoLines = FHeld.Remaining;
-    edit.EnteredBy = FUsers[e].isEmpty() ? QString() : QStringLiteral("Entered by: ") + FUsers[e];
+    const QString user = User(e);
+    edit.EnteredBy = user.isEmpty() ? QString() : QStringLiteral("Entered by: ") + user;
     return edit;
 }
 
 void TFlowsheet::CancelEdit() {
     const int e = FEditRow - 1;
-    if (e >= 0 && e < FComments.size()) FComments[e] = RestoreHeldDisposition(FHeld);
+    SetComments(e, RestoreHeldDisposition(FHeld));
     FHeld = THeldDisposition();
     FEditRow = -1;
 }

@@ -7,18 +7,19 @@
 //
 // Built once per run from the result lines; a short or odd answer never crashes it (counts that
 // are not numbers read as none, counts past the end stop at the last line).
+//
+// Long histories hold tens of thousands of lines, so loading reads each entry line once and
+// keeps, per entry, only where its comments and complications lie in the answer (which it
+// shares, copying no line): a small record in one array. The lists are made when asked for.
 
 #include "helddisposition.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-using TCommArr = QList<QStringList>;
-using TCompArr = QList<QStringList>;
-using TDUZArr = QStringList;
 
 // What selecting a cell shows, and the edit-mode preparation when the page is in edit mode.
 struct TCellSelection {
@@ -46,9 +47,11 @@ public:
     int EntryCount() const { return int(FEntries.size()); }
     // The page's "&Edit" needs an entry in the first row.
     bool HasEntriesToEdit() const { return !RowCells(1).value(0).isEmpty(); }
-    const TCommArr& Comments() const { return FComments; }
-    const TCompArr& Complications() const { return FComplications; }
-    const TDUZArr& Users() const { return FUsers; }
+    // An entry's comment lines ("none" for a count of 0), complication lines and user (piece
+    // 10); empty for an index past the entries.
+    QStringList Comments(int entry) const;
+    QStringList Complications(int entry) const;
+    QString User(int entry) const;
     // The entry with the largest entry number (-1 before any); equal numbers keep the first.
     int LastEntryIndex() const { return FLastEntryIndex; }
     QString HighestEntryNumber() const { return FHighestEntryNumber; }
@@ -84,13 +87,23 @@ public:
     void DiscardEntries() { FEntries.clear(); }
 
 private:
-    bool RowHoldsEntry(int row) const;
+    // Where an entry's lines lie in the answer: its entry line just before Comments, comments
+    // from Comments to Complications, then complications to End.
+    struct TEntryLines {
+        qint32 Comments = 0, Complications = 0, End = 0;
+        bool HasLists = false;  // the counts were not empty
+        bool NoComment = false; // a comment count of 0: the comment "none"
+    };
 
+    bool RowHoldsEntry(int row) const;
+    bool HasComplications(int entry) const;
+    void SetComments(int entry, const QStringList& comments);
+
+    QStringList FLines; // the answer, shared
     QStringList FEntries;
-    TCommArr FComments;
-    TCompArr FComplications;
-    TDUZArr FUsers;
-    QList<bool> FHasLists;
+    QList<TEntryLines> FEntryLines;
+    // Comments an edit has changed, by entry.
+    QHash<int, QStringList> FChangedComments;
     int FLastEntryIndex = -1;
     QString FHighestEntryNumber = QStringLiteral("0");
     int FRowCount = 2;

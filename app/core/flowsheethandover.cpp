@@ -70,7 +70,7 @@ TFlowsheetHandOver HandOverLastEntry(const TFlowsheet& flowsheet, double default
         TContinuedEntry& c = h.Continued;
         h.ContinuedEntryIndex = c.Index = e;
         c.VisitCode = PieceAt(line, u'^', 13);
-        c.Comments = flowsheet.Comments()[e];
+        c.Comments = flowsheet.Comments(e);
         if (!c.Comments.isEmpty()) c.Comments.last().clear();
         const QString entryLab = PieceAt(line, u'^', 4);
         c.OutsideLab = PieceAt(entryLab, u'|', 1) != u"VOZA";

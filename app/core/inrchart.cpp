@@ -3,6 +3,9 @@
 #include "datetext.h"
 #include "kxfn.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr double kNotANumber = 999;
@@ -17,8 +20,12 @@ bool ReadX(const QString& text, double* x) {
 } // namespace
 
 void TInrChart::Clear() {
-    FPoints.clear();
+    FAdded.clear();
     FSeriesValues.clear();
+    FRecordByKey.clear();
+    FPoints.clear();
+    FRecordOf.clear();
+    FSettled = true;
     FAxisMaximum = DefaultAxisMaximum;
 }
 
@@ -31,27 +38,52 @@ QString TInrChart::SignFree(const QString& raw) {
 
 bool TInrChart::AddPoint(const QString& raw, const QString& x, const QString& label,
                          const QString& value) {
-    for (tSeriesValues& record : FSeriesValues) {
-        if (record.SeriesDTH == x && record.SeriesFloat == value) {
-            if (record.SeriesValue != raw) record.SeriesValue += QStringLiteral(" / ") + raw;
-            return false;
-        }
+    const auto found = FRecordByKey.constFind({x, value});
+    if (found != FRecordByKey.cend()) {
+        QString& text = FSeriesValues[*found].SeriesValue;
+        if (text != raw) text += QStringLiteral(" / ") + raw;
+        return false;
     }
     double px = 0;
     if (!ReadX(x, &px)) return false;
     const double py = TextToNumberOr(value, kNotANumber);
-    // Ascending order of x; an equal x goes after the points already there.
-    int index = int(FPoints.size());
-    for (int i = 0; i < FPoints.size(); ++i)
-        if (FPoints[i].X > px) {
-            index = i;
-            break;
-        }
-    FPoints.insert(index, {px, py, label});
-    for (tSeriesValues& record : FSeriesValues)
-        if (record.SeriesIndex >= index) ++record.SeriesIndex;
-    FSeriesValues.append({index, raw, x, value});
+    FRecordByKey.insert({x, value}, FSeriesValues.size());
+    FAdded.append({px, py, label});
+    FSeriesValues.append({int(FAdded.size() - 1), raw, x, value});
+    FSettled = false;
     return true;
+}
+
+void TInrChart::Settle() const {
+    if (FSettled) return;
+    QList<qsizetype> order(FAdded.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    // A point goes after those of an equal x added before it; one whose x is not a number goes
+    // after every other.
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+        const double xa = FAdded[a].X, xb = FAdded[b].X;
+        if (std::isnan(xb)) return !std::isnan(xa);
+        return xa < xb;
+    });
+    FPoints.clear();
+    FPoints.reserve(order.size());
+    for (qsizetype index = 0; index < order.size(); ++index) {
+        FPoints.append(FAdded[order[index]]);
+        FSeriesValues[order[index]].SeriesIndex = int(index);
+    }
+    FRecordOf = std::move(order);
+    FSettled = true;
+}
+
+const QList<TChartPoint>& TInrChart::Points() const {
+    Settle();
+    return FPoints;
+}
+
+const QList<tSeriesValues>& TInrChart::SeriesValues() const {
+    Settle();
+    return FSeriesValues;
 }
 
 void TInrChart::AddInrPoints(const QStringList& lines) {
@@ -77,16 +109,15 @@ void TInrChart::AddOutsidePoints(const QStringList& lines) {
 }
 
 QString TInrChart::MarkText(int pointIndex) const {
-    for (const tSeriesValues& record : FSeriesValues)
-        if (record.SeriesIndex == pointIndex) return record.SeriesValue;
-    return pointIndex >= 0 && pointIndex < FPoints.size() ? QString::number(FPoints[pointIndex].Y)
-                                                          : QString();
+    Settle();
+    if (pointIndex < 0 || pointIndex >= FPoints.size()) return {};
+    return FSeriesValues[FRecordOf[pointIndex]].SeriesValue;
 }
 
 QStringList TInrChart::ScreenReaderTexts() const {
     QStringList texts{QStringLiteral("This chart plots INR as a function of time.")};
-    if (FPoints.isEmpty()) texts << QStringLiteral("There are no INR values to report.");
-    for (const TChartPoint& p : FPoints) {
+    if (Points().isEmpty()) texts << QStringLiteral("There are no INR values to report.");
+    for (const TChartPoint& p : Points()) {
         texts << QStringLiteral("The INR value was ") + QString::number(p.Y);
         texts << QStringLiteral("on ") + p.Label;
     }

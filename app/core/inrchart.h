@@ -6,7 +6,13 @@
 // results above 7) and the screen-reader texts. The window draws what this holds; the title
 // belongs to the record's goal (TPatientRecord::ChartTitle).
 // Values that are not numbers are not plotted; nothing here throws on a server answer.
+//
+// Adding is cheap whatever the number of points: equal points are found by their texts in a hash,
+// and the points added since the last read are put in order by one stable sort when the points
+// or marks are next read (an equal horizontal value keeps the order of adding). Reading is const
+// but settles that order; one thread only.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,8 +46,8 @@ public:
     // Adds one point or merges it into an equal one; true when a point was added.
     bool AddPoint(const QString& raw, const QString& x, const QString& label, const QString& value);
 
-    const QList<TChartPoint>& Points() const { return FPoints; }
-    const QList<tSeriesValues>& SeriesValues() const { return FSeriesValues; }
+    const QList<TChartPoint>& Points() const;
+    const QList<tSeriesValues>& SeriesValues() const;
     double AxisMaximum() const { return FAxisMaximum; }
     QString MarkText(int pointIndex) const;
 
@@ -52,8 +58,16 @@ public:
     static QString SignFree(const QString& raw);
 
 private:
-    QList<TChartPoint> FPoints;
-    QList<tSeriesValues> FSeriesValues;
+    void Settle() const;
+
+    // In the order of adding; record k belongs to point k.
+    QList<TChartPoint> FAdded;
+    mutable QList<tSeriesValues> FSeriesValues;
+    QHash<std::pair<QString, QString>, qsizetype> FRecordByKey; // SeriesDTH, SeriesFloat
+    // In ascending order of x once settled, with the record of each point.
+    mutable QList<TChartPoint> FPoints;
+    mutable QList<qsizetype> FRecordOf;
+    mutable bool FSettled = true;
     double FAxisMaximum = DefaultAxisMaximum;
 };
 

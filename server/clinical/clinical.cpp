@@ -3,6 +3,7 @@
 #include "clinicalrows.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace Clinical {
 
@@ -10,9 +11,12 @@ QString Piece(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
     QString text =
         value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString();
-    for (QChar& c : text)
-        if (c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
+    // The text is shared with the stored value: copied only when it has a character to change.
+    const auto breaksLine = [](QChar c) {
+        return c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    if (std::any_of(text.cbegin(), text.cend(), breaksLine))
+        std::replace_if(text.begin(), text.end(), breaksLine, QLatin1Char(' '));
     return text;
 }
 

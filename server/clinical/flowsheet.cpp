@@ -3,35 +3,31 @@
 
 #include "clinicalrows.h"
 
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace Clinical {
 
 namespace {
 
-std::map<qint64, QStringList> LinesByEntry(TStore& store, const char* sql, qint64 dfn) {
-    std::map<qint64, QStringList> lines;
-    for (const auto& r : store.Query(sql, {dfn}))
-        lines[r[0].toLongLong()] << Piece(r[1]);
-    return lines;
+// The rows of one entry in a list ordered by entry number: from `*next` while the first column
+// is `id`. Leaves `*next` after them.
+std::pair<size_t, size_t> RowsOf(const std::vector<TRow>& rows, qint64 id, size_t* next) {
+    size_t first = *next;
+    while (first < rows.size() && rows[first][0].toLongLong() < id)
+        ++first;
+    size_t end = first;
+    while (end < rows.size() && rows[end][0].toLongLong() == id)
+        ++end;
+    *next = end;
+    return {first, end};
 }
 
 QStringList Flowsheet(TCallEnv& env) {
     TStore& store = env.Store;
     const qint64 dfn = PatientNumber(store, env.Request.Literal(0));
-    auto comments =
-        LinesByEntry(store,
-                     "SELECT c.entry_id, c.text FROM flowsheet_comments c JOIN flowsheet_entries e "
-                     "ON e.id = c.entry_id "
-                     "WHERE e.patient_id = ? AND e.deleted = 0 ORDER BY c.entry_id, c.seq",
-                     dfn);
-    auto complications =
-        LinesByEntry(store,
-                     "SELECT c.entry_id, CASE WHEN c.complication_date = '' THEN c.text "
-                     "ELSE c.complication_date || ' - ' || c.text END "
-                     "FROM flowsheet_complications c JOIN flowsheet_entries e ON e.id = c.entry_id "
-                     "WHERE e.patient_id = ? AND e.deleted = 0 ORDER BY c.entry_id, c.seq",
-                     dfn);
+    // Entries, comments and complications all come in entry order from the patient's index (no
+    // sorting), so one walk puts each entry's lines after it.
     const auto entries =
         store.Query("SELECT e.id, e.inr_date, e.inr, e.lab, e.pill_strength, e.weekly_dose, "
                     "e.daily_mg, e.notice, "
@@ -39,16 +35,33 @@ QStringList Flowsheet(TCallEnv& env) {
                     "FROM flowsheet_entries e LEFT JOIN users u ON u.duz = e.entered_by "
                     "WHERE e.patient_id = ? AND e.deleted = 0 ORDER BY e.id",
                     {dfn});
+    const auto comments =
+        store.Query("SELECT c.entry_id, c.text FROM flowsheet_entries e JOIN flowsheet_comments c "
+                    "ON c.entry_id = e.id "
+                    "WHERE e.patient_id = ? AND e.deleted = 0 ORDER BY e.id, c.seq",
+                    {dfn});
+    const auto complications =
+        store.Query("SELECT c.entry_id, CASE WHEN c.complication_date = '' THEN c.text "
+                    "ELSE c.complication_date || ' - ' || c.text END "
+                    "FROM flowsheet_entries e JOIN flowsheet_complications c ON c.entry_id = e.id "
+                    "WHERE e.patient_id = ? AND e.deleted = 0 ORDER BY e.id, c.seq",
+                    {dfn});
     QStringList lines;
+    lines.reserve(qsizetype(entries.size() + comments.size() + complications.size()));
+    size_t nextComment = 0, nextComplication = 0;
     for (const auto& e : entries) {
         const qint64 id = e[0].toLongLong();
-        const QStringList& m = comments[id];
-        const QStringList& c = complications[id];
-        QStringList pieces{QStringLiteral("%1,%2|%3").arg(m.size()).arg(c.size()).arg(Piece(e[1])),
-                           QString::number(id)};
+        const auto [m, mEnd] = RowsOf(comments, id, &nextComment);
+        const auto [c, cEnd] = RowsOf(complications, id, &nextComplication);
+        QString line = QString::number(mEnd - m) + u',' + QString::number(cEnd - c) + u'|' +
+                       Piece(e[1]) + u'^' + QString::number(id);
         for (size_t i = 2; i <= 12; ++i)
-            pieces << Piece(e[i]);
-        lines << Line(pieces) << m << c;
+            line += u'^' + Piece(e[i]);
+        lines << line;
+        for (size_t i = m; i < mEnd; ++i)
+            lines << Piece(comments[i][1]);
+        for (size_t i = c; i < cEnd; ++i)
+            lines << Piece(complications[i][1]);
     }
     return lines;
 }

@@ -301,7 +301,7 @@ TEST_F(FlowsheetPageTest, EditModeRowHoldsTheDispositionUntilCancelled) {
     EXPECT_EQ(Find<QLabel>("lblEnteredBy")->text(), u"Entered by: OKAFOR,CHIDI");
     EXPECT_TRUE(Find<QCheckBox>("ckbEditCompR")->isVisible());
     EXPECT_EQ(FSession.Flowsheet.HeldDisposition().Line, u"Next draw: 02/02/2026 -CO");
-    EXPECT_EQ(FSession.Flowsheet.Comments()[0], QStringList{QStringLiteral("Reviewed diet.")});
+    EXPECT_EQ(FSession.Flowsheet.Comments(0), QStringList{QStringLiteral("Reviewed diet.")});
 
     QTest::mouseClick(Find<QPushButton>("btnEditCan"), Qt::LeftButton);
     EXPECT_FALSE(FPage->EditMode());
@@ -327,8 +327,7 @@ TEST_F(FlowsheetPageTest, EditModeRowHoldsTheDispositionUntilCancelled) {
     // "Edit Complete" with a row chosen puts the held line back.
     QTest::mouseClick(btnEdit, Qt::LeftButton);
     EXPECT_FALSE(FPage->EditMode());
-    EXPECT_EQ(FSession.Flowsheet.Comments()[1],
-              QStringList{QStringLiteral("Tolerating dose well.")});
+    EXPECT_EQ(FSession.Flowsheet.Comments(1), QStringList{QStringLiteral("Tolerating dose well.")});
 }
 
 } // namespace

@@ -76,4 +76,69 @@ TEST(ChartMarksTest, MarksKeepInsideTheBoundsSideways) {
     EXPECT_EQ(spots[1].Place, TMarkPlace::Above);
 }
 
+// The rule read plainly: each mark against every point and every mark placed before it.
+QList<TMarkSpot> EveryPair(const QList<QRectF>& points, const QList<QSizeF>& sizes,
+                           const QRectF& bounds, double gap) {
+    const auto clear = [&](const QRectF& mark, const QList<TMarkSpot>& placed) {
+        if (mark.top() < bounds.top() || mark.bottom() > bounds.bottom()) return false;
+        for (const QRectF& point : points)
+            if (point.intersects(mark)) return false;
+        for (const TMarkSpot& spot : placed)
+            if (spot.Place != TMarkPlace::Dropped &&
+                mark.adjusted(-gap, -1, gap, 1).intersects(spot.Rect))
+                return false;
+        return true;
+    };
+    QList<TMarkSpot> placed;
+    for (qsizetype i = 0; i < points.size() && i < sizes.size(); ++i) {
+        const double left = qMax(bounds.left(), qMin(points[i].center().x() - sizes[i].width() / 2,
+                                                     bounds.right() - sizes[i].width()));
+        QRectF above(QPointF(left, points[i].top() - gap - sizes[i].height()), sizes[i]);
+        above.moveTop(qMax(above.top(), bounds.top()));
+        const QRectF below(QPointF(left, points[i].bottom() + gap), sizes[i]);
+        if (clear(above, placed))
+            placed << TMarkSpot{TMarkPlace::Above, above};
+        else if (clear(below, placed))
+            placed << TMarkSpot{TMarkPlace::Below, below};
+        else
+            placed << TMarkSpot{};
+    }
+    return placed;
+}
+
+TEST(ChartMarksTest, ManyPointsGetTheMarksEveryPairWouldGive) {
+    // Sparse to crowded, marks of several widths (one wider than the bounds), points beyond the
+    // bounds on every side, and more points than marks.
+    struct Case {
+        const char* Name;
+        int Points;
+        double Spread; // how far beyond the bounds points may lie
+    } cases[] = {{"sparse", 40, 0}, {"crowded", 300, 0}, {"beyond", 600, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        quint32 seed = 12345;
+        const auto next = [&seed](double range) {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24) * range;
+        };
+        QList<QRectF> points;
+        QList<QSizeF> sizes;
+        for (int i = 0; i < c.Points; ++i) {
+            points << Square(next(kBounds.width() + 2 * c.Spread) - c.Spread,
+                             next(kBounds.height() + 2 * c.Spread) - c.Spread);
+            if (i % 7 != 6) sizes << (i == 3 ? QSizeF(450, 14) : QSizeF(18 + next(40), 14));
+        }
+        const QList<TMarkSpot> expected = EveryPair(points, sizes, kBounds, kGap);
+        const QList<TMarkSpot> spots = TMarkLayout::Place(points, sizes, kBounds, kGap);
+        ASSERT_EQ(spots.size(), expected.size());
+        int shown = 0;
+        for (qsizetype i = 0; i < spots.size(); ++i) {
+            EXPECT_EQ(spots[i].Place, expected[i].Place) << i;
+            EXPECT_EQ(spots[i].Rect, expected[i].Rect) << i;
+            shown += spots[i].Place != TMarkPlace::Dropped;
+        }
+        EXPECT_GT(shown, 0);
+    }
+}
+
 } // namespace

@@ -30,21 +30,24 @@ QString Entry(int number, const QString& counts = QStringLiteral("0,0"),
 TEST(FlowsheetTest, WalksEntriesWithTheirCommentsAndComplications) {
     const TFlowsheet f = Mixed();
     ASSERT_EQ(f.EntryCount(), 5);
-    EXPECT_EQ(f.Comments()[0], QStringList{QStringLiteral("none")});
-    EXPECT_EQ(f.Comments()[1], (QStringList{QStringLiteral("Reviewed diet."),
-                                            QStringLiteral("Next draw: 02/02/2026 -CO")}));
-    EXPECT_EQ(f.Complications()[1],
+    EXPECT_EQ(f.Comments(0), QStringList{QStringLiteral("none")});
+    EXPECT_EQ(f.Comments(1), (QStringList{QStringLiteral("Reviewed diet."),
+                                          QStringLiteral("Next draw: 02/02/2026 -CO")}));
+    EXPECT_EQ(f.Complications(1),
               QStringList{QStringLiteral("01/17/2026 - Gum bleeding after dental cleaning.")});
     // The fifth result line is the next entry line.
     EXPECT_TRUE(f.FlowsheetEntries()[2].startsWith(u"|02/02/2026^12"));
     // Empty counts: no lists, one line.
-    EXPECT_TRUE(f.Comments()[2].isEmpty());
-    EXPECT_TRUE(f.Complications()[2].isEmpty());
+    EXPECT_TRUE(f.Comments(2).isEmpty());
+    EXPECT_TRUE(f.Complications(2).isEmpty());
     EXPECT_TRUE(f.FlowsheetEntries()[3].startsWith(u"x,y|"));
     // Counts that are not numbers: "none" and no complications.
-    EXPECT_EQ(f.Comments()[3], QStringList{QStringLiteral("none")});
-    EXPECT_EQ(f.Comments()[4], QStringList{QStringLiteral("Tolerating dose well.")});
-    EXPECT_EQ(f.Users(),
+    EXPECT_EQ(f.Comments(3), QStringList{QStringLiteral("none")});
+    EXPECT_EQ(f.Comments(4), QStringList{QStringLiteral("Tolerating dose well.")});
+    QStringList users;
+    for (int e = 0; e < f.EntryCount(); ++e)
+        users << f.User(e);
+    EXPECT_EQ(users,
               (QStringList{QStringLiteral("PRAXIS,ANNA"), QStringLiteral("OKAFOR,CHIDI"), QString(),
                            QStringLiteral("PRAXIS,ANNA"), QStringLiteral("PRAXIS,ANNA")}));
     // Entry numbers 10, 11, 12, 12, 9: the first 12 stays the last entered.
@@ -76,7 +79,7 @@ TEST(FlowsheetTest, TwelveEntriesScrollToShowTheLastAtTheBottomAndRowsNeverFallS
     EXPECT_EQ(f.TopRow(), 5);
     EXPECT_EQ(f.RowCount(), 13);
     EXPECT_EQ(f.LastEntryIndex(), 11);
-    EXPECT_EQ(f.Comments()[11], QStringList{QStringLiteral("none")});
+    EXPECT_EQ(f.Comments(11), QStringList{QStringLiteral("none")});
 
     // Whatever the rows in view, the last entry lands on the bottom one; empty rows past the
     // entries only fill a view the entries do not.
@@ -106,8 +109,8 @@ TEST(FlowsheetTest, CountsPastTheEndStopAtTheLastLine) {
     TFlowsheet f;
     f.Load({Entry(1, QStringLiteral("5,4")), QStringLiteral("only comment")}, kToday);
     ASSERT_EQ(f.EntryCount(), 1);
-    EXPECT_EQ(f.Comments()[0], QStringList{QStringLiteral("only comment")});
-    EXPECT_TRUE(f.Complications()[0].isEmpty());
+    EXPECT_EQ(f.Comments(0), QStringList{QStringLiteral("only comment")});
+    EXPECT_TRUE(f.Complications(0).isEmpty());
     f.Load({Entry(1, QStringLiteral("-3,-1")), Entry(2)}, kToday);
     EXPECT_EQ(f.EntryCount(), 2);
 }
@@ -186,15 +189,76 @@ TEST(FlowsheetTest, EditModeHoldsTheDispositionAndCancelPutsItBack) {
     EXPECT_EQ(edit->MemoLines, QStringList{QStringLiteral("Reviewed diet.")});
     EXPECT_EQ(edit->EnteredBy, u"Entered by: OKAFOR,CHIDI");
     EXPECT_EQ(f.HeldDisposition().Line, u"Next draw: 02/02/2026 -CO");
-    EXPECT_EQ(f.Comments()[1], QStringList{QStringLiteral("Reviewed diet.")});
+    EXPECT_EQ(f.Comments(1), QStringList{QStringLiteral("Reviewed diet.")});
     f.CancelEdit();
-    EXPECT_EQ(f.Comments()[1], Mixed().Comments()[1]);
+    EXPECT_EQ(f.Comments(1), Mixed().Comments(1));
     ASSERT_TRUE(f.BeginEdit(2));
     EXPECT_EQ(f.FinishEdit().Line, u"Next draw: 02/02/2026 -CO");
-    EXPECT_EQ(f.Comments()[1], QStringList{QStringLiteral("Reviewed diet.")});
+    EXPECT_EQ(f.Comments(1), QStringList{QStringLiteral("Reviewed diet.")});
     EXPECT_EQ(f.EditRow(), -1);
     EXPECT_FALSE(f.BeginEdit(3));
     EXPECT_FALSE(f.BeginEdit(0));
+}
+
+TEST(FlowsheetTest, AnEditChangesOnlyItsEntryAndALoadForgetsIt) {
+    TFlowsheet f = Mixed();
+    ASSERT_TRUE(f.BeginEdit(2));
+    EXPECT_EQ(f.Comments(1), QStringList{QStringLiteral("Reviewed diet.")});
+    // Another row: the first is put back before the second is held.
+    ASSERT_TRUE(f.BeginEdit(5));
+    EXPECT_EQ(f.Comments(1), Mixed().Comments(1));
+    EXPECT_TRUE(f.Comments(4).isEmpty());
+    EXPECT_EQ(f.HeldDisposition().Line, u"Next draw: Tolerating dose well.");
+    for (int e : {0, 2, 3})
+        EXPECT_EQ(f.Comments(e), Mixed().Comments(e)) << e;
+    f.Load(FixtureLines(QStringLiteral("flowsheet-mixed.txt")), kToday);
+    EXPECT_EQ(f.Comments(4), QStringList{QStringLiteral("Tolerating dose well.")});
+    EXPECT_EQ(f.EditRow(), -1);
+    EXPECT_TRUE(f.Comments(-1).isEmpty());
+    EXPECT_TRUE(f.Complications(5).isEmpty());
+    EXPECT_EQ(f.User(5), u"");
+}
+
+TEST(FlowsheetTest, ALongHistoryKeepsEachEntrysOwnLines) {
+    // 4,000 entries whose comment and complication counts run through 0..3 and 0..2 (a count of
+    // 0 comments is "none"), every thirteenth with empty counts and no lines.
+    QStringList lines;
+    struct Expected {
+        QStringList Comments, Complications;
+        QString User;
+    };
+    QList<Expected> expected;
+    for (int e = 0; e < 4000; ++e) {
+        const bool noLists = e % 13 == 12;
+        const int m = noLists ? 0 : e % 4, c = noLists ? 0 : e % 3;
+        Expected x;
+        x.User = QStringLiteral("USER,%1").arg(e);
+        lines << (noLists ? QString() : QStringLiteral("%1,%2").arg(m).arg(c)) +
+                     QStringLiteral(
+                         "|01/05/2026^%1^2.1^VOZA^5^35^5|5|5|5|5|5|5^Phone^3260105^%2^^^0")
+                         .arg(e + 1)
+                         .arg(x.User);
+        for (int i = 0; i < m; ++i)
+            x.Comments << QStringLiteral("comment %1.%2").arg(e).arg(i);
+        for (int i = 0; i < c; ++i)
+            x.Complications << QStringLiteral("complication %1.%2").arg(e).arg(i);
+        lines << x.Comments << x.Complications;
+        if (!noLists && m == 0) x.Comments = {QStringLiteral("none")};
+        expected << x;
+    }
+    TFlowsheet f;
+    f.Load(lines, kToday);
+    ASSERT_EQ(f.EntryCount(), expected.size());
+    EXPECT_EQ(f.LastEntryIndex(), 3999);
+    for (int e = 0; e < f.EntryCount(); ++e) {
+        SCOPED_TRACE(e);
+        ASSERT_EQ(f.Comments(e), expected[e].Comments);
+        ASSERT_EQ(f.Complications(e), expected[e].Complications);
+        ASSERT_EQ(f.User(e), expected[e].User);
+        ASSERT_EQ(f.RowCells(e + 1).value(4),
+                  expected[e].Complications.isEmpty() ? QString() : QStringLiteral(" *"));
+        ASSERT_EQ(f.SelectCell(e + 1, 0).NoResults, e % 13 == 12);
+    }
 }
 
 TEST(HeldDispositionTest, LastLineRules) {

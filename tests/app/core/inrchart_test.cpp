@@ -8,7 +8,10 @@
 #include "timeoutrules.h"
 #include "utilitypanels.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -50,6 +53,89 @@ TEST(InrChartTest, PointsStayInAscendingOrderAndRecordsFollowTheirPoints) {
     EXPECT_EQ(chart.MarkText(3), u"3.0");
     EXPECT_EQ(chart.Points()[2].Label, u"02/01/2026");
     EXPECT_DOUBLE_EQ(chart.Points()[2].Y, 1.5);
+}
+
+// Every record names its own point, and the points run in ascending order of x (any x that is
+// not a number last).
+void ExpectRecordsOnTheirPoints(const TInrChart& chart) {
+    const auto& points = chart.Points();
+    QList<int> seen(points.size(), 0);
+    for (const tSeriesValues& r : chart.SeriesValues()) {
+        ASSERT_GE(r.SeriesIndex, 0);
+        ASSERT_LT(r.SeriesIndex, points.size());
+        const double x = r.SeriesDTH.toDouble();
+        EXPECT_TRUE(points[r.SeriesIndex].X == x ||
+                    (std::isnan(x) && std::isnan(points[r.SeriesIndex].X)))
+            << r.SeriesDTH.toStdString();
+        EXPECT_EQ(chart.MarkText(r.SeriesIndex), r.SeriesValue);
+        ++seen[r.SeriesIndex];
+    }
+    EXPECT_EQ(seen, QList<int>(points.size(), 1));
+    for (qsizetype i = 1; i < points.size(); ++i)
+        EXPECT_TRUE(points[i - 1].X <= points[i].X || std::isnan(points[i].X)) << i;
+}
+
+TEST(InrChartTest, EqualXKeepsTheOrderOfAddingWhateverComesBetween) {
+    // Added in this order; x of equal value written two ways is two points, and an x that reads
+    // as not a number goes last.
+    const struct {
+        const char* X;
+        const char* Value;
+    } added[] = {{"10", "1.0"},   {"nan", "8.0"}, {"5", "2.0"},  {"10", "3.0"}, {"20", "4.0"},
+                 {"10.0", "5.0"}, {"5", "6.0"},   {"10", "1.0"}, {"1", "7.0"}};
+    TInrChart chart;
+    for (const auto& a : added)
+        chart.AddPoint(QString::fromLatin1(a.Value), QString::fromLatin1(a.X), QString(),
+                       QString::fromLatin1(a.Value));
+    QStringList marks;
+    for (int i = 0; i < chart.Points().size(); ++i)
+        marks << chart.MarkText(i);
+    EXPECT_EQ(marks, (QStringList{u"7.0"_s, u"2.0"_s, u"6.0"_s, u"1.0"_s, u"3.0"_s, u"5.0"_s,
+                                  u"4.0"_s, u"8.0"_s}));
+    ExpectRecordsOnTheirPoints(chart);
+    // Reading between adds gives what adding everything first gives.
+    TInrChart read;
+    for (const auto& a : added) {
+        read.AddPoint(QString::fromLatin1(a.Value), QString::fromLatin1(a.X), QString(),
+                      QString::fromLatin1(a.Value));
+        ExpectRecordsOnTheirPoints(read);
+    }
+    EXPECT_EQ(Xs(read), Xs(chart));
+    EXPECT_EQ(Xs(chart).last(), u"nan");
+    for (int i = 0; i < chart.Points().size(); ++i)
+        EXPECT_EQ(read.MarkText(i), chart.MarkText(i));
+    EXPECT_EQ(read.MarkText(-1), u"");
+    EXPECT_EQ(read.MarkText(int(read.Points().size())), u"");
+}
+
+TEST(InrChartTest, ThousandsOfResultsSentTwiceMergeInOrderOfAdding) {
+    // 3,000 days, each result sent plain and with ">", and a third time as an outside result on
+    // every fifth day; the clinic's answer is latest first, the outside one oldest first.
+    constexpr int kDays = 3000;
+    QStringList clinic, outside;
+    for (int d = 0; d < kDays; ++d) {
+        const QString x = QString::number(40000 + d * 7 % kDays);
+        const QString v = QString::number(1 + d % 40 / 10.0, 'f', 1);
+        clinic.prepend(v + u"^INR^d" + x + u'^' + x);
+        clinic.prepend(u'>' + v + u"^INR^d" + x + u'^' + x);
+        if (d % 5 == 0) outside << u'<' + v + u'^' + x + u"^o" + x;
+    }
+    TInrChart chart;
+    chart.AddInrPoints(clinic);
+    chart.AddOutsidePoints(outside);
+    ASSERT_EQ(chart.Points().size(), kDays);
+    EXPECT_EQ(chart.SeriesValues().size(), kDays);
+    ExpectRecordsOnTheirPoints(chart);
+    for (int i = 0; i < kDays; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(chart.Points()[i].X, 40000 + i);
+        EXPECT_EQ(chart.Points()[i].Label, u"d" + QString::number(40000 + i));
+        // d * 7 % 3000 == i gives d = i * 2143 % 3000 (7 * 2143 = 15001).
+        const int day = i * 2143 % kDays;
+        const QString v = QString::number(1 + day % 40 / 10.0, 'f', 1);
+        const QString mark = v + u" / >" + v + (day % 5 == 0 ? u" / <" + v : QString());
+        EXPECT_EQ(chart.MarkText(i), mark);
+    }
 }
 
 TEST(InrChartTest, OnlyOutsideResultsAboveSevenRaiseTheAxis) {
