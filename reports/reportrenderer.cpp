@@ -42,6 +42,8 @@ public:
             font.setPointSizeF(f.Points);
             font.setBold(f.Bold);
             font.setItalic(f.Italic);
+            // No ligatures: the PDF's text must read back letter for letter ("fi", not one glyph).
+            font.setStyleStrategy(QFont::PreferNoShaping);
             FFonts << font;
         }
     }
