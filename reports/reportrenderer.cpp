@@ -50,6 +50,7 @@ public:
 
     bool Begin() {
         if (!FPainter.begin(&FDevice)) return false;
+        FPainter.setPen(Qt::black);
         StartPage(false);
         return true;
     }
@@ -176,6 +177,12 @@ void TPageWriter::Tablets(const QRectF& box, double tablets, const QColor& colou
 
 void TPageWriter::Calendar(const TReportCalendar& item, const QList<TCalendarLine>& days) {
     if (days.isEmpty()) return;
+    // The cells' pens and fills stay inside the calendar.
+    FPainter.save();
+    struct TRestore {
+        QPainter& P;
+        ~TRestore() { P.restore(); }
+    } restore{FPainter};
     static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
     const double cell = item.W / 7;

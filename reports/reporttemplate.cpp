@@ -178,7 +178,6 @@ QString TTemplateReader::Word(const TToken& t, const char* what) const {
     return t.Text;
 }
 
-
 void TTemplateReader::EndReport() {
     FInReport = false;
     for (const TReportPage& page : Current().Pages)
