@@ -3,6 +3,7 @@
 // and the completed-visit group's states from choice to print and back.
 
 #include "completedvisitletter.h"
+#include "fixturelines.h"
 #include "letterparams.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,44 @@ TEST(LetterTextTest, ReportTemplatePaths) {
     EXPECT_EQ(ReportTemplatePath(QStringLiteral("/srv/letters-"), QStringLiteral("CVisit.rav"),
                                  QString()),
               u"/srv/letters-CVisit.rav");
+}
+
+// The letters read the appointment-time piece as a whole number; line 4's fourth piece turns the
+// dosing calendar off.
+TEST(LetterClinicSettingsTest, AppointmentTimeModeAndTheCalendarSwitch) {
+    const QStringList halden = FixtureLines(QStringLiteral("clinic-halden.txt"));
+    ASSERT_GE(halden.size(), 3);
+    const struct {
+        const char* Piece7;
+        int Mode;
+        bool TimeInUse;
+    } modes[] = {{"", 0, false},  {"1", 1, true},  {"2", 2, false},
+                 {"3", 3, false}, {"4", 4, false}, {"x", 0, false}};
+    for (const auto& m : modes) {
+        QStringList lines = halden;
+        QStringList pieces = lines[1].split(u'^');
+        while (pieces.size() < 8)
+            pieces << QString();
+        pieces[6] = QString::fromLatin1(m.Piece7);
+        lines[1] = pieces.join(u'^');
+        const auto c = TClinicConfiguration::Read(lines);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->AppointmentTimeMode, m.Mode) << m.Piece7;
+        EXPECT_EQ(c->AppointmentTimeEnabled, m.TimeInUse) << m.Piece7;
+    }
+    const struct {
+        QString Line4;
+        bool Calendar;
+    } switches[] = {{QString(), true},
+                    {QStringLiteral("^^1^1"), true},
+                    {QStringLiteral("^^1^0"), false},
+                    {QStringLiteral("^^0"), true}};
+    for (const auto& s : switches) {
+        QStringList lines = halden.mid(0, 3);
+        lines << s.Line4;
+        EXPECT_EQ(TClinicConfiguration::Read(lines)->DosingCalendarEnabled, s.Calendar)
+            << s.Line4.toStdString();
+    }
 }
 
 TLetterCommon Common() {
