@@ -347,12 +347,11 @@ void TfraLetters::btnMAPreviewClick() {
     if (!FSession.Clinic) return;
     FSession.Entry.VisitCode = 3;
     emit MissedAppointmentPrinted();
-    const QStringList lines = memMA->toPlainText().split(u'\n');
+    const QString memo = memMA->toPlainText();
+    const QStringList lines = memo.isEmpty() ? QStringList() : memo.split(u'\n');
     FSession.LetterInstructions = QStringList{MemoText(*memMA)};
     if (!RunLetter(LetterText::MissedAppointmentTemplate, LetterText::MissedAppointmentReport,
-                   MissedAppointmentParams(Common(), dtpMA->date(),
-                                           memMA->toPlainText().isEmpty() ? QStringList() : lines),
-                   true))
+                   MissedAppointmentParams(Common(), dtpMA->date(), lines), true))
         return;
     Close(TLetterKind::MissedAppointment);
 }

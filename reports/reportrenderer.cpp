@@ -295,9 +295,10 @@ int TReportRenderer::Render(QPagedPaintDevice& device,
     for (qsizetype p = 0; p < pages.size(); ++p) {
         if (p > 0) writer.NewPage();
         for (const TReportItem& item : pages[p]->Items) {
-            if (const auto* t = std::get_if<TReportText>(&item))
-                writer.Text(*t, PlainBreaks(ReportFields::Fill(t->Content, FParams)));
-            else if (const auto* r = std::get_if<TReportRule>(&item))
+            if (const auto* t = std::get_if<TReportText>(&item)) {
+                if (t->When.isEmpty() || !FParams.value(ReportFields::Key(t->When)).isEmpty())
+                    writer.Text(*t, PlainBreaks(ReportFields::Fill(t->Content, FParams)));
+            } else if (const auto* r = std::get_if<TReportRule>(&item))
                 writer.Rule(*r);
             else if (const auto* tb = std::get_if<TReportTable>(&item))
                 writer.Table(*tb, FParams);

@@ -18,5 +18,7 @@ TReportStatus::~TReportStatus() = default;
 
 void TReportStatus::Page(int page) {
     FText = QString(FFormat).replace(QStringLiteral("%p"), QString::number(page));
-    if (FDialog) FDialog->setLabelText(FText);
+    if (!FDialog) return;
+    FDialog->setLabelText(FText);
+    FDialog->setValue(0);
 }

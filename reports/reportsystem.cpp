@@ -93,9 +93,7 @@ int TReportSystem::Preview(const TReportTemplate& file, const TReport& report,
     QObject::connect(
         &preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
             if (failure) return;
-            const bool printing =
-                target->outputFormat() == QPrinter::NativeFormat && target != &printer;
-            TReportStatus status(TitleStatus, printing ? StatusPrinting : StatusFormat);
+            TReportStatus status(TitleStatus, StatusFormat);
             try {
                 pages = TReportRenderer(file, report, params).Render(*target, [&](int page) {
                     status.Page(page);

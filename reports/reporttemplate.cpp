@@ -280,8 +280,11 @@ void TTemplateReader::Statement(const QList<TToken>& t) {
                      QStringLiteral("\" is declared twice"));
         report.Fonts << font;
     } else if (word == u"text") {
-        Expect(t, 8, 8, "text X Y WIDTH HEIGHT FONT ALIGN \"TEXT\"");
+        Expect(t, 8, 10, "text X Y WIDTH HEIGHT FONT ALIGN \"TEXT\" [when PARAMETER]");
+        if (t.size() != 8 && (t.size() != 10 || t[8].Text != u"when"))
+            Fail(QStringLiteral("\"text\" ends with its text or with \"when PARAMETER\""));
         TReportText item;
+        if (t.size() == 10) item.When = Word(t[9], "parameter name");
         item.X = Number(t[1], "position");
         item.Y = Place(t[2]);
         item.W = Width(t[3], item.X);

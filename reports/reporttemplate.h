@@ -31,6 +31,7 @@ struct TReportText {
     int Font = 0;
     TReportAlign Align = TReportAlign::Left;
     QString Content;
+    QString When; // the block prints only when this parameter is not empty; empty: always
 };
 
 struct TReportRule {

@@ -24,7 +24,7 @@ struct TCompletedLetterView {
     QString HoldDays, TakeTablets;
     bool ButtonEnabled = false; // nothing to compose before a choice
     QString ButtonCaption;
-    bool IncludeEnabled = true;
+    bool IncludeEnabled = false;
 };
 
 namespace LetterText {

@@ -27,6 +27,7 @@ const QString kTemplate = QStringLiteral("pellinor-report 1\n"
                                          "  font body \"DejaVu Sans\" 10\n"
                                          "  text 0 0 * 0 body center \"{Heading1}\"\n"
                                          "  text 0 +4 * 0 body left \"Memo: {memo}\"\n"
+                                         "  text 0 +4 * 0 body left \"Hidden {gone}\" when gone\n"
                                          "  table 0 +4 body body 7\n"
                                          "    column 50 left \"Day\" \"{row}\"\n"
                                          "    column 40 right \"Tablets\" \"{%T}\"\n"
@@ -62,6 +63,7 @@ TEST_F(ReportOutputTest, APdfCarriesEveryFilledFieldAndTheJobTitle) {
     for (const char* part : {"HALDEN MEDICAL CENTER", "Memo: first line", "second line", "Sunday",
                              "1½", "Monday", "¾", "Tablets"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Hidden"))); // its parameter is empty
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {Pdf()});
     ASSERT_TRUE(info.waitForFinished(30000));
@@ -93,7 +95,7 @@ TEST_F(ReportOutputTest, ABadCalendarLineIsAnErrorAndWritesNothing) {
         FAIL() << "no error";
     } catch (const EReportError& e) {
         EXPECT_EQ(e.File(), u"sample.rav");
-        EXPECT_EQ(e.Line(), 13); // the page's "newpage"
+        EXPECT_EQ(e.Line(), 14); // the page's "newpage"
         EXPECT_TRUE(e.Reason().contains(QStringLiteral("line 2"))) << e.Message().toStdString();
     }
 }

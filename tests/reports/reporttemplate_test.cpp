@@ -19,6 +19,7 @@ const QString kGood = QStringLiteral("pellinor-report 1\n"
                                      "  font body \"DejaVu Sans\" 10\n"
                                      "  font head \"DejaVu Sans\" 12 bold italic\n"
                                      "  text 0 0 * 8 head center \"{Heading1} {{x}}\"\n"
+                                     "  text 0 +1 * 0 body left \"{INR}\" when INR\n"
                                      "  rule 0 +2 100 0.5\n"
                                      "  table 5 +3 body head 7\n"
                                      "    column 40 left \"Day\" \"{row}\"\n"
@@ -41,13 +42,14 @@ TEST(ReportTemplateTest, AGoodTemplateReadsIntoItsReport) {
     EXPECT_TRUE(r->Fonts[1].Bold && r->Fonts[1].Italic);
     ASSERT_EQ(r->Pages.size(), 2);
     EXPECT_EQ(r->Pages[1].When, u"Calendar");
-    ASSERT_EQ(r->Pages[0].Items.size(), 3);
+    ASSERT_EQ(r->Pages[0].Items.size(), 4);
+    EXPECT_EQ(std::get<TReportText>(r->Pages[0].Items[1]).When, u"INR");
     const auto& text = std::get<TReportText>(r->Pages[0].Items[0]);
     EXPECT_DOUBLE_EQ(text.W, r->PrintableMm().width()); // "*" runs to the right margin
-    const auto& rule = std::get<TReportRule>(r->Pages[0].Items[1]);
+    const auto& rule = std::get<TReportRule>(r->Pages[0].Items[2]);
     EXPECT_TRUE(rule.Y.Below);
     EXPECT_DOUBLE_EQ(rule.Y.Mm, 2);
-    const auto& table = std::get<TReportTable>(r->Pages[0].Items[2]);
+    const auto& table = std::get<TReportTable>(r->Pages[0].Items[3]);
     ASSERT_EQ(table.Columns.size(), 2);
     ASSERT_EQ(table.Rows.size(), 1);
     EXPECT_EQ(ReportFields::Fill(table.Columns[1].Cell,
@@ -103,6 +105,8 @@ const TBadCase kBad[] = {
      "cannot hold"},
     {"TooFewWords", "pellinor-report 1\nreport A\nfont f \"S\" 10\ntext 0 0 10 f left \"a\"\n", 4,
      "is written text X Y"},
+    {"TextWhen", "pellinor-report 1\nreport A\nfont f \"S\" 10\ntext 0 0 10 0 f left \"a\" if B\n",
+     4, "with \"when PARAMETER\""},
     {"PageLate",
      "pellinor-report 1\nreport A\nfont f \"S\" 10\ntext 0 0 10 0 f left \"a\"\npage A4 portrait\n",
      5, "before the first item"},
