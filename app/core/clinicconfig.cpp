@@ -47,6 +47,7 @@ std::optional<TClinicConfiguration> TClinicConfiguration::Read(const QStringList
     c.LetterHeading = p(l2, 5);
     c.DefaultPillStrength = TextToNumberOr(p(l2, 6), 5);
     c.AppointmentTimeEnabled = p(l2, 7) == u"1";
+    c.AppointmentTimeMode = IntegerOr(p(l2, 7), 0);
     c.LetterTollFree = p(l2, 8);
 
     c.FaceToFaceLocation = PieceAt(p(l3, 1), u'|', 1);
@@ -64,6 +65,7 @@ std::optional<TClinicConfiguration> TClinicConfiguration::Read(const QStringList
     c.AutoSecondaryCode = p(l4, 1);
     c.AutoSecondaryText = p(l4, 2);
     c.VisitSummaryEnabled = p(l4, 3) != u"0";
+    c.DosingCalendarEnabled = p(l4, 4) != u"0";
     return c;
 }
 

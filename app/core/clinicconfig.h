@@ -23,6 +23,9 @@ struct TClinicConfiguration {
     QString LetterHeading;
     double DefaultPillStrength = 5;
     bool AppointmentTimeEnabled = false;
+    // The same piece read as a whole number: the letters end the next appointment by it (0 or 1
+    // plain, 2 morning, 3 afternoon, 4 lab procedures).
+    int AppointmentTimeMode = 0;
     QString LetterTollFree;
     // Line 3.
     QString FaceToFaceLocation, PhoneLocation, NoFileLocation;
@@ -37,6 +40,9 @@ struct TClinicConfiguration {
     // Piece 3, this server's own: "0" turns off the summary shown before a visit is filed; a
     // server that does not send it means on.
     bool VisitSummaryEnabled = true;
+    // Piece 4, this server's own: "0" leaves the dosing calendar page out of the completed-visit
+    // letter; a server that does not send it means on.
+    bool DosingCalendarEnabled = true;
 
     static std::optional<TClinicConfiguration> Read(const QStringList& lines);
 

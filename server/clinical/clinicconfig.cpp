@@ -45,7 +45,8 @@ QStringList ClinicConfiguration(TCallEnv& env) {
                                         "inr_order_item, cbc_order_item, encounter_extra, "
                                         "consult_service, report_folder, auto_primary_code, "
                                         "auto_primary_text, auto_secondary_code, "
-                                        "auto_secondary_text, visit_summary FROM clinics "
+                                        "auto_secondary_text, visit_summary, dosing_calendar "
+                                        "FROM clinics "
                                         "WHERE id = ?",
                                         {clinic})
                    : std::nullopt;
@@ -60,8 +61,9 @@ QStringList ClinicConfiguration(TCallEnv& env) {
               v(29) + QLatin1Char('|') + v(30), QString(), QString(), v(31), v(32), QString(),
               v(33), v(34), v(35),
               Icd10Active(env.Request.Literal(1)) ? QStringLiteral("1") : QStringLiteral("0")});
-    // This server's own piece after the automatic secondary diagnosis: the visit summary setting.
-    const QString line4 = Line({v(36), v(37), v(38)});
+    // This server's own pieces after the automatic secondary diagnosis: the visit summary and
+    // the dosing calendar settings.
+    const QString line4 = Line({v(36), v(37), v(38), v(39)});
     return {line1, line2, line3, line4};
 }
 

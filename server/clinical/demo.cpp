@@ -33,8 +33,9 @@ struct TDemoClinic {
     const char *LetterTollFree, *FaceToFaceLocation, *PhoneLocation, *NoFileLocation;
     const char *InrOrderItem, *CbcOrderItem, *EncounterExtra, *ConsultService, *ReportFolder;
     const char *AutoPrimaryCode, *AutoPrimaryText, *AutoSecondaryCode, *AutoSecondaryText;
-    int EraseDays = 0;    // the erase parameter; 0: none defined
-    int VisitSummary = 1; // the summary before filing; Northfield files straight away
+    int EraseDays = 0;      // the erase parameter; 0: none defined
+    int VisitSummary = 1;   // the summary before filing; Northfield files straight away
+    int DosingCalendar = 1; // the letter's calendar page; Northfield prints the letter alone
 };
 
 const TDemoClinic kClinics[] = {
@@ -117,7 +118,8 @@ const TDemoClinic kClinics[] = {
      .AutoPrimaryText = "",
      .AutoSecondaryCode = "",
      .AutoSecondaryText = "",
-     .VisitSummary = 0},
+     .VisitSummary = 0,
+     .DosingCalendar = 0},
 };
 
 void SeedClinics(TStore& s) {
@@ -182,7 +184,8 @@ void SeedClinics(TStore& s) {
         if (c.EraseDays > 0)
             s.Exec("UPDATE clinics SET erase_days = ? WHERE id = ?", {c.EraseDays, c.Id});
     for (const TDemoClinic& c : kClinics)
-        s.Exec("UPDATE clinics SET visit_summary = ? WHERE id = ?", {c.VisitSummary, c.Id});
+        s.Exec("UPDATE clinics SET visit_summary = ?, dosing_calendar = ? WHERE id = ?",
+               {c.VisitSummary, c.DosingCalendar, c.Id});
 }
 
 void SeedIndications(TStore& s) {

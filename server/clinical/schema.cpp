@@ -382,6 +382,12 @@ ALTER TABLE consults ADD COLUMN completed_dt TEXT NOT NULL DEFAULT '';
 CREATE INDEX consults_by_patient ON consults (patient_id, status);
 )SQL";
 
+// Whether the completed-visit letter carries the dosing calendar page (1) or not (0).
+const char* const DosingCalendarSetting = R"SQL(
+ALTER TABLE clinics ADD COLUMN dosing_calendar INTEGER NOT NULL DEFAULT 1
+  CHECK (dosing_calendar IN (0, 1));
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -393,6 +399,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(FilingTables); },
                                    [](TStore& store) { store.ExecScript(VisitSummarySetting); },
                                    [](TStore& store) { store.ExecScript(NoteStoreTables); },
+                                   [](TStore& store) { store.ExecScript(DosingCalendarSetting); },
                                });
 }
 
