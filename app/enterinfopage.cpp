@@ -116,17 +116,28 @@ void TfraEnterInfo::FillCompletionInput(TVisitCompletionInput& in) const {
         in.DayMg[d] = dosing.edtCM[d]->text();
 }
 
+TLetterSchedule TfraEnterInfo::ShownSchedule() const {
+    const TfraDailyDosing& dosing = *fraNewEntry->fraDailyDosing;
+    TLetterSchedule shown;
+    for (size_t d = 0; d < shown.DayMg.size(); ++d) {
+        shown.DayTablets[d] = dosing.edtCT[d]->text();
+        shown.DayMg[d] = dosing.edtCM[d]->text();
+    }
+    shown.StrengthText = dosing.cboPS->Text();
+    shown.Strength = dosing.Schedule().PillStrength();
+    return shown;
+}
+
 void TfraEnterInfo::FillNoteInput(TNoteInput& in) const {
     in.Inr = FSession.Entry.ShownInr;
     const TfraDailyDosing& dosing = *fraNewEntry->fraDailyDosing;
     in.RecordWeeklyDose = dosing.ckbTWD->isChecked();
-    for (size_t d = 0; d < in.DayMg.size(); ++d) {
-        in.DayTablets[d] = dosing.edtCT[d]->text();
-        in.DayMg[d] = dosing.edtCM[d]->text();
-    }
+    const TLetterSchedule shown = ShownSchedule();
+    in.DayTablets = shown.DayTablets;
+    in.DayMg = shown.DayMg;
+    in.StrengthText = shown.StrengthText;
     in.WeekTabletsText = dosing.edtTotT->text();
     in.WeekMgText = dosing.edtTotM->text();
-    in.StrengthText = dosing.cboPS->Text();
 }
 
 void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {

@@ -11,6 +11,7 @@
 // User-interface thread only; the session outlives the page.
 
 #include "inrpanelcolour.h"
+#include "letterinputs.h"
 #include "visitentry.h"
 
 #include <QDate>
@@ -38,6 +39,8 @@ public:
     void ShowCompletionInput(const TVisitCompletionInput& input);
     // The visit's INR and the schedule as the note quotes them.
     void FillNoteInput(TNoteInput& input) const;
+    // The day fields and the strength as shown, for the letters.
+    TLetterSchedule ShownSchedule() const;
     // A new patient's schedule follows the new clinic's default strength.
     void ClinicChanged();
     // "Takes AM meds" in the dosing group.

@@ -67,10 +67,13 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
     right->addStretch(1);
     g->addLayout(right, 0, 2, 3, 1);
     g->setColumnStretch(3, 1);
-    // An open note fills the page under what stays of it.
+    // An open note or letter takes the page's lower area; the note fills it.
+    auto* lower = new QVBoxLayout();
     gbxDC = new TfraNoteEditor(this);
     gbxDC->hide();
-    g->addWidget(gbxDC, 3, 0, 1, 4);
+    lower->addWidget(gbxDC, 1);
+    FLowerArea = lower;
+    g->addLayout(lower, 3, 0, 1, 4);
     g->setRowStretch(3, 1);
 
     connect(btnPlus14, &QPushButton::clicked, this, [this] { btnPlus14Click(14); });
@@ -84,6 +87,7 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
 
 QWidget* TfraExit::BuildLettersAndNotes() {
     pnlLettNote = Named<QGroupBox>("pnlLettNote", QStringLiteral("Letters and Notes"), this);
+    btnCVisit = Named<QPushButton>("btnCVisit", QStringLiteral("Completed &Visit"), pnlLettNote);
     btnMAppt = Named<QPushButton>("btnMAppt", QStringLiteral("Missed &Appointment "), pnlLettNote);
     btnIntakeNote =
         Named<QPushButton>("btnIntakeNote", QStringLiteral("Inta&ke Note"), pnlLettNote);
@@ -91,6 +95,7 @@ QWidget* TfraExit::BuildLettersAndNotes() {
         Named<QPushButton>("btnInterimNote", QStringLiteral("Inte&rim Note"), pnlLettNote);
     btnDCstart = Named<QPushButton>("btnDCstart", QStringLiteral("D&/C Note"), pnlLettNote);
     auto* v = new QVBoxLayout(pnlLettNote);
+    v->addWidget(btnCVisit);
     v->addWidget(btnMAppt);
     v->addWidget(btnIntakeNote);
     v->addWidget(btnInterimNote);
@@ -117,6 +122,10 @@ QWidget* TfraExit::BuildConsultPanel() {
     v->addLayout(h);
     pnlConsult->hide();
     return pnlConsult;
+}
+
+void TfraExit::PlaceLetters(QWidget* letters) {
+    FLowerArea->addWidget(letters, 0, Qt::AlignTop);
 }
 
 void TfraExit::ToggleExitVisible(bool wholePage) {

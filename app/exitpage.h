@@ -26,6 +26,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
+class QVBoxLayout;
 class TPatientSession;
 class TfraNoteEditor;
 struct TVisitCompletionInput;
@@ -90,6 +91,7 @@ public:
     QPushButton* btnComp = nullptr;
     QPushButton* btnTempSave = nullptr;
     QGroupBox* pnlLettNote = nullptr;
+    QPushButton* btnCVisit = nullptr;
     QPushButton* btnMAppt = nullptr;
     QPushButton* btnIntakeNote = nullptr;
     QPushButton* btnInterimNote = nullptr;
@@ -106,6 +108,8 @@ public:
     // and the letters and notes hide (only the letters and notes for the discharge note,
     // `wholePage` false); the next call shows again what the note hid.
     void ToggleExitVisible(bool wholePage = true);
+    // The letter groups' frame, shown in the lower area where the note editor is.
+    void PlaceLetters(QWidget* letters);
     bool NoteShown() const { return FNoteShown; }
 
 signals:
@@ -133,5 +137,6 @@ private:
     QTime FAcceptedTime;
     bool FSettingTime = false;
     bool FNoteShown = false;
+    QVBoxLayout* FLowerArea = nullptr;
     QList<QPointer<QWidget>> FHiddenForNote;
 };

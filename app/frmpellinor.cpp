@@ -18,6 +18,7 @@
 #include "inrchartframe.h"
 #include "kxcombobox.h"
 #include "kxnet.h"
+#include "letterspanel.h"
 #include "mainmenu.h"
 #include "memolines.h"
 #include "messagebox.h"
@@ -43,6 +44,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,6 +52,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <cstdlib>
 
@@ -65,6 +68,22 @@ TStartupHooks WindowHooks(TfrmPellinor* window) {
     hooks.ScreenReaderRunning = ScreenReaderRunning();
     return hooks;
 }
+
+// What the letters read from the window's pages.
+class TWindowLetterInputs : public TLetterInputs {
+public:
+    explicit TWindowLetterInputs(TfrmPellinor& window)
+        : FWindow(window) {}
+    QDate NextDrawDate() const override { return FWindow.fraExit->dtpNextApp->date(); }
+    QTime NextDrawTime() const override { return FWindow.fraExit->dtpAppTime->time(); }
+    QDate Today() const override { return QDate::currentDate(); }
+    void FocusDrawDate() override { FWindow.fraExit->FocusDrawDate(); }
+    bool NoteEditorEmpty() const override { return FWindow.fraExit->gbxDC->Text().isEmpty(); }
+    TLetterSchedule Schedule() const override { return FWindow.fraEnterInfo->ShownSchedule(); }
+
+private:
+    TfrmPellinor& FWindow;
+};
 
 // Closes the program's windows, boxes first: a modal dialog is rejected so its caller resumes.
 void CloseOpenWindows(bool modalOnly) {
@@ -104,6 +123,7 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     const TStartupHooks startupHooks = hooks ? *hooks : WindowHooks(this);
     FScreenReaderRunning = startupHooks.ScreenReaderRunning;
     BuildNoteActions();
+    BuildLetters();
     FStartup = std::make_unique<TStartup>(FSession, startupHooks);
     FStartupCompleted = FStartup->Run(arguments);
     FConstructing = false;
@@ -166,6 +186,23 @@ void TfrmPellinor::BuildNoteActions() {
     Notes = new TNoteActions(FSession, *fraExit, std::move(seams), this);
     // The consult was resolved or dismissed: the visit is filed and the program ends.
     connect(Notes, &TNoteActions::CloseRequested, this, &QWidget::close);
+}
+
+void TfrmPellinor::BuildLetters() {
+    FLetterInputs = std::make_unique<TWindowLetterInputs>(*this);
+    fraLetters = new TfraLetters(FSession, *FLetterInputs, fraExit);
+    fraLetters->setObjectName(QStringLiteral("fraLetters"));
+    fraExit->PlaceLetters(fraLetters);
+    connect(fraExit->btnCVisit, &QPushButton::clicked, fraLetters, &TfraLetters::btnCVClick);
+    connect(fraExit->btnMAppt, &QPushButton::clicked, fraLetters, &TfraLetters::btnMAClick);
+    // An open letter hides the letters and notes panel, as a discharge note does.
+    connect(fraLetters, &TfraLetters::LetterOpened, this, [this] {
+        if (!fraExit->NoteShown()) fraExit->ToggleExitVisible(false);
+    });
+    connect(fraLetters, &TfraLetters::LetterClosed, this, [this](TLetterKind kind) {
+        if (fraExit->NoteShown()) fraExit->ToggleExitVisible();
+        (kind == TLetterKind::CompletedVisit ? fraExit->btnCVisit : fraExit->btnMAppt)->setFocus();
+    });
 }
 
 void TfrmPellinor::RenderNewPatientForm() {
@@ -486,7 +523,7 @@ TNoteInput TfrmPellinor::NoteInput() const {
     in.HctValue = fraDemographics->lblHCT->text();
     in.HctDate = fraDemographics->lblHCTdate->text();
     in.HgbShown = s.Labs.HgbShown;
-    in.LetterInstructions = s.LetterInstructions.join(QStringLiteral("\r\n"));
+    fraLetters->FillNoteInput(in);
     fraEnterInfo->FillNoteInput(in);
     in.ClinicChanged = s.ClinicChanged();
     in.StartDateText = fraPreferences->edtSDate->text();

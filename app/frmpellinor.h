@@ -10,6 +10,7 @@
 // thread only.
 
 #include "laborder.h"
+#include "letterinputs.h"
 #include "patientsession.h"
 #include "sessionclosing.h"
 #include "startup.h"
@@ -30,6 +31,7 @@ class TfraExit;
 class TfraFlowsheet;
 class TfraInrChart;
 class TfraPreferences;
+class TfraLetters;
 class TfraUtilities;
 class TfraTopPanel;
 class TNoteActions;
@@ -122,6 +124,8 @@ public:
     TfraInrChart* fraInrChart = nullptr;
     // The progress note's buttons on the Exit page.
     TNoteActions* Notes = nullptr;
+    // The letter groups of the Exit page.
+    TfraLetters* fraLetters = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -134,6 +138,7 @@ private:
     void RenderStartup();
     void RenderNewPatientForm();
     void BuildNoteActions();
+    void BuildLetters();
     void ShowClinicConfiguration();
     void AbandonStartup();
     void EndStartupFromOutside();
@@ -146,6 +151,7 @@ private:
     void updateWidgets();
 
     TPatientSession FSession;
+    std::unique_ptr<TLetterInputs> FLetterInputs;
     bool FScreenReaderRunning = false;
     QPointer<QWidget> FPrevPage;
     std::unique_ptr<TStartup> FStartup;
