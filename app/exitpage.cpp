@@ -67,14 +67,12 @@ TfraExit::TfraExit(TPatientSession& session, QWidget* parent)
     right->addStretch(1);
     g->addLayout(right, 0, 2, 3, 1);
     g->setColumnStretch(3, 1);
-    // An open note or letter takes the page's lower area; the note fills it.
-    auto* lower = new QVBoxLayout();
+    // An open note fills the page under what stays of it.
     gbxDC = new TfraNoteEditor(this);
     gbxDC->hide();
-    lower->addWidget(gbxDC, 1);
-    FLowerArea = lower;
-    g->addLayout(lower, 3, 0, 1, 4);
+    g->addWidget(gbxDC, 3, 0, 1, 4);
     g->setRowStretch(3, 1);
+    FGrid = g;
 
     connect(btnPlus14, &QPushButton::clicked, this, [this] { btnPlus14Click(14); });
     connect(btnPlus28, &QPushButton::clicked, this, [this] { btnPlus14Click(28); });
@@ -125,7 +123,9 @@ QWidget* TfraExit::BuildConsultPanel() {
 }
 
 void TfraExit::PlaceLetters(QWidget* letters) {
-    FLowerArea->addWidget(letters, 0, Qt::AlignTop);
+    // Beside the completion buttons, where the page has room, so the open letter needs no
+    // scrolling at the window's least size.
+    FGrid->addWidget(letters, 0, 3, 3, 1, Qt::AlignTop | Qt::AlignLeft);
 }
 
 void TfraExit::ToggleExitVisible(bool wholePage) {

@@ -26,7 +26,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
-class QVBoxLayout;
+class QGridLayout;
 class TPatientSession;
 class TfraNoteEditor;
 struct TVisitCompletionInput;
@@ -108,7 +108,7 @@ public:
     // and the letters and notes hide (only the letters and notes for the discharge note,
     // `wholePage` false); the next call shows again what the note hid.
     void ToggleExitVisible(bool wholePage = true);
-    // The letter groups' frame, shown in the lower area where the note editor is.
+    // The letter groups' frame, shown beside the completion buttons while a letter is open.
     void PlaceLetters(QWidget* letters);
     bool NoteShown() const { return FNoteShown; }
 
@@ -137,6 +137,6 @@ private:
     QTime FAcceptedTime;
     bool FSettingTime = false;
     bool FNoteShown = false;
-    QVBoxLayout* FLowerArea = nullptr;
+    QGridLayout* FGrid = nullptr;
     QList<QPointer<QWidget>> FHiddenForNote;
 };

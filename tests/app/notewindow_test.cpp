@@ -7,12 +7,15 @@
 #include "completionwindowfixture.h"
 #include "frmcosign.h"
 #include "kxfn.h"
+#include "letterspanel.h"
 #include "noteeditor.h"
 #include "progressnote.h"
+#include "reportsystem.h"
 #include "sessionclosing.h"
 #include "storedrows.h"
 
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTextCursor>
 
 namespace {
@@ -316,6 +319,46 @@ TEST_F(NoteWindowTest, DecliningThePendingConsultsEndsTheProgram) {
     D.Exit(w).btnComp->click();
     EXPECT_TRUE(Ended());
     EXPECT_FALSE(Called().contains(u"KXPL CONCOMP"_s));
+}
+
+// A completed-visit letter printed with "Include in Note?" ticked is quoted by the note written
+// afterwards.
+TEST_F(NoteWindowTest, ALetterIncludedInTheNoteIsQuotedByIt) {
+    TfrmPellinor& w = Open(u"1001"_s);
+    TfraExit& exit = D.Exit(w);
+    TfraLetters& letters = *w.fraLetters;
+    ShowExit(w);
+    D.PlusDays(w, 14);
+    exit.btnCVisit->click();
+    EXPECT_TRUE(letters.gbxCA->isVisible());
+    EXPECT_FALSE(exit.pnlLettNote->isVisible());
+    EXPECT_TRUE(exit.btnComp->isVisible());
+    letters.rbNoMC->click();
+    letters.ckbCAInclInst->setChecked(true);
+    if (const QString shots = qEnvironmentVariable("PELLINOR_PAGE_SHOTS"); !shots.isEmpty()) {
+        QCoreApplication::processEvents();
+        w.grab().save(shots + u"/exit-letter@"_s +
+                      QString::number(qRound(w.devicePixelRatioF() * 100)) + u".png"_s);
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"letter.pdf"_s);
+    letters.ReportSystem().ChooseOutput = [pdf](const TReportSystem&) {
+        return std::optional<TReportOutput>(TReportOutput{TReportDestination::PdfFile, pdf});
+    };
+    letters.btnCVL->click();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(letters.gbxCA->isVisible());
+    EXPECT_TRUE(exit.pnlLettNote->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), exit.btnCVisit);
+    ASSERT_FALSE(w.Session().LetterInstructions.isEmpty());
+
+    exit.rbSoffice->click();
+    exit.btnInterimNote->click();
+    const QStringList lines = Editor(w).Lines();
+    const qsizetype quoted = lines.indexOf(u"Patient Instructions (from Letter):"_s);
+    ASSERT_GE(quoted, 0) << Editor(w).Text().toStdString();
+    EXPECT_EQ(lines.value(quoted + 1), w.Session().LetterInstructions.value(0));
+    Editor(w).btnDC->click();
 }
 
 } // namespace
