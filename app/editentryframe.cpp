@@ -3,6 +3,7 @@
 #include "datepicker.h"
 #include "datetext.h"
 #include "entryedit.h"
+#include "memolines.h"
 #include "named.h"
 #include "patientsession.h"
 
@@ -96,9 +97,7 @@ void TfraEditEntry::btnEditOKClick() {
     form.Inr = edtEditINR->text();
     form.Notice = edtPN->text();
     form.WeeklyDose = edtTWD->text();
-    // An empty memo is no comment line.
-    const QString memo = memEDIT->toPlainText();
-    if (!memo.isEmpty()) form.MemoLines = memo.split(u'\n');
+    form.MemoLines = MemoLines(*memEDIT);
     form.DeleteEntry = ckbEditDel->isChecked();
     form.RemoveComplications = !ckbEditCompR->isHidden() && ckbEditCompR->isChecked();
     if (!FileEntryEdit(FSession, form, QDateTime::currentDateTime(), FCalls)) return;

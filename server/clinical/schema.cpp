@@ -425,6 +425,16 @@ CREATE TRIGGER flowsheet_versions_kept BEFORE DELETE ON flowsheet_entry_versions
 BEGIN SELECT RAISE(ABORT, 'an entry version is never deleted'); END;
 CREATE TRIGGER flowsheet_versions_fixed BEFORE UPDATE ON flowsheet_entry_versions
 BEGIN SELECT RAISE(ABORT, 'an entry version is never changed'); END;
+CREATE TRIGGER flowsheet_version_comments_kept BEFORE DELETE ON flowsheet_version_comments
+BEGIN SELECT RAISE(ABORT, 'an entry version is never deleted'); END;
+CREATE TRIGGER flowsheet_version_comments_fixed BEFORE UPDATE ON flowsheet_version_comments
+BEGIN SELECT RAISE(ABORT, 'an entry version is never changed'); END;
+CREATE TRIGGER flowsheet_version_complications_kept
+BEFORE DELETE ON flowsheet_version_complications
+BEGIN SELECT RAISE(ABORT, 'an entry version is never deleted'); END;
+CREATE TRIGGER flowsheet_version_complications_fixed
+BEFORE UPDATE ON flowsheet_version_complications
+BEGIN SELECT RAISE(ABORT, 'an entry version is never changed'); END;
 )SQL";
 
 } // namespace
