@@ -178,6 +178,7 @@ TEST_F(EditEntryWindowTest, ACancelledEditLeavesTheRowAndTheVisitsNoticeAsTheyWe
     const QStringList before = Cells(w, row);
     const QStringList comments = w.Session().Flowsheet.Comments()[row - 1];
     EditRow(w, row);
+    EXPECT_FALSE(Find<QPushButton>(w, "btnHistory")->isEnabled()) << "not while editing";
     EXPECT_EQ(Find<QPlainTextEdit>(w, "memEDIT")->toPlainText(),
               comments.mid(0, comments.size() - 1).join(u'\n'));
     auto* notice = Find<QLineEdit>(w, "edtPN");
@@ -196,6 +197,7 @@ TEST_F(EditEntryWindowTest, ACancelledEditLeavesTheRowAndTheVisitsNoticeAsTheyWe
     EXPECT_EQ(D.NewEntry(w).edtPtNote->text(), u"Spoke with daughter");
     EXPECT_FALSE(Find<QGroupBox>(w, "gbxEdit")->isVisible());
     EXPECT_TRUE(Find<QLineEdit>(w, "edtEditINR")->text().isEmpty());
+    EXPECT_TRUE(Find<QPushButton>(w, "btnHistory")->isEnabled());
     ClickCell(w, row, 0);
     EXPECT_EQ(Find<QPlainTextEdit>(w, "memComm")->toPlainText(), comments.join(u'\n'));
 }

@@ -214,6 +214,9 @@ TEST_F(EntryLogTest, EveryEarlierVersionOfTwentyEditsAndADeleteIsKeptExactly) {
         EXPECT_EQ(FromVersion(versions[v]), shown[v]) << "version " << v + 1;
         EXPECT_EQ(PieceOf(versions[v].Line, 2), QString::number(v + 1));
         EXPECT_EQ(PieceOf(versions[v].Line, 8), v == 0 ? u"FILED"_s : u"EDITED"_s);
+        // Who made it and when.
+        EXPECT_FALSE(PieceOf(versions[v].Line, 7).isEmpty()) << v + 1;
+        EXPECT_TRUE(PieceOf(versions[v].Line, 6).startsWith(u'3')) << v + 1;
     }
     const TShown deleted = FromVersion(versions[21]);
     EXPECT_EQ(deleted.Comments, deletion.Comments);
