@@ -1,22 +1,20 @@
 #include "flowsheetpage.h"
 
-#include "datepicker.h"
-#include "datetext.h"
+#include "editentryframe.h"
+#include "entryhistory.h"
+#include "filingcalls.h"
+#include "frmentryhistory.h"
+#include "kxfn.h"
 #include "messagebox.h"
 #include "named.h"
 #include "patientsession.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,7 +31,6 @@ constexpr std::array<int, 5> kColumnWidths{66, 53, 53, 53, 42};
 
 const QString kEditCaption = QStringLiteral("&Edit");
 const QString kEditCompleteCaption = QStringLiteral("Edit &Complete");
-const QString kEnteredByCaption = QStringLiteral("Entered By:");
 const QString kSelectRowCaption = QStringLiteral("Select Row");
 const QString kSelectRow =
     QStringLiteral("Select row to edit any or all contents (including COMMENTS).");
@@ -53,6 +50,9 @@ void TfraFlowsheet::BuildWidgets() {
     lblACAct->setAutoFillBackground(true);
     btnEdit = Named<QPushButton>("btnEdit", kEditCaption, this);
     connect(btnEdit, &QPushButton::clicked, this, &TfraFlowsheet::btnEditClick);
+    btnHistory = Named<QPushButton>("btnHistory", QStringLiteral("Histor&y"), this);
+    btnHistory->setToolTip(QStringLiteral("Every version of the selected entry"));
+    connect(btnHistory, &QPushButton::clicked, this, &TfraFlowsheet::btnHistoryClick);
 
     const QStringList titles = TFlowsheet::ColumnTitles();
     stgAC = Named<QTableWidget>("stgAC", 1, int(titles.size()), this);
@@ -81,6 +81,7 @@ void TfraFlowsheet::BuildWidgets() {
     });
     connect(stgAC, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int previousRow, int) {
+                updateWidgets();
                 // The mouse path runs from cellPressed; the first current cell set on focus is no
                 // choice.
                 if (FMousePress || row < 0 || previousRow < 0) return;
@@ -96,53 +97,12 @@ void TfraFlowsheet::BuildWidgets() {
     memComm->setReadOnly(true);
     lblComm->setBuddy(memComm);
 
-    gbxEdit = Named<QGroupBox>("gbxEdit", FlowsheetText::EditModeHeading, this);
-    dtpEdit = Named<QDateEdit>("dtpEdit", gbxEdit);
-    dtpEdit->setCalendarPopup(true);
-    UseWindowDateFormat(*dtpEdit);
-    edtEditINR = Named<QLineEdit>("edtEditINR", gbxEdit);
-    edtPN = Named<QLineEdit>("edtPN", gbxEdit);
-    edtTWD = Named<QLineEdit>("edtTWD", gbxEdit);
-    edtTWD->setReadOnly(true);
-    memEDIT = Named<QPlainTextEdit>("memEDIT", gbxEdit);
-    lblEnteredBy = Named<QLabel>("lblEnteredBy", kEnteredByCaption, gbxEdit);
-    ckbEditDel = Named<QCheckBox>("ckbEditDel", QStringLiteral("&Delete Entire Entry"), gbxEdit);
-    ckbEditCompR =
-        Named<QCheckBox>("ckbEditCompR", QStringLiteral("&Remove Complication(s)"), gbxEdit);
-    btnEditOK = Named<QPushButton>("btnEditOK", QStringLiteral("&OK"), gbxEdit);
-    btnEditCan = Named<QPushButton>("btnEditCan", QStringLiteral("&Cancel"), gbxEdit);
-    connect(btnEditCan, &QPushButton::clicked, this, &TfraFlowsheet::btnEditCanClick);
-    // The page files no edit.
-    ckbEditDel->setEnabled(false);
-    btnEditOK->setEnabled(false);
-
-    auto* editGrid = new QGridLayout(gbxEdit);
-    const auto addRow = [&](int row, const QString& text, QWidget* field) {
-        auto* label = new QLabel(text, gbxEdit);
-        label->setBuddy(field);
-        editGrid->addWidget(label, row, 0);
-        editGrid->addWidget(field, row, 1);
-    };
-    addRow(0, QStringLiteral("&Date:"), dtpEdit);
-    addRow(1, QStringLiteral("&INR:"), edtEditINR);
-    addRow(2, QStringLiteral("&Pt Notified:"), edtPN);
-    addRow(3, QStringLiteral("TWD:"), edtTWD);
-    auto* commentsLabel = new QLabel(QStringLiteral("Co&mments:"), gbxEdit);
-    commentsLabel->setBuddy(memEDIT);
-    editGrid->addWidget(commentsLabel, 4, 0, Qt::AlignTop);
-    editGrid->addWidget(memEDIT, 4, 1);
-    editGrid->addWidget(lblEnteredBy, 5, 0, 1, 2);
-    editGrid->addWidget(ckbEditDel, 6, 0, 1, 2);
-    editGrid->addWidget(ckbEditCompR, 7, 0, 1, 2);
-    auto* editButtons = new QHBoxLayout;
-    editButtons->addStretch();
-    editButtons->addWidget(btnEditOK);
-    editButtons->addWidget(btnEditCan);
-    editGrid->addLayout(editButtons, 8, 0, 1, 2);
-    editGrid->setRowStretch(4, 1);
+    gbxEdit = new TfraEditEntry(FSession, BrokerFilingCalls(), this);
+    connect(gbxEdit, &TfraEditEntry::Finished, this, &TfraFlowsheet::EditFinished);
 
     auto* heading = new QHBoxLayout;
     heading->addWidget(lblACAct, 1);
+    heading->addWidget(btnHistory);
     heading->addWidget(btnEdit);
 
     auto* side = new QVBoxLayout;
@@ -239,18 +199,8 @@ void TfraFlowsheet::stgACSelectCell(int row, int column) {
     const auto edit = flowsheet.BeginEdit(row);
     if (!edit) return;
     FRowChosen = true;
-    gbxEdit->setTitle(edit->GroupCaption);
-    const QDate day = ReadDateText(edit->Date);
-    dtpEdit->setDate(day.isValid() ? day : QDate::currentDate());
-    edtEditINR->setText(edit->Inr);
-    edtPN->setText(edit->Notice);
-    edtTWD->setText(edit->WeeklyDose);
-    memEDIT->setPlainText(edit->MemoLines.join(u'\n'));
-    lblEnteredBy->setText(edit->EnteredBy);
-    ckbEditCompR->setChecked(false);
-    ckbEditCompR->setVisible(edit->RemoveComplicationsShown);
+    gbxEdit->Start(*edit);
     updateWidgets();
-    dtpEdit->setFocus();
     emit EditStarted(row);
 }
 
@@ -267,8 +217,21 @@ void TfraFlowsheet::btnEditClick() {
 }
 
 void TfraFlowsheet::btnEditCanClick() {
-    FSession.Flowsheet.CancelEdit();
-    ClearEditGroup();
+    if (FRowChosen) gbxEdit->btnEditCanClick();
+}
+
+void TfraFlowsheet::EditFinished(int row, bool filed) {
+    if (filed) {
+        // The filed values show in place.
+        const QStringList cells = FSession.Flowsheet.RowCells(row);
+        for (int c = 0; c < cells.size() && c < stgAC->columnCount(); ++c) {
+            if (QTableWidgetItem* item = stgAC->item(row - 1, c))
+                item->setText(cells[c]);
+            else
+                stgAC->setItem(row - 1, c, new QTableWidgetItem(cells[c]));
+        }
+    }
+    FRowChosen = false;
     EndEditMode();
 }
 
@@ -277,16 +240,16 @@ void TfraFlowsheet::EndEditMode() {
     updateWidgets();
 }
 
-void TfraFlowsheet::ClearEditGroup() {
-    FRowChosen = false;
-    gbxEdit->setTitle(FlowsheetText::EditModeHeading);
-    edtEditINR->clear();
-    edtPN->clear();
-    edtTWD->clear();
-    memEDIT->clear();
-    lblEnteredBy->setText(kEnteredByCaption);
-    ckbEditCompR->setChecked(false);
-    ckbEditDel->setChecked(false);
+int TfraFlowsheet::CurrentEntry() const {
+    const int e = stgAC->currentRow();
+    return e >= 0 && e < FSession.Flowsheet.EntryCount() ? e : -1;
+}
+
+void TfraFlowsheet::btnHistoryClick() {
+    const int e = CurrentEntry();
+    if (e < 0) return;
+    const QString number = PieceAt(FSession.Flowsheet.FlowsheetEntries()[e], u'^', 2);
+    ShowEntryHistory(LoadEntryVersions(FSession.PatientId, number, BrokerFilingCalls()), this);
 }
 
 void TfraFlowsheet::PageShown() {
@@ -321,7 +284,7 @@ void TfraFlowsheet::updateWidgets() {
     btnEdit->setToolTip(FEditMode ? QStringLiteral("Edit Complete") : QString());
     btnEdit->setEnabled(FSession.Flowsheet.HasEntriesToEdit());
     stgAC->setEnabled(!FRowChosen);
-    gbxEdit->setVisible(FRowChosen);
+    btnHistory->setEnabled(!FRowChosen && CurrentEntry() >= 0);
 }
 
 bool TfraFlowsheet::eventFilter(QObject* watched, QEvent* event) {

@@ -3,23 +3,20 @@
 // header row, five columns, a row per result line; the last entry on the bottom row of the view
 // whatever its height, the empty rows past it shown only as far as they fill the view), the
 // comment area shows the comments or complications of the selected entry, and in edit mode
-// ("&Edit") choosing a row prepares that entry in the group `gbxEdit`, its disposition line held
-// aside until the edit is cancelled. The page files no edit: "&OK" and "&Delete Entire Entry"
-// stay disabled.
+// ("&Edit") choosing a row prepares that entry in the edit group `gbxEdit` (TfraEditEntry), which
+// files or cancels the edit; a filed edit changes the row in place. "Histor&y" shows every
+// version the selected entry has had.
 //
 // The rules live in TFlowsheet (the session's); the page renders it. Messages go through
 // TopMessageBox. User-interface thread only; the session outlives the page.
 
 #include <QWidget>
 
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class TfraEditEntry;
 class TPatientSession;
 
 class TfraFlowsheet : public QWidget {
@@ -41,6 +38,7 @@ public:
     void stgACSelectCell(int row, int column);
     void btnEditClick();
     void btnEditCanClick();
+    void btnHistoryClick();
 
 signals:
     // A row was chosen in edit mode and the edit group shows.
@@ -55,7 +53,9 @@ private:
     // Scrolls so the last entry sits on the bottom row of the view.
     void FollowLastEntry();
     void EndEditMode();
-    void ClearEditGroup();
+    void EditFinished(int row, bool filed);
+    // The entry of the grid's current row, or -1.
+    int CurrentEntry() const;
     void updateWidgets();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,15 +72,6 @@ private:
     QTableWidget* stgAC;
     QLabel* lblComm;
     QPlainTextEdit* memComm;
-    QGroupBox* gbxEdit;
-    QDateEdit* dtpEdit;
-    QLineEdit* edtEditINR;
-    QLineEdit* edtPN;
-    QLineEdit* edtTWD;
-    QPlainTextEdit* memEDIT;
-    QLabel* lblEnteredBy;
-    QCheckBox* ckbEditDel;
-    QCheckBox* ckbEditCompR;
-    QPushButton* btnEditOK;
-    QPushButton* btnEditCan;
+    QPushButton* btnHistory;
+    TfraEditEntry* gbxEdit;
 };

@@ -61,6 +61,8 @@ inline const QString KxplOrder = QStringLiteral("KXPL ORDER");
 inline const QString Kxpl2Remind = QStringLiteral("KXPL2 REMIND");
 inline const QString Kxpl3Compent = QStringLiteral("KXPL3 COMPENT");
 inline const QString Kxpl1Log = QStringLiteral("KXPL1 LOG");
+// Every version a corrected entry has had.
+inline const QString Kxpl1Versions = QStringLiteral("KXPL1 VERSIONS");
 
 // Clinic utility reports.
 inline const QString Kxpl2Allgoal = QStringLiteral("KXPL2 ALLGOAL");

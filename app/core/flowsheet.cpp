@@ -221,3 +221,25 @@ THeldDisposition TFlowsheet::FinishEdit() {
     FEditRow = -1;
     return held;
 }
+
+void TFlowsheet::ApplyEdit(const TFlowsheetCorrection& correction) {
+    const int e = FEditRow - 1;
+    if (e >= 0 && e < FEntries.size()) {
+        QStringList pieces = FEntries[e].split(u'^');
+        while (pieces.size() < 8)
+            pieces << QString();
+        QStringList first = pieces[0].split(u'|');
+        while (first.size() < 2)
+            first << QString();
+        first[1] = correction.Date;
+        pieces[0] = first.join(u'|');
+        pieces[2] = correction.Inr;
+        pieces[5] = correction.WeeklyDose;
+        pieces[7] = correction.Notice;
+        FEntries[e] = pieces.join(u'^');
+        SetComments(e, correction.Comments);
+        // No complication lines are left in the entry's range.
+        if (correction.ComplicationsRemoved) FEntryLines[e].End = FEntryLines[e].Complications;
+    }
+    FinishEdit();
+}

@@ -39,6 +39,13 @@ struct TFlowsheetEditStart {
     QString EnteredBy;     // "Entered by: " + the user
 };
 
+// A filed edit of the row being edited: the values its cells show and the comments it keeps.
+struct TFlowsheetCorrection {
+    QString Date, Inr, Notice, WeeklyDose;
+    QStringList Comments;
+    bool ComplicationsRemoved = false;
+};
+
 class TFlowsheet {
 public:
     void Load(const QStringList& lines, const QDate& today);
@@ -80,6 +87,9 @@ public:
     void CancelEdit();
     // The edit was filed: the held line goes with it (the edit appends it again), not back.
     THeldDisposition FinishEdit();
+    // The edit was filed: the row takes its values and comments in place (the held line is among
+    // them), removed complications leave it, and the edit ends.
+    void ApplyEdit(const TFlowsheetCorrection& correction);
     const THeldDisposition& HeldDisposition() const { return FHeld; }
     int EditRow() const { return FEditRow; }
 

@@ -88,4 +88,5 @@ void RegisterClinicalProcedures() {
     RegisterLexiconProcedures();
     RegisterFilingProcedures();
     RegisterOrderProcedures();
+    RegisterEntryLogProcedures();
 }

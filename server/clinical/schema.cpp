@@ -388,6 +388,61 @@ ALTER TABLE clinics ADD COLUMN dosing_calendar INTEGER NOT NULL DEFAULT 1
   CHECK (dosing_calendar IN (0, 1));
 )SQL";
 
+// Corrections of filed entries: who made the entry's present version and when, what the last
+// correction changed, and every earlier version with its lines. A version is never deleted, and
+// an entry that has versions cannot be.
+const char* const EntryVersionTables = R"SQL(
+ALTER TABLE flowsheet_entries ADD COLUMN changed_by INTEGER REFERENCES users (duz);
+ALTER TABLE flowsheet_entries ADD COLUMN changed_dt TEXT NOT NULL DEFAULT '';
+ALTER TABLE flowsheet_entries ADD COLUMN correction TEXT NOT NULL DEFAULT ''
+  CHECK (correction IN ('', 'EDITED', 'DELETED'));   -- '': as filed
+ALTER TABLE flowsheet_entries ADD COLUMN changed_fields TEXT NOT NULL DEFAULT '';
+CREATE TABLE flowsheet_entry_versions (
+  id INTEGER PRIMARY KEY,
+  entry_id INTEGER NOT NULL REFERENCES flowsheet_entries (id),
+  version INTEGER NOT NULL CHECK (version > 0),
+  inr_date TEXT NOT NULL,
+  inr_day TEXT NOT NULL,
+  inr TEXT NOT NULL,
+  notice TEXT NOT NULL,
+  weekly_dose TEXT NOT NULL,
+  deleted INTEGER NOT NULL,
+  made_by INTEGER REFERENCES users (duz),
+  made_dt TEXT NOT NULL,
+  correction TEXT NOT NULL CHECK (correction IN ('', 'EDITED', 'DELETED')),
+  changed_fields TEXT NOT NULL,
+  UNIQUE (entry_id, version)
+);
+CREATE TABLE flowsheet_version_comments (
+  version_id INTEGER NOT NULL REFERENCES flowsheet_entry_versions (id),
+  seq INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (version_id, seq)
+);
+CREATE TABLE flowsheet_version_complications (
+  version_id INTEGER NOT NULL REFERENCES flowsheet_entry_versions (id),
+  seq INTEGER NOT NULL,
+  code TEXT NOT NULL,
+  complication_date TEXT NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (version_id, seq)
+);
+CREATE TRIGGER flowsheet_versions_kept BEFORE DELETE ON flowsheet_entry_versions
+BEGIN SELECT RAISE(ABORT, 'an entry version is never deleted'); END;
+CREATE TRIGGER flowsheet_versions_fixed BEFORE UPDATE ON flowsheet_entry_versions
+BEGIN SELECT RAISE(ABORT, 'an entry version is never changed'); END;
+CREATE TRIGGER flowsheet_version_comments_kept BEFORE DELETE ON flowsheet_version_comments
+BEGIN SELECT RAISE(ABORT, 'an entry version is never deleted'); END;
+CREATE TRIGGER flowsheet_version_comments_fixed BEFORE UPDATE ON flowsheet_version_comments
+BEGIN SELECT RAISE(ABORT, 'an entry version is never changed'); END;
+CREATE TRIGGER flowsheet_version_complications_kept
+BEFORE DELETE ON flowsheet_version_complications
+BEGIN SELECT RAISE(ABORT, 'an entry version is never deleted'); END;
+CREATE TRIGGER flowsheet_version_complications_fixed
+BEFORE UPDATE ON flowsheet_version_complications
+BEGIN SELECT RAISE(ABORT, 'an entry version is never changed'); END;
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -400,6 +455,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(VisitSummarySetting); },
                                    [](TStore& store) { store.ExecScript(NoteStoreTables); },
                                    [](TStore& store) { store.ExecScript(DosingCalendarSetting); },
+                                   [](TStore& store) { store.ExecScript(EntryVersionTables); },
                                });
 }
 
