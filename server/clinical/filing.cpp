@@ -254,6 +254,7 @@ void UpdateAppointments(TStore& store, const TFiling& f) {
 QStringList FileEntry(TCallEnv& env) {
     TStore& store = env.Store;
     TFiling f = ReadFiling(store, env.Request.List(0));
+    RequireChartFree(env, f.Row.Patient);
     TFlowsheetRow& r = f.Row;
     const auto record = store.QueryOne(
         "SELECT clinic_id, complexity FROM ac_records WHERE patient_id = ?", {r.Patient});
@@ -314,6 +315,7 @@ QStringList FileEntry(TCallEnv& env) {
 // not fail on this step.
 QStringList EnterPatient(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
+    RequireChartFree(env, dfn);
     env.Store.Exec("INSERT INTO ac_records (patient_id, updated_by, updated_dt) VALUES (?, ?, ?) "
                    "ON CONFLICT(patient_id) DO NOTHING",
                    {dfn, env.Session.Duz, ServerDate::FromDateTime(ServerDate::Now())});
@@ -324,6 +326,7 @@ QStringList EnterPatient(TCallEnv& env) {
 // erase window: the visit being completed books the next draw instead.
 QStringList ErasePending(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
+    RequireChartFree(env, dfn);
     const QString name = env.Request.Literal(1).trimmed();
     const auto clinic = env.Store.QueryOne(
         "SELECT id, name, erase_days FROM clinics WHERE active = 1 AND upper(name) = upper(?)",

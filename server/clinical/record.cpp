@@ -114,6 +114,7 @@ QStringList WriteRecord(TCallEnv& env) {
     };
 
     const qint64 dfn = PatientNumber(store, at("0"));
+    RequireChartFree(env, dfn);
     const QStringList p = at("1").split(QLatin1Char('^'));
     const auto piece = [&](int n) { return n <= p.size() ? p[n - 1].trimmed() : QString(); };
     if (!piece(1).isEmpty() && ParseRecordNumber(piece(1)) != dfn)
