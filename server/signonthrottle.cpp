@@ -103,8 +103,11 @@ TSignOnThrottle::TLockouts TSignOnThrottle::Finish(const QString& account, const
                 if (!key) continue;
                 ++key->Failures;
                 key->LastFailure = now;
-                key->NextAttempt = now + DelayAfter(key->Failures);
             }
+            if (code) code->NextAttempt = now + DelayAfter(code->Failures);
+            // Many people may sign on from one address (a terminal server): its own delay
+            // starts only once half its failures before the lock-out are used up.
+            peer.NextAttempt = now + DelayAfter(peer.Failures - FSettings.AddressFailures / 2);
             locked.Address = peer.Failures == FSettings.AddressFailures;
             locked.Account = code && code->Failures == FSettings.AccountFailures;
         } else if (code) {

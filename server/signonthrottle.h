@@ -1,12 +1,13 @@
 #pragma once
 // Throttles code guessing across connections: failed sign-ons are counted per access code (by
 // its index key, so the code itself is never kept and an unknown code is treated exactly like a
-// known one) and per peer address. After a failure the next attempt for the same code or from
-// the same address waits a delay that doubles with each further failure; enough failures lock
-// the code or the address out for the lock-out time. Failures are forgotten the lock-out time
-// after the last one. At most one attempt per access code is checked at a time, and the
-// attempts in flight from one address count against its limit, so parallel connections cannot
-// get more guesses than one connection.
+// known one) and per peer address. After a failure the next attempt for the same code waits a
+// delay that doubles with each further failure; so does the next attempt from the same address
+// once half the address's failures before its lock-out are used up (many people may sign on
+// from one address). Enough failures lock the code or the address out for the lock-out time.
+// Failures are forgotten the lock-out time after the last one. At most one attempt per access code
+// is checked at a time, and the attempts in flight from one address count against its limit, so
+// parallel connections cannot get more guesses than one connection.
 //
 // Thread-safe: every session's sign-on goes through the server's one throttle.
 

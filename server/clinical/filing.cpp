@@ -164,7 +164,8 @@ void ReadComplication(const QString& element, TFiling& f) {
     f.Complication = c;
 }
 
-TFiling ReadFiling(TStore& store, const std::vector<std::pair<QString, QString>>& pairs) {
+TFiling ReadFiling(TCallEnv& env, const std::vector<std::pair<QString, QString>>& pairs) {
+    TStore& store = env.Store;
     auto elements = Elements(pairs);
     const auto at = [&](qint64 i) -> const QString& {
         const auto it = elements.find(i);
@@ -173,6 +174,7 @@ TFiling ReadFiling(TStore& store, const std::vector<std::pair<QString, QString>>
     };
     TFiling f;
     f.Row.Patient = PatientNumber(store, at(0));
+    RequireChartFree(env, f.Row.Patient);
     ReadEntryLine(at(1), f);
     const QString mode = at(2).trimmed();
     if (mode != QLatin1String("SAVE") && mode != QLatin1String("TEMPSAVE"))
@@ -253,8 +255,7 @@ void UpdateAppointments(TStore& store, const TFiling& f) {
 
 QStringList FileEntry(TCallEnv& env) {
     TStore& store = env.Store;
-    TFiling f = ReadFiling(store, env.Request.List(0));
-    RequireChartFree(env, f.Row.Patient);
+    TFiling f = ReadFiling(env, env.Request.List(0));
     TFlowsheetRow& r = f.Row;
     const auto record = store.QueryOne(
         "SELECT clinic_id, complexity FROM ac_records WHERE patient_id = ?", {r.Patient});
