@@ -87,17 +87,16 @@ QStringList AvCode(TCallEnv& env) {
         return refuse(admitted.AddressLocked ? QStringLiteral("the address is locked out")
                                              : QStringLiteral("the access code is locked out"),
                       CoreText::LockedOut());
-    // The attempt is finished however it ends, exceptions included.
+    // The attempt is finished however it ends; one the database kept from being checked is
+    // neither a failure nor a success.
     struct TAttempt {
         TCallEnv& Env;
         const QString& Account;
-        bool Failed = true;
         bool Done = false;
-        void Finish() {
-            if (Done) return;
+        void Finish(bool failed) {
             Done = true;
             const auto lockouts = Env.Server.SignOnThrottle().Finish(
-                Account, Env.Session.PeerAddress, Failed, TSignOnThrottle::Clock::now());
+                Account, Env.Session.PeerAddress, failed, TSignOnThrottle::Clock::now());
             const TServerOptions& o = Env.Server.Options();
             if (lockouts.Account)
                 std::fprintf(stderr,
@@ -112,7 +111,9 @@ QStringList AvCode(TCallEnv& env) {
                              Env.Session.PeerAddress.toUtf8().constData(), o.SignOnLockoutSeconds,
                              o.SignOnAddressFailures);
         }
-        ~TAttempt() { Finish(); }
+        ~TAttempt() {
+            if (!Done) Env.Server.SignOnThrottle().Abandon(Account, Env.Session.PeerAddress);
+        }
     } attempt{env, account};
 
     qint64 duz = 0;
@@ -122,15 +123,13 @@ QStringList AvCode(TCallEnv& env) {
     switch (check) {
     case TCodeCheck::Valid:
         if (const auto user = FindUser(env.Store, duz)) {
-            attempt.Failed = false;
-            attempt.Finish();
+            attempt.Finish(false);
             SignOnSession(env, *user);
             return AvCodeAnswer(duz, false, false, {});
         }
         break;
     case TCodeCheck::Expired:
-        attempt.Failed = false;
-        attempt.Finish();
+        attempt.Finish(false);
         s.SignedOn = false;
         s.Duz = 0;
         s.Context.clear();
@@ -139,7 +138,7 @@ QStringList AvCode(TCallEnv& env) {
     case TCodeCheck::Invalid:
         break;
     }
-    attempt.Finish();
+    attempt.Finish(true);
     ++s.FailedSignOns;
     s.JournalNote = SignOnNote(
         s, readable ? QStringLiteral("not a valid access/verify code pair")

@@ -175,9 +175,9 @@ void TServer::EvictSilent(const QString& peer) {
         ++silent;
         if (!oldest) oldest = &slot;
     }
-    TSlot* victim = fromPeer >= FOptions.MaxUnauthenticatedPerAddress ? oldestOfPeer
-                    : silent >= FOptions.MaxSessions                  ? oldest
-                                                                      : nullptr;
+    TSlot* victim = nullptr;
+    if (fromPeer >= FOptions.MaxUnauthenticatedPerAddress) victim = oldestOfPeer;
+    if (!victim && silent >= FOptions.MaxSessions) victim = oldest;
     if (!victim) return;
     victim->Evicted = true;
     if (victim->Socket != SocketIo::InvalidHandle) SocketIo::Shutdown(victim->Socket);

@@ -106,7 +106,7 @@ TSignOnThrottle::TLockouts TSignOnThrottle::Finish(const QString& account, const
             }
             if (code) code->NextAttempt = now + DelayAfter(code->Failures);
             // Many people may sign on from one address (a terminal server): its own delay
-            // starts only once half its failures before the lock-out are used up.
+            // starts only once more than half its failures before the lock-out are used up.
             peer.NextAttempt = now + DelayAfter(peer.Failures - FSettings.AddressFailures / 2);
             locked.Address = peer.Failures == FSettings.AddressFailures;
             locked.Account = code && code->Failures == FSettings.AccountFailures;
@@ -121,6 +121,20 @@ TSignOnThrottle::TLockouts TSignOnThrottle::Finish(const QString& account, const
     }
     FChanged.notify_all();
     return locked;
+}
+
+void TSignOnThrottle::Abandon(const QString& account, const QString& address) {
+    {
+        std::lock_guard lock(FMutex);
+        TKey& peer = FAddresses[address];
+        peer.InFlight = std::max(0, peer.InFlight - 1);
+        Forget(FAddresses, address);
+        if (!account.isEmpty()) {
+            FAccounts[account].Busy = false;
+            Forget(FAccounts, account);
+        }
+    }
+    FChanged.notify_all();
 }
 
 int TSignOnThrottle::AccountFailures(const QString& account, Clock::time_point now) {

@@ -3,8 +3,8 @@
 // its index key, so the code itself is never kept and an unknown code is treated exactly like a
 // known one) and per peer address. After a failure the next attempt for the same code waits a
 // delay that doubles with each further failure; so does the next attempt from the same address
-// once half the address's failures before its lock-out are used up (many people may sign on
-// from one address). Enough failures lock the code or the address out for the lock-out time.
+// once more than half the address's failures before its lock-out are used up (many people may sign
+// on from one address). Enough failures lock the code or the address out for the lock-out time.
 // Failures are forgotten the lock-out time after the last one. At most one attempt per access code
 // is checked at a time, and the attempts in flight from one address count against its limit, so
 // parallel connections cannot get more guesses than one connection.
@@ -53,6 +53,10 @@ public:
     };
     TLockouts Finish(const QString& account, const QString& address, bool failed,
                      Clock::time_point now);
+
+    // Ends an admitted attempt that could not be checked (a database failure): neither a failure
+    // nor a success.
+    void Abandon(const QString& account, const QString& address);
 
     // The delay before the next attempt after `failures` failures.
     Clock::duration DelayAfter(int failures) const;

@@ -127,6 +127,26 @@ TEST(HostileLoadTest, OneAddressHasItsShareOfConnectionsNotSignedOn) {
     EXPECT_TRUE(broker);
 }
 
+TEST(HostileLoadTest, SilentConnectionsInAllStayWithinTheSessionLimit) {
+    THaldenServerProcess server;
+    QString error;
+    ASSERT_TRUE(server.StartDemo({QStringLiteral("--max-sessions"), QStringLiteral("3")}, &error))
+        << error.toStdString();
+    TSilentSockets older, newer;
+    older.Open(server.Port(), 1);
+    newer.Open(server.Port(), 3);
+    ASSERT_EQ(older.Handles.size() + newer.Handles.size(), 4u);
+    EXPECT_TRUE(SocketIo::WaitReadable(older.Handles[0], Clock::now() + 10s));
+    EXPECT_EQ(older.StillOpen(), 0) << "the oldest silent one made room";
+    EXPECT_EQ(newer.StillOpen(), 3);
+    // None of them holds a session: three real clients still sign on.
+    std::vector<std::unique_ptr<TRPCBroker>> brokers;
+    for (int i = 0; i < 3; ++i)
+        brokers.push_back(SignedOnBroker(server));
+    for (const auto& b : brokers)
+        EXPECT_TRUE(b);
+}
+
 // One connection, one "ZKS AV CODE" with the codes: the answer lines, when they came, and
 // whether the server then closed the connection (waited for when `closing` says it should be).
 struct TAttempt {

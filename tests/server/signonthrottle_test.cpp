@@ -46,7 +46,7 @@ TEST_F(SignOnThrottleTest, TheDelayDoublesAfterEachFailureUpToSixteenTimes) {
     EXPECT_TRUE(Fail(t, QStringLiteral("A"), 1000ms, QStringLiteral("10.9.9.9")));
 }
 
-TEST_F(SignOnThrottleTest, AnAddressIsSlowedOnceHalfItsFailuresAreUsedUp) {
+TEST_F(SignOnThrottleTest, AnAddressIsSlowedOnceMoreThanHalfItsFailuresAreUsedUp) {
     TThrottle t({1000, 100, 6, 900});
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Fail(t, QStringLiteral("CODE%1").arg(i), std::chrono::milliseconds(i)));
@@ -106,6 +106,13 @@ TEST_F(SignOnThrottleTest, ParallelAttemptsGetNoMoreGuessesThanOne) {
     for (const char* code : {"A", "B", "C", "D"})
         t.Finish(QString::fromLatin1(code), kAddress, true, At(1ms));
     EXPECT_EQ(t.TryBegin(QStringLiteral("E"), kAddress, At(2ms)).Kind, TKind::Locked);
+    // An attempt the database kept from being checked frees its code and counts nothing.
+    TThrottle v({1000, 3, 10, 60});
+    ASSERT_EQ(v.TryBegin(QStringLiteral("A"), kAddress, At(0ms)).Kind, TKind::Admitted);
+    v.Abandon(QStringLiteral("A"), kAddress);
+    EXPECT_EQ(v.TryBegin(QStringLiteral("A"), kAddress, At(0ms)).Kind, TKind::Admitted);
+    v.Finish(QStringLiteral("A"), kAddress, false, At(0ms));
+    EXPECT_EQ(v.AddressFailures(kAddress, At(0ms)), 0);
     // Codes that cannot be read count against the address only.
     TThrottle u({0, 1, 3, 60});
     ASSERT_TRUE(Fail(u, QString(), 0ms));
