@@ -51,6 +51,10 @@ struct THarness {
         o.MaxMessageBytes = kLimit;
         o.MaxParams = 64;
         o.MaxListEntries = 256;
+        // The throttle would make sign-on inputs wait and soon lock every code out.
+        o.SignOnDelayMs = 0;
+        o.SignOnLockoutFailures = 1'000'000;
+        o.SignOnAddressFailures = 1'000'000;
         Server = std::make_unique<TServer>(o);
         Store = TStore::Open(o.DbPath);
         RunStartupHooks(*Store);
