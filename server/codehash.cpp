@@ -22,7 +22,10 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
 // OpenSSL's PBKDF2 is about five times faster than Qt's, which buys five times the iterations
 // for the same sign-on time; both give the same bytes, so either build reads the other's hashes.
+thread_local qint64 tIterationsSpent = 0;
+
 QByteArray Derive(const QString& code, const QByteArray& salt, int iterations) {
+    tIterationsSpent += iterations;
     const QByteArray secret = Normalise(code).toUtf8();
 #ifdef HALDEN_HAS_OPENSSL
     QByteArray out(kHashBytes, '\0');
@@ -37,6 +40,10 @@ QByteArray Derive(const QString& code, const QByteArray& salt, int iterations) {
 }
 
 } // namespace
+
+qint64 IterationsSpent() {
+    return tIterationsSpent;
+}
 
 void SetIterations(int iterations) {
     gIterations = std::max(MinIterations, iterations);

@@ -30,6 +30,10 @@ bool Verify(const QString& code, const QString& stored);
 // as long to refuse as a wrong verify code.
 void SpendVerifyTime();
 
+// PBKDF2 iterations this thread has computed so far: the cost of the checks it made (tests
+// compare the cost of refusals with it).
+qint64 IterationsSpent();
+
 // HMAC-SHA256 of the normalised code under `key`, hex-encoded: the access-code index.
 QString IndexKey(const QByteArray& key, const QString& code);
 

@@ -7,6 +7,7 @@
 #include "users.h"
 
 #include <QStringList>
+#include <cstdio>
 
 namespace {
 
@@ -54,26 +55,81 @@ QStringList IntroMessage(TCallEnv&) {
         QStringLiteral("Sign on with your access code and verify code.")};
 }
 
+// Refused sign-ons are journaled with the address and the reason, never with the codes.
+QString SignOnNote(const TSessionState& s, const QString& why) {
+    return QStringLiteral("sign-on refused from %1: %2").arg(s.PeerAddress, why);
+}
+
 QStringList AvCode(TCallEnv& env) {
     TSessionState& s = env.Session;
-    if (s.FailedSignOns >= env.Server.Options().MaxSignOnAttempts)
-        return AvCodeAnswer(0, true, false, CoreText::TooManyAttempts());
+    const TServerOptions& options = env.Server.Options();
+    // A refusal (line 2 "1") ends the connection after its answer.
+    const auto refuse = [&](const QString& why, const QString& message) {
+        s.CloseAfterAnswer = true;
+        s.JournalNote = SignOnNote(s, why);
+        return AvCodeAnswer(0, true, false, message);
+    };
+    if (s.FailedSignOns >= options.MaxSignOnAttempts)
+        return refuse(QStringLiteral("%1 invalid attempts on this connection").arg(s.FailedSignOns),
+                      CoreText::TooManyAttempts());
     bool scrambled = false;
     const QString clear = Unscrambled(env.Request.Literal(0), &scrambled);
     const qsizetype semi = clear.indexOf(u';');
-    if (!scrambled || semi < 0) {
-        ++s.FailedSignOns;
-        return AvCodeAnswer(0, false, false, CoreText::InvalidCodes());
-    }
+    const bool readable = scrambled && semi >= 0;
+    const QString access = readable ? clear.left(semi) : QString();
+    // Codes that cannot be read count against the address only.
+    const QString account = access.isEmpty() ? QString() : AccessCodeKey(env.Store, access);
+
+    TSignOnThrottle& throttle = env.Server.SignOnThrottle();
+    const TSignOnThrottle::TDecision admitted =
+        throttle.Begin(account, s.PeerAddress, [&] { return env.Server.Stopping(); });
+    if (admitted.Kind == TSignOnThrottle::TKind::Locked)
+        return refuse(admitted.AddressLocked ? QStringLiteral("the address is locked out")
+                                             : QStringLiteral("the access code is locked out"),
+                      CoreText::LockedOut());
+    // The attempt is finished however it ends; one the database kept from being checked is
+    // neither a failure nor a success.
+    struct TAttempt {
+        TCallEnv& Env;
+        const QString& Account;
+        bool Done = false;
+        void Finish(bool failed) {
+            Done = true;
+            const auto lockouts = Env.Server.SignOnThrottle().Finish(
+                Account, Env.Session.PeerAddress, failed, TSignOnThrottle::Clock::now());
+            const TServerOptions& o = Env.Server.Options();
+            if (lockouts.Account)
+                std::fprintf(stderr,
+                             "halden-server: an access code is locked out for %d s after %d failed "
+                             "sign-ons (the last from %s)\n",
+                             o.SignOnLockoutSeconds, o.SignOnLockoutFailures,
+                             Env.Session.PeerAddress.toUtf8().constData());
+            if (lockouts.Address)
+                std::fprintf(stderr,
+                             "halden-server: the address %s is locked out for %d s after %d failed "
+                             "sign-ons\n",
+                             Env.Session.PeerAddress.toUtf8().constData(), o.SignOnLockoutSeconds,
+                             o.SignOnAddressFailures);
+        }
+        ~TAttempt() {
+            if (!Done) Env.Server.SignOnThrottle().Abandon(Account, Env.Session.PeerAddress);
+        }
+    } attempt{env, account};
+
     qint64 duz = 0;
-    switch (CheckAccessVerify(env.Store, clear.left(semi), clear.mid(semi + 1), &duz)) {
+    const TCodeCheck check = readable
+                                 ? CheckAccessVerify(env.Store, access, clear.mid(semi + 1), &duz)
+                                 : TCodeCheck::Invalid;
+    switch (check) {
     case TCodeCheck::Valid:
         if (const auto user = FindUser(env.Store, duz)) {
+            attempt.Finish(false);
             SignOnSession(env, *user);
             return AvCodeAnswer(duz, false, false, {});
         }
         break;
     case TCodeCheck::Expired:
+        attempt.Finish(false);
         s.SignedOn = false;
         s.Duz = 0;
         s.Context.clear();
@@ -82,7 +138,11 @@ QStringList AvCode(TCallEnv& env) {
     case TCodeCheck::Invalid:
         break;
     }
+    attempt.Finish(true);
     ++s.FailedSignOns;
+    s.JournalNote = SignOnNote(
+        s, readable ? QStringLiteral("not a valid access/verify code pair")
+                    : QStringLiteral("the codes were not scrambled or not ACCESS;VERIFY"));
     return AvCodeAnswer(0, false, false, CoreText::InvalidCodes());
 }
 
@@ -230,6 +290,10 @@ QString InvalidCodes() {
 }
 QString ExpiredVerifyCode() {
     return QStringLiteral("VERIFY CODE must be changed before continued use.");
+}
+QString LockedOut() {
+    return QStringLiteral("Sign-on is locked for a while after too many invalid attempts; try "
+                          "again later.");
 }
 QString TooManyAttempts() {
     return QStringLiteral(

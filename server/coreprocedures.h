@@ -18,5 +18,6 @@ namespace CoreText {
 QString InvalidCodes();
 QString ExpiredVerifyCode();
 QString TooManyAttempts();
+QString LockedOut();
 QString NoAccessToOption(const QString& userName, const QString& option);
 } // namespace CoreText

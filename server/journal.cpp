@@ -84,6 +84,7 @@ void TJournal::Write(const TJournalEntry& e) {
         {QStringLiteral("ms"), e.Milliseconds},
         {QStringLiteral("micros"), e.Microseconds},
     };
+    if (!e.Note.isEmpty()) line.insert(QStringLiteral("note"), e.Note);
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(FMutex);
     FFile.write(bytes);

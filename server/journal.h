@@ -7,7 +7,9 @@
 // request received to the answer ready for the socket (sending and the journal line excluded).
 // Secret parameter values (sign-on codes, verify-code changes, signature codes) are written as
 // "***", list values of secret parameters too. The goodbye command is journaled too, as procedure
-// "#BYE#" with the outcome "goodbye". Thread-safe: sessions write concurrently.
+// "#BYE#" with the outcome "goodbye". A procedure may add a "note" (a sign-on refused and why,
+// another user's chart lock freed); notes never hold codes. Thread-safe: sessions write
+// concurrently.
 
 #include "wirecodec.h"
 
@@ -27,6 +29,7 @@ struct TJournalEntry {
     QString Outcome; // ok, refused, error, unreadable, u411, hang, drop, answer, goodbye
     qint64 Milliseconds = 0;
     qint64 Microseconds = 0; // the same time, finer
+    QString Note;            // what the procedure adds (a sign-on refused, a lock freed)
 };
 
 class TJournal {

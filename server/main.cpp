@@ -117,11 +117,18 @@ int main(int argc, char** argv) {
     RegisterCoreProcedures();
     RegisterClinicalProcedures();
 
+    if (const QString problem = DatabaseAccessProblem(options.DbPath); !problem.isEmpty())
+        return Fail(problem);
     std::unique_ptr<TStore> store;
+    try {
+        store = TStore::Open(options.DbPath);
+    } catch (const EStoreError& e) {
+        return Fail(QStringLiteral("cannot open %1: %2")
+                        .arg(options.DbPath, e.Reason.isEmpty() ? e.Text : e.Reason));
+    }
     QStringList demoLines;
     qint64 signedOnDuz = 0;
     try {
-        store = TStore::Open(options.DbPath);
         RunStartupHooks(*store);
         if (options.Demo) demoLines = PrepareDemo(*store);
         if (!options.LexiconFiles.isEmpty()) LoadLexiconFiles(*store, options.LexiconFiles);

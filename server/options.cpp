@@ -55,8 +55,36 @@ QList<QCommandLineOption> AllOptions() {
         o("hash-iterations",
           "PBKDF2-SHA256 iterations for codes set from now on (tests use few). Default 210000.",
           "N", "210000"),
-        o("max-signon-attempts", "Invalid code attempts allowed per connection. Default 5.", "N",
-          "5"),
+        o("max-signon-attempts",
+          "Invalid code attempts allowed per connection; the attempt after them is refused and "
+          "the connection closed. Default 5.",
+          "N", "5"),
+        o("connect-timeout",
+          "Seconds a new connection has for its connect command before it is closed. Default 10.",
+          "SECONDS", "10"),
+        o("signon-timeout", "Seconds a connection has to sign on before it is closed. Default 120.",
+          "SECONDS", "120"),
+        o("max-unauthenticated-per-address",
+          "Most connections from one peer address that are not signed on yet; beyond it the "
+          "oldest silent one is closed, or the new one refused at its connect command. Default 16.",
+          "N", "16"),
+        o("signon-delay-ms",
+          "After a failed sign-on the next attempt for the same access code or from the same "
+          "address waits N ms, doubling with each further failure up to 16 times N; 0 waits "
+          "never. Default 1000.",
+          "N", "1000"),
+        o("signon-lockout-failures",
+          "Failed sign-ons with one access code that lock it out for --signon-lockout-seconds. "
+          "Default 5.",
+          "N", "5"),
+        o("signon-address-failures",
+          "Failed sign-ons from one peer address that lock the address out for "
+          "--signon-lockout-seconds. Default 20.",
+          "N", "20"),
+        o("signon-lockout-seconds",
+          "How long a sign-on lock-out lasts, and how long failures are remembered after the "
+          "last one. Default 900.",
+          "SECONDS", "900"),
         o("fault-delay-ms", "Test fault: delay every answer by N ms.", "N", "0"),
         o("fault-drop-after", "Test fault: drop the connection when call N+1 of a session arrives.",
           "N"),
@@ -137,6 +165,13 @@ TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* o
         {"idle-timeout", 1, 7 * 24 * 3600, &o->IdleTimeoutSeconds},
         {"hash-iterations", 1, 10'000'000, &o->HashIterations},
         {"max-signon-attempts", 1, 1000, &o->MaxSignOnAttempts},
+        {"connect-timeout", 1, 3600, &o->ConnectTimeoutSeconds},
+        {"signon-timeout", 1, 7 * 24 * 3600, &o->SignOnTimeoutSeconds},
+        {"max-unauthenticated-per-address", 1, 100000, &o->MaxUnauthenticatedPerAddress},
+        {"signon-delay-ms", 0, 60'000, &o->SignOnDelayMs},
+        {"signon-lockout-failures", 1, 1'000'000, &o->SignOnLockoutFailures},
+        {"signon-address-failures", 1, 1'000'000, &o->SignOnAddressFailures},
+        {"signon-lockout-seconds", 1, 7 * 24 * 3600, &o->SignOnLockoutSeconds},
         {"fault-delay-ms", 0, 3'600'000, &o->Faults.DelayMs},
         {"fault-u411", 0, kIntMax, &o->Faults.U411},
     };

@@ -40,6 +40,20 @@ struct TServerOptions {
     int IdleTimeoutSeconds = 300;
     int HashIterations = 210000;
     int MaxSignOnAttempts = 5;
+    // Connections that are not signed on yet: the connect command and the sign-on must come
+    // within these times of the connection, and one peer address may have at most this many at
+    // once (connections still silent and sessions signing on).
+    int ConnectTimeoutSeconds = 10;
+    int SignOnTimeoutSeconds = 120;
+    int MaxUnauthenticatedPerAddress = 16;
+    // Sign-on throttling across connections: after a failed sign-on the next attempt for the
+    // same access code or from the same address waits SignOnDelayMs, doubling with each further
+    // failure (at most 16 times); so many failures lock the access code or the address out for
+    // SignOnLockoutSeconds, which is also how long failures are remembered.
+    int SignOnDelayMs = 1000;
+    int SignOnLockoutFailures = 5;
+    int SignOnAddressFailures = 20;
+    int SignOnLockoutSeconds = 900;
 
     TFaultOptions Faults;
 };

@@ -37,6 +37,10 @@ struct TSessionState {
     int FailedSignOns = 0;  // invalid "ZKS AV CODE" attempts in this session
     int TimeoutSeconds = 0; // idle time-out in force (the user's DTime once signed on)
     int CallCount = 0;      // calls received in this session (commands not counted)
+    // Set by a procedure: the session ends once this call's answer is sent.
+    bool CloseAfterAnswer = false;
+    // Set by a procedure: a remark for this call's journal line ("note"), never a secret.
+    QString JournalNote;
 };
 
 // Answered as a server-side error: the data is 0x18 followed by the text.

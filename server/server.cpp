@@ -17,8 +17,18 @@ constexpr qsizetype kReceiveChunk = 64 * 1024;
 
 } // namespace
 
+namespace {
+
+TSignOnThrottle::TSettings ThrottleSettings(const TServerOptions& o) {
+    return {o.SignOnDelayMs, o.SignOnLockoutFailures, o.SignOnAddressFailures,
+            o.SignOnLockoutSeconds};
+}
+
+} // namespace
+
 TServer::TServer(TServerOptions options)
-    : FOptions(std::move(options)) {}
+    : FOptions(std::move(options))
+    , FThrottle(ThrottleSettings(FOptions)) {}
 
 // Wakes every session thread blocked on its socket and waits for it to finish.
 void TServer::EndAllSessions() {
@@ -113,15 +123,15 @@ void TServer::Run() {
             if (SocketIo::LastError() != 10060) WaitForStop(std::chrono::milliseconds(50));
             continue;
         }
-        if (SessionCount() >= FOptions.MaxSessions) {
-            Reject(socket);
-            continue;
-        }
+        const auto accepted = Clock::now();
         std::lock_guard lock(FSessionsMutex);
+        EvictSilent(peer);
         const int id = FNextId++;
         TSlot& slot = FSessions[id];
         slot.Socket = socket;
-        slot.Thread = std::thread([this, id, socket, peer] { RunSession(id, socket, peer); });
+        slot.Peer = peer;
+        slot.Thread = std::thread(
+            [this, id, socket, peer, accepted] { RunSession(id, socket, peer, accepted); });
     }
     SocketIo::Close(FListener);
     FListener = SocketIo::InvalidHandle;
@@ -147,19 +157,65 @@ void TServer::Reap() {
         t.join();
 }
 
-// Over the session limit: the connect command is answered with a server error, so the client
-// reports why instead of a bare reset.
-void TServer::Reject(Handle socket) {
-    char chunk[4096];
-    (void)SocketIo::Receive(socket, chunk, sizeof chunk,
-                            Clock::now() + std::chrono::milliseconds(200));
-    const QString text =
-        QChar(char16_t(Wire::ServerErrorMark)) +
-        QStringLiteral("The server is serving the most sessions it allows (%1); try again later.")
+// Silent connections from one address stay below its limit of connections not signed on, and
+// all silent connections together below the session limit: beyond either, the oldest silent one
+// is closed. A client sends its connect command as soon as it is connected, so only a
+// connection that stays silent is ever closed this way.
+void TServer::EvictSilent(const QString& peer) {
+    int fromPeer = 0, silent = 0;
+    TSlot* oldestOfPeer = nullptr;
+    TSlot* oldest = nullptr;
+    for (auto& [id, slot] : FSessions) {
+        if (slot.Finished || slot.Evicted || slot.SignedOn || slot.Peer != peer) continue;
+        ++fromPeer;
+        if (!slot.Connected && !oldestOfPeer) oldestOfPeer = &slot;
+    }
+    for (auto& [id, slot] : FSessions) {
+        if (slot.Finished || slot.Evicted || slot.Connected) continue;
+        ++silent;
+        if (!oldest) oldest = &slot;
+    }
+    TSlot* victim = nullptr;
+    if (fromPeer >= FOptions.MaxUnauthenticatedPerAddress) victim = oldestOfPeer;
+    if (!victim && silent >= FOptions.MaxSessions) victim = oldest;
+    if (!victim) return;
+    victim->Evicted = true;
+    if (victim->Socket != SocketIo::InvalidHandle) SocketIo::Shutdown(victim->Socket);
+}
+
+bool TServer::IsEvicted(int id) const {
+    std::lock_guard lock(FSessionsMutex);
+    const auto it = FSessions.find(id);
+    return it != FSessions.end() && it->second.Evicted;
+}
+
+QString TServer::AdmitSession(int id) {
+    std::lock_guard lock(FSessionsMutex);
+    const auto me = FSessions.find(id);
+    if (me == FSessions.end() || me->second.Connected) return {};
+    int sessions = 0, signingOn = 0;
+    for (const auto& [other, slot] : FSessions) {
+        if (other == id || slot.Finished || !slot.Connected) continue;
+        ++sessions;
+        if (!slot.SignedOn && slot.Peer == me->second.Peer) ++signingOn;
+    }
+    if (sessions >= FOptions.MaxSessions)
+        return QStringLiteral(
+                   "The server is serving the most sessions it allows (%1); try again later.")
             .arg(FOptions.MaxSessions);
-    SocketIo::SendAll(socket, Wire::BuildResponse({}, {}, text));
-    SocketIo::Shutdown(socket);
-    SocketIo::Close(socket);
+    if (signingOn >= FOptions.MaxUnauthenticatedPerAddress)
+        return QStringLiteral("The address %1 has the most connections signing on that the "
+                              "server allows from one address (%2); try again later.")
+            .arg(me->second.Peer)
+            .arg(FOptions.MaxUnauthenticatedPerAddress);
+    me->second.Connected = true;
+    return {};
+}
+
+void TServer::MarkSignedOn(int id) {
+    std::lock_guard lock(FSessionsMutex);
+    const auto it = FSessions.find(id);
+    if (it != FSessions.end()) it->second.SignedOn = true;
 }
 
 void TServer::CloseSessionSocket(int id, bool abortive) {
@@ -173,9 +229,9 @@ void TServer::CloseSessionSocket(int id, bool abortive) {
     slot.Socket = SocketIo::InvalidHandle;
 }
 
-void TServer::RunSession(int id, Handle socket, const QString& peer) {
+void TServer::RunSession(int id, Handle socket, const QString& peer, Clock::time_point accepted) {
     try {
-        ServeConnection(id, socket, peer);
+        ServeConnection(id, socket, peer, accepted);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "halden-server: session %d ended by an error: %s\n", id, e.what());
     } catch (...) {
@@ -186,7 +242,12 @@ void TServer::RunSession(int id, Handle socket, const QString& peer) {
     FSessions[id].Finished = true;
 }
 
-void TServer::ServeConnection(int id, Handle socket, const QString& peer) {
+void TServer::ServeConnection(int id, Handle socket, const QString& peer,
+                              Clock::time_point accepted) {
+    const auto connectBy = accepted + std::chrono::seconds(FOptions.ConnectTimeoutSeconds);
+    const auto signOnBy = accepted + std::chrono::seconds(FOptions.SignOnTimeoutSeconds);
+    // A silent connection costs no database connection: wait for its first bytes.
+    if (!SocketIo::WaitReadable(socket, connectBy) || IsEvicted(id) || Stopping()) return;
     std::unique_ptr<TStore> store;
     try {
         store = TStore::Open(FOptions.DbPath);
@@ -209,10 +270,21 @@ void TServer::ServeConnection(int id, Handle socket, const QString& peer) {
     auto idleDeadline = [&] {
         return Clock::now() + std::chrono::seconds(std::max(1, state.TimeoutSeconds));
     };
+    // Until sign-on the session's own time limits apply too.
+    auto limited = [&](Clock::time_point idle) {
+        if (!core.Connected()) idle = std::min(idle, connectBy);
+        if (!state.SignedOn) idle = std::min(idle, signOnBy);
+        return idle;
+    };
     auto deadline = idleDeadline();
+    bool signedOn = false;
     QByteArray chunk(kReceiveChunk, Qt::Uninitialized);
     for (;;) {
         while (auto step = core.Next()) {
+            if (state.SignedOn && !signedOn) {
+                signedOn = true;
+                MarkSignedOn(id);
+            }
             if (step->Kind == TSessionStep::TKind::Drop) {
                 CloseSessionSocket(id, false);
                 return;
@@ -232,8 +304,9 @@ void TServer::ServeConnection(int id, Handle socket, const QString& peer) {
             deadline = idleDeadline();
         }
         if (Stopping()) return;
-        const qsizetype n = SocketIo::Receive(socket, chunk.data(), chunk.size(), deadline);
-        if (n <= 0) return; // peer closed, failure, or idle past the time-out
+        const qsizetype n =
+            SocketIo::Receive(socket, chunk.data(), chunk.size(), limited(deadline));
+        if (n <= 0) return; // peer closed, failure, idle past the time-out or a time limit
         core.Append(QByteArrayView(chunk.constData(), n));
     }
 }

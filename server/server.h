@@ -1,8 +1,12 @@
 #pragma once
-// TServer: the listening socket, one thread per connection, the session limit and the orderly
-// stop. Each session thread opens its own TStore on the database and runs a TSessionCore over
-// its socket; whatever ends a session (goodbye, dropped connection, idle time-out, a fault
-// switch, the server stopping), the session-end hooks run before its thread finishes.
+// TServer: the listening socket, one thread per connection, the session limits and the orderly
+// stop. A new connection holds no session slot until its connect command: while it is silent it
+// costs a thread and a socket only, and silent connections are bounded (per peer address and in
+// all) by closing the oldest; the limits are applied when the connect command arrives, on the
+// connection's own thread, so the accept loop never waits for a peer. Each session thread opens its
+// own TStore on the database and runs a TSessionCore over its socket; whatever ends a session
+// (goodbye, dropped connection, idle time-out, a fault switch, the server stopping), the
+// session-end hooks run before its thread finishes.
 //
 // Threading: Listen and Run on one thread (main); Stop and RequestStop from any thread,
 // RequestStop also from a signal handler. Procedures reach the server through TCallEnv::Server
@@ -10,6 +14,7 @@
 
 #include "journal.h"
 #include "options.h"
+#include "signonthrottle.h"
 #include "socketio.h"
 
 #include <QString>
@@ -24,6 +29,7 @@
 class TServer {
 public:
     using Handle = SocketIo::Handle;
+    using Clock = std::chrono::steady_clock;
 
     explicit TServer(TServerOptions options);
     ~TServer();
@@ -50,6 +56,13 @@ public:
     qint64 SignedOnDuz() const { return FSignedOnDuz; }
     void SetSignedOnDuz(qint64 duz) { FSignedOnDuz = duz; }
 
+    // Sign-on attempts of every session go through this throttle.
+    TSignOnThrottle& SignOnThrottle() { return FThrottle; }
+    // At the connect command of session `id`: empty when it may become a session, else the
+    // reason it is refused (the most sessions, or too many from its address signing on).
+    QString AdmitSession(int id);
+    void MarkSignedOn(int id);
+
     int SessionCount() const;
     bool IsSessionActive(int sessionId) const;
     std::vector<int> ActiveSessionIds() const;
@@ -58,18 +71,25 @@ private:
     struct TSlot {
         std::thread Thread;
         Handle Socket = SocketIo::InvalidHandle;
+        QString Peer;
+        bool Connected = false; // the connect command was accepted
+        bool SignedOn = false;
+        bool Evicted = false; // closed while silent to make room
         bool Finished = false;
     };
 
     void EndAllSessions();
-    void RunSession(int id, Handle socket, const QString& peer);
-    void ServeConnection(int id, Handle socket, const QString& peer);
-    void Reject(Handle socket);
+    void RunSession(int id, Handle socket, const QString& peer, Clock::time_point accepted);
+    void ServeConnection(int id, Handle socket, const QString& peer, Clock::time_point accepted);
+    // Makes room for a new connection from `peer` among the silent ones. Under FSessionsMutex.
+    void EvictSilent(const QString& peer);
+    bool IsEvicted(int id) const;
     void Reap();
     void CloseSessionSocket(int id, bool abortive);
 
     TServerOptions FOptions;
     TJournal FJournal;
+    TSignOnThrottle FThrottle;
     qint64 FSignedOnDuz = 0;
     Handle FListener = SocketIo::InvalidHandle;
     int FPort = 0;

@@ -78,38 +78,41 @@ std::optional<TSessionStep> TSessionCore::Next() {
             return std::nullopt;
         }
         FBuffer.remove(0, end + 1);
-        FScanFrom = 0;
         FDiscarding = false;
         return TooLong();
     }
     if (FBuffer.isEmpty()) return std::nullopt;
 
-    // A request ends at a 0x04; one whose first possible end lies beyond the limit is too long
-    // whatever it holds.
-    const qsizetype end = FBuffer.indexOf(Wire::EndOfMessage, FScanFrom);
-    if (end < 0 || end >= limit) {
-        FScanFrom = FBuffer.size();
+    switch (FFrame.Scan(FBuffer)) {
+    case TRequestFrame::TStatus::NeedMore:
         return FBuffer.size() > limit ? Oversized() : std::nullopt;
-    }
-    // The journal's time runs from here: the whole request has been received.
-    const auto received = Clock::now();
-    Wire::TParseResult parsed = Wire::ParseRequest(FBuffer);
-    switch (parsed.Status) {
-    case Wire::TParseStatus::Complete:
-        FBuffer.remove(0, parsed.Consumed);
-        FScanFrom = 0;
-        if (parsed.Consumed > limit) return TooLong();
+    case TRequestFrame::TStatus::Complete: {
+        // The journal's time runs from here: the whole request has been received.
+        const auto received = Clock::now();
+        const qsizetype end = FFrame.End();
+        FFrame.Reset();
+        FParsed += end;
+        Wire::TParseResult parsed = Wire::ParseRequest(QByteArrayView(FBuffer).first(end));
+        FBuffer.remove(0, end);
+        if (end > limit) return TooLong();
+        if (parsed.Status != Wire::TParseStatus::Complete || parsed.Consumed != end)
+            return Unreadable(received);
         return Dispatch(parsed.Request, received);
-    case Wire::TParseStatus::NeedMore:
-        // The 0x04 seen lies inside a value: wait for the real end.
-        FScanFrom = end + 1;
-        return FBuffer.size() > limit ? Oversized() : std::nullopt;
-    case Wire::TParseStatus::Invalid:
+    }
+    case TRequestFrame::TStatus::Invalid:
         break;
     }
-    // Resynchronise: drop everything up to and including the first 0x04.
-    FBuffer.remove(0, FBuffer.indexOf(Wire::EndOfMessage) + 1);
-    FScanFrom = 0;
+    // Unreadable: answered once its first 0x04 has arrived, and everything up to and including
+    // that 0x04 is dropped (the search goes on where it stopped).
+    const qsizetype end = FBuffer.indexOf(Wire::EndOfMessage, FResyncFrom);
+    if (end < 0 || end >= limit) {
+        FResyncFrom = FBuffer.size();
+        return FBuffer.size() > limit ? Oversized() : std::nullopt;
+    }
+    const auto received = Clock::now();
+    FBuffer.remove(0, end + 1);
+    FFrame.Reset();
+    FResyncFrom = 0;
     return Unreadable(received);
 }
 
@@ -117,7 +120,8 @@ std::optional<TSessionStep> TSessionCore::Next() {
 // first 0x04 beyond the limit, now or when it arrives.
 std::optional<TSessionStep> TSessionCore::Oversized() {
     const qsizetype end = FBuffer.indexOf(Wire::EndOfMessage, FServer.Options().MaxMessageBytes);
-    FScanFrom = 0;
+    FFrame.Reset();
+    FResyncFrom = 0;
     if (end < 0) {
         FBuffer.clear();
         FDiscarding = true;
@@ -156,6 +160,12 @@ TSessionStep TSessionCore::Dispatch(const Wire::TWireRequest& request, Clock::ti
 
 TSessionStep TSessionCore::Command(const Wire::TWireRequest& request, Clock::time_point start) {
     if (request.Name == u"TCPConnect") {
+        if (FConnected) return Answer({}, {}, QStringLiteral("accept"));
+        if (const QString refusal = FServer.AdmitSession(FState.SessionId); !refusal.isEmpty()) {
+            TSessionStep step = Answer({}, {}, ErrorData(refusal));
+            step.Kind = TSessionStep::TKind::SendAndClose;
+            return Journaled(step, &request, nullptr, QStringLiteral("refused"), 0, start);
+        }
         FConnected = true;
         return Answer({}, {}, QStringLiteral("accept"));
     }
@@ -279,8 +289,9 @@ TSessionStep TSessionCore::Call(const Wire::TWireRequest& request, Clock::time_p
         return Journaled(Answer({}, {}, ErrorData(failure)), &request, def, QStringLiteral("error"),
                          0, start);
     }
-    return Journaled(Answer({}, {}, ResultData(lines)), &request, def, QStringLiteral("ok"),
-                     int(lines.size()), start);
+    TSessionStep step = Answer({}, {}, ResultData(lines));
+    if (FState.CloseAfterAnswer) step.Kind = TSessionStep::TKind::SendAndClose;
+    return Journaled(step, &request, def, QStringLiteral("ok"), int(lines.size()), start);
 }
 
 // Journals the call once its answer is built. The time ends here, before the journal line is
@@ -290,7 +301,10 @@ TSessionStep TSessionCore::Journaled(TSessionStep step, const Wire::TWireRequest
                                      Clock::time_point start) const {
     const auto spent = Clock::now() - start;
     TJournal& journal = FServer.Journal();
-    if (!journal.IsOpen()) return step;
+    if (!journal.IsOpen()) {
+        FState.JournalNote.clear();
+        return step;
+    }
     TJournalEntry e;
     e.Session = FState.SessionId;
     e.User = FState.Duz;
@@ -298,6 +312,8 @@ TSessionStep TSessionCore::Journaled(TSessionStep step, const Wire::TWireRequest
     e.Lines = lines;
     e.Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(spent).count();
     e.Microseconds = std::chrono::duration_cast<std::chrono::microseconds>(spent).count();
+    e.Note = FState.JournalNote;
+    FState.JournalNote.clear();
     if (request) {
         e.Procedure = request->Name;
         e.Params = &request->Params;

@@ -13,6 +13,7 @@
 //
 // Not thread-safe: one core per session thread.
 
+#include "requestframe.h"
 #include "wirecodec.h"
 
 #include <QByteArray>
@@ -44,6 +45,11 @@ public:
     // The next step for what has arrived; nullopt when more bytes are needed.
     std::optional<TSessionStep> Next();
     qsizetype Buffered() const { return FBuffer.size(); }
+    // The connect command has been accepted.
+    bool Connected() const { return FConnected; }
+    // Bytes the reader has looked at so far, framing and parsing together: grows with the bytes
+    // received, not with the number of receives they came in (tests measure it).
+    qint64 ReadWork() const { return FFrame.Examined() + FParsed; }
 
     // The reply texts the core sends (tests compare against them).
     static QString UnknownProcedureText(const QString& name);
@@ -72,9 +78,11 @@ private:
     TStore& FStore;
     TSessionState& FState;
     QByteArray FBuffer;
-    qsizetype FScanFrom = 0;  // no 0x04 before this position completes a request
-    bool FDiscarding = false; // an oversized request is skipped up to its end
-    bool FConnected = false;  // the connect command has been accepted
+    TRequestFrame FFrame;      // where the request at the buffer's start ends
+    qsizetype FResyncFrom = 0; // an unreadable request: no 0x04 before this position
+    qint64 FParsed = 0;        // bytes given to Wire::ParseRequest
+    bool FDiscarding = false;  // an oversized request is skipped up to its end
+    bool FConnected = false;   // the connect command has been accepted
 };
 
 // Joins result lines into the data of a response: every line ends with CR LF. A 0x04 (which

@@ -1,9 +1,14 @@
 #include "store.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,7 +71,38 @@ QVariant Column(sqlite3_stmt* s, int i) {
     }
 }
 
+// The system's text for an error number, as the middle of a sentence.
+QString ErrorText(int error) {
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (!text.isEmpty()) text[0] = text[0].toLower();
+    return text;
+}
+
 } // namespace
+
+QString DatabaseAccessProblem(const QString& path) {
+    const QFileInfo file(path);
+    const QByteArray native = QFile::encodeName(file.absoluteFilePath());
+    const auto problem = [&](const char* verb, int error) {
+        return QStringLiteral("cannot %1 %2: %3")
+            .arg(QString::fromLatin1(verb), path, ErrorText(error));
+    };
+    if (file.exists()) {
+        if (file.isDir()) return problem("open", EISDIR);
+        const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            const bool denied = error == EACCES || error == EROFS || error == EPERM;
+            return problem(denied ? "write" : "open", error);
+        }
+        ::close(fd);
+    }
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    if (::access(folder.constData(), F_OK) != 0) return problem("open", errno);
+    if (!QFileInfo(file.absolutePath()).isDir()) return problem("open", ENOTDIR);
+    if (::access(folder.constData(), W_OK) != 0) return problem("write", errno);
+    return {};
+}
 
 void TStore::RegisterMigrations(const QString& part, std::vector<TMigration> steps) {
     auto& m = Migrations();
@@ -102,7 +138,7 @@ std::unique_ptr<TStore> TStore::OpenUnmigrated(const QString& path) {
         const QString why =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw EStoreError(QStringLiteral("cannot open the database \"%1\": %2").arg(path, why));
+        throw EStoreError(QStringLiteral("cannot open %1: %2").arg(path, why), why);
     }
     sqlite3_busy_timeout(db, 10000);
     std::unique_ptr<TStore> store(new TStore(db, path));
@@ -118,8 +154,8 @@ TStore::~TStore() {
 }
 
 void TStore::Fail(const char* what) const {
-    throw EStoreError(QString::fromLatin1(what) + QStringLiteral(": ") +
-                      QString::fromUtf8(sqlite3_errmsg(FDb)));
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(FDb));
+    throw EStoreError(QString::fromLatin1(what) + QStringLiteral(": ") + reason, reason);
 }
 
 void TStore::Migrate(const std::optional<std::pair<QString, qint64>>& limit) {
@@ -239,6 +275,6 @@ void TStore::ExecScript(const char* sql) {
     if (sqlite3_exec(FDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
-        throw EStoreError(QStringLiteral("SQL failed: ") + why);
+        throw EStoreError(QStringLiteral("SQL failed: ") + why, why);
     }
 }

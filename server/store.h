@@ -23,17 +23,24 @@ struct sqlite3_stmt;
 
 class EStoreError : public std::exception {
 public:
-    explicit EStoreError(QString text)
+    explicit EStoreError(QString text, QString reason = {})
         : Text(std::move(text))
+        , Reason(std::move(reason))
         , FUtf8(Text.toUtf8()) {}
     const char* what() const noexcept override { return FUtf8.constData(); }
     QString Text;
+    QString Reason; // SQLite's own words for the failure, when it reported one
 
 private:
     QByteArray FUtf8;
 };
 
 using TRow = std::vector<QVariant>;
+
+// Why the server could not keep its data in the database file at `path`: "cannot open PATH:
+// REASON" or "cannot write PATH: REASON" (a read-only file or file system, a folder it may not
+// write to: the journal files live beside the database); empty when it can.
+QString DatabaseAccessProblem(const QString& path);
 
 class TStore {
 public:

@@ -38,11 +38,40 @@ QString StoredHash(TStore& store, const char* sql, qint64 duz) {
     return row ? (*row)[0].toString() : QString();
 }
 
+// An unknown access code is checked against the stored hashes of one user, chosen by the code's
+// index key (so the same code always meets the same user), and the outcome is thrown away: it
+// costs what a known code with a wrong verify code costs, with the iteration counts stored in
+// the database, whatever the setting is now.
+void SpendTimeOfKnownCodes(TStore& store, const QString& access, const QString& verify) {
+    const auto users = store.QueryOne("SELECT count(*) FROM users");
+    const qint64 count = users ? (*users)[0].toLongLong() : 0;
+    if (count <= 0) {
+        CodeHash::SpendVerifyTime();
+        CodeHash::SpendVerifyTime();
+        return;
+    }
+    const QString key = CodeHash::IndexKey(AccessIndexKey(store), access);
+    const qint64 pick = qint64(key.left(12).toULongLong(nullptr, 16) % quint64(count));
+    const auto decoy = store.QueryOne(
+        "SELECT access_hash, verify_hash FROM users ORDER BY duz LIMIT 1 OFFSET ?", {pick});
+    if (!decoy) {
+        CodeHash::SpendVerifyTime();
+        CodeHash::SpendVerifyTime();
+        return;
+    }
+    (void)CodeHash::Verify(access, (*decoy)[0].toString());
+    (void)CodeHash::Verify(verify, (*decoy)[1].toString());
+}
+
 bool IsPunctuation(QChar c) {
     return c.isPrint() && !c.isLetterOrNumber() && !c.isSpace();
 }
 
 } // namespace
+
+QString AccessCodeKey(TStore& store, const QString& access) {
+    return CodeHash::IndexKey(AccessIndexKey(store), access);
+}
 
 std::optional<TUser> FindUser(TStore& store, qint64 duz) {
     const auto row = store.QueryOne(USER_COLUMNS "WHERE duz = ?", {duz});
@@ -63,15 +92,13 @@ TCodeCheck CheckAccessVerify(TStore& store, const QString& access, const QString
                              qint64* duz) {
     *duz = 0;
     const auto found = access.isEmpty() ? std::nullopt : DuzByAccessCode(store, access);
-    // A known access code costs two slow hashes (below); an unknown one costs the same.
     const auto row =
         found ? store.QueryOne(
                     "SELECT access_hash, verify_hash, verify_expired FROM users WHERE duz = ?",
                     {*found})
               : std::nullopt;
     if (!row) {
-        CodeHash::SpendVerifyTime();
-        CodeHash::SpendVerifyTime();
+        SpendTimeOfKnownCodes(store, access, verify);
         return TCodeCheck::Invalid;
     }
     // Both hashes are checked: the index only finds the user.
@@ -90,7 +117,12 @@ bool CheckVerifyCode(TStore& store, qint64 duz, const QString& verify) {
 bool CheckSignatureCode(TStore& store, qint64 duz, const QString& code) {
     const QString stored = StoredHash(store, "SELECT signature_hash FROM users WHERE duz = ?", duz);
     if (stored.isEmpty() || code.isEmpty()) {
-        CodeHash::SpendVerifyTime();
+        // As long as a check against a stored hash: the user's verify hash stands in.
+        const QString other = StoredHash(store, "SELECT verify_hash FROM users WHERE duz = ?", duz);
+        if (other.isEmpty())
+            CodeHash::SpendVerifyTime();
+        else
+            (void)CodeHash::Verify(QStringLiteral("-"), other);
         return false;
     }
     return CodeHash::Verify(code, stored);

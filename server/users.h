@@ -51,6 +51,10 @@ std::optional<TUser> FindUser(TStore& store, qint64 duz);
 // By number ("101") or by name, letter case ignored.
 std::optional<TUser> FindUserByNumberOrName(TStore& store, const QString& text);
 
+// The access code's index key (never the code): the same for every spelling of one code, and
+// made for unknown codes as for known ones. The sign-on throttle counts failures by it.
+QString AccessCodeKey(TStore& store, const QString& access);
+
 enum class TCodeCheck { Valid, Invalid, Expired };
 // Checks an access/verify pair; `duz` receives the user for Valid and Expired.
 TCodeCheck CheckAccessVerify(TStore& store, const QString& access, const QString& verify,

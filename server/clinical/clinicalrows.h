@@ -34,6 +34,13 @@ qint64 ClinicByKey(TStore& store, const QString& key);
 
 void AddProcedure(const char* name, bool writes, TProcedureFn run);
 
+// Every procedure that writes to a patient's chart calls this first: a server error, and so
+// nothing written, when another live session holds the chart's lock and this one does not.
+// Charts nobody holds (a new patient's, say) are written as before.
+void RequireChartFree(TCallEnv& env, qint64 dfn);
+// The same for the chart of a note; nothing to check when there is no such note.
+void RequireNoteChartFree(TCallEnv& env, qint64 noteId);
+
 void RegisterSchema();
 void RegisterPatientProcedures();
 void RegisterClinicConfigProcedures();

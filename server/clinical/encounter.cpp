@@ -64,6 +64,7 @@ QStringList FileEncounter(TCallEnv& env) {
     TStore& store = env.Store;
     const TRequest& request = env.Request;
     const qint64 dfn = PatientNumber(store, request.Literal(0));
+    RequireChartFree(env, dfn);
     const QString text = request.Literal(1);
     const QString indicationCode = text.section(QLatin1Char('|'), 3, 3).trimmed();
     const QString answers = text.section(QLatin1Char('|'), 4);

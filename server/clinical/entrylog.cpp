@@ -226,6 +226,7 @@ void KeepVersion(TStore& store, qint64 entry, const TLiveEntry& live) {
 QStringList LogCorrection(TCallEnv& env) {
     TStore& store = env.Store;
     const TCorrection c = ReadCorrection(env);
+    RequireChartFree(env, c.Patient);
     const TLiveEntry live = LiveEntry(store, c.Patient, c.Entry);
     if (live.State.Deleted)
         throw EServerError(QStringLiteral("Flowsheet entry %1 was deleted.").arg(c.Entry));

@@ -164,7 +164,8 @@ void ReadComplication(const QString& element, TFiling& f) {
     f.Complication = c;
 }
 
-TFiling ReadFiling(TStore& store, const std::vector<std::pair<QString, QString>>& pairs) {
+TFiling ReadFiling(TCallEnv& env, const std::vector<std::pair<QString, QString>>& pairs) {
+    TStore& store = env.Store;
     auto elements = Elements(pairs);
     const auto at = [&](qint64 i) -> const QString& {
         const auto it = elements.find(i);
@@ -173,6 +174,7 @@ TFiling ReadFiling(TStore& store, const std::vector<std::pair<QString, QString>>
     };
     TFiling f;
     f.Row.Patient = PatientNumber(store, at(0));
+    RequireChartFree(env, f.Row.Patient);
     ReadEntryLine(at(1), f);
     const QString mode = at(2).trimmed();
     if (mode != QLatin1String("SAVE") && mode != QLatin1String("TEMPSAVE"))
@@ -253,7 +255,7 @@ void UpdateAppointments(TStore& store, const TFiling& f) {
 
 QStringList FileEntry(TCallEnv& env) {
     TStore& store = env.Store;
-    TFiling f = ReadFiling(store, env.Request.List(0));
+    TFiling f = ReadFiling(env, env.Request.List(0));
     TFlowsheetRow& r = f.Row;
     const auto record = store.QueryOne(
         "SELECT clinic_id, complexity FROM ac_records WHERE patient_id = ?", {r.Patient});
@@ -314,6 +316,7 @@ QStringList FileEntry(TCallEnv& env) {
 // not fail on this step.
 QStringList EnterPatient(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
+    RequireChartFree(env, dfn);
     env.Store.Exec("INSERT INTO ac_records (patient_id, updated_by, updated_dt) VALUES (?, ?, ?) "
                    "ON CONFLICT(patient_id) DO NOTHING",
                    {dfn, env.Session.Duz, ServerDate::FromDateTime(ServerDate::Now())});
@@ -324,6 +327,7 @@ QStringList EnterPatient(TCallEnv& env) {
 // erase window: the visit being completed books the next draw instead.
 QStringList ErasePending(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
+    RequireChartFree(env, dfn);
     const QString name = env.Request.Literal(1).trimmed();
     const auto clinic = env.Store.QueryOne(
         "SELECT id, name, erase_days FROM clinics WHERE active = 1 AND upper(name) = upper(?)",

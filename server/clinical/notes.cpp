@@ -124,6 +124,7 @@ QStringList NoteLines(const std::vector<std::pair<QString, QString>>& list) {
 QStringList CreateNote(TCallEnv& env) {
     TStore& store = env.Store;
     const qint64 dfn = PatientNumber(store, env.Request.Literal(0));
+    RequireChartFree(env, dfn);
     const QString title = env.Request.Literal(1).trimmed();
     if (!IsNoteTitle(store, title))
         throw EServerError(QStringLiteral("\"%1\" is not a note title.").arg(title.left(60)));
@@ -169,6 +170,7 @@ QStringList RequiresCosignature(TCallEnv& env) {
 QStringList UpdateNote(TCallEnv& env) {
     TStore& store = env.Store;
     const qint64 id = NoteNumber(env.Request.Literal(0));
+    RequireNoteChartFree(env, id);
     std::map<QString, QString> fields;
     for (const auto& [sub, value] : env.Request.List(1)) {
         const QString key = sub.trimmed();
@@ -222,6 +224,7 @@ QStringList UpdateNote(TCallEnv& env) {
 QStringList SignNote(TCallEnv& env) {
     TStore& store = env.Store;
     const qint64 id = NoteNumber(env.Request.Literal(0));
+    RequireNoteChartFree(env, id);
     QString code;
     if (!TryUnscrambleText(env.Request.Literal(1), &code))
         throw EServerError(QStringLiteral("The signature code is not scrambled."));
@@ -249,6 +252,7 @@ QStringList SignNote(TCallEnv& env) {
 QStringList DeleteNote(TCallEnv& env) {
     const QString text = env.Request.Literal(0).trimmed();
     const qint64 id = ParseRecordNumber(text);
+    RequireNoteChartFree(env, id);
     const auto note =
         id > 0 ? env.Store.QueryOne("SELECT author, status FROM notes WHERE id = ?", {id})
                : std::nullopt;
@@ -304,6 +308,7 @@ QStringList CompleteConsult(TCallEnv& env) {
     const auto consult =
         store.QueryOne("SELECT patient_id, status FROM consults WHERE id = ?", {consultId});
     if (!consult) return Refused(QStringLiteral("Consult %1 does not exist.").arg(consultId));
+    RequireChartFree(env, (*consult)[0].toLongLong());
     if ((*consult)[1].toString() != u"PENDING")
         return Refused(QStringLiteral("Consult %1 is not pending.").arg(consultId));
     const auto note = FindNote(store, noteId);

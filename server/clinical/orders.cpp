@@ -59,6 +59,7 @@ std::optional<TRow> OrderingClinic(TStore& store, qint64 dfn, const QString& loc
 QStringList PlaceOrder(TCallEnv& env) {
     TStore& store = env.Store;
     const qint64 dfn = PatientNumber(store, env.Request.Literal(0));
+    RequireChartFree(env, dfn);
     const QString providerText = env.Request.Literal(1).trimmed();
     const QString location = env.Request.Literal(2).trimmed();
     const QString item = env.Request.Literal(3).trimmed();

@@ -126,6 +126,7 @@ void StoreReminder(TCallEnv& env, qint64 dfn, const QString& dateText, const QSt
 // "KXPL2 REMIND": patient, date, the lines joined by "^"; a reminder needs its text.
 QStringList WriteReminder(TCallEnv& env) {
     const qint64 dfn = PatientNumber(env.Store, env.Request.Literal(0));
+    RequireChartFree(env, dfn);
     const QStringList lines = SplitMemo(env.Request.Literal(2));
     if (lines.isEmpty()) throw EServerError(QStringLiteral("A reminder needs its text."));
     StoreReminder(env, dfn, env.Request.Literal(1).trimmed(), lines);
@@ -143,6 +144,7 @@ QStringList WriteRecord(TCallEnv& env) {
     };
 
     const qint64 dfn = PatientNumber(store, at("0"));
+    RequireChartFree(env, dfn);
     const QStringList p = at("1").split(QLatin1Char('^'));
     const auto piece = [&](int n) { return n <= p.size() ? p[n - 1].trimmed() : QString(); };
     if (!piece(1).isEmpty() && ParseRecordNumber(piece(1)) != dfn)

@@ -29,6 +29,17 @@ bool THaldenServerProcess::Start(const QStringList& arguments, QString* error, i
     if (!args.contains(QStringLiteral("--db"))) args << QStringLiteral("--db") << FDbPath;
     if (!args.contains(QStringLiteral("--hash-iterations")))
         args << QStringLiteral("--hash-iterations") << QStringLiteral("1000");
+    // Every test client comes from one address and many tests share a server: the limits
+    // against guessing and floods stay out of the way unless a test sets them.
+    const std::pair<const char*, const char*> lifted[] = {
+        {"--signon-delay-ms", "0"},
+        {"--signon-lockout-failures", "1000000"},
+        {"--signon-address-failures", "1000000"},
+        {"--max-unauthenticated-per-address", "100000"},
+    };
+    for (const auto& [option, value] : lifted)
+        if (!args.contains(QLatin1String(option)))
+            args << QLatin1String(option) << QLatin1String(value);
 
     FProcess = std::make_unique<QProcess>();
     FProcess->setProgram(ProgramPath());

@@ -7,7 +7,10 @@
 // same database.
 //
 // Unless the arguments say otherwise, the fixture adds "--port 0", "--db DIR/halden.db" and
-// "--hash-iterations 1000" (code hashing kept cheap so tests stay fast). Standard error goes to
+// "--hash-iterations 1000" (code hashing kept cheap so tests stay fast), and lifts the sign-on
+// throttle and the per-address limit ("--signon-delay-ms 0", lock-outs and
+// "--max-unauthenticated-per-address" out of reach), since every test client comes from one
+// address and many tests share a server; a test of those limits sets them. Standard error goes to
 // DIR/stderr.txt, readable with StandardError().
 //
 // Used on the test's main thread; Host()/Port() may be read from any thread once started.

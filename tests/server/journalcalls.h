@@ -16,6 +16,7 @@ struct TJournalCall {
     QString Procedure;
     QString Outcome;
     QStringList Params;
+    QString Note; // what the procedure added, if anything
 };
 
 inline QList<TJournalCall> ReadJournal(const QString& path) {
@@ -29,6 +30,7 @@ inline QList<TJournalCall> ReadJournal(const QString& path) {
         call.User = qint64(o.value(QStringLiteral("user")).toDouble());
         call.Procedure = o.value(QStringLiteral("procedure")).toString();
         call.Outcome = o.value(QStringLiteral("outcome")).toString();
+        call.Note = o.value(QStringLiteral("note")).toString();
         for (const auto& p : o.value(QStringLiteral("params")).toArray())
             call.Params << p.toObject().value(QStringLiteral("value")).toString();
         calls << call;

@@ -68,6 +68,7 @@ public:
     // Feeds bytes and collects every step that results.
     std::vector<TSessionStep> Feed(QByteArrayView bytes);
     qsizetype Buffered() const { return FCore->Buffered(); }
+    qint64 ReadWork() const { return FCore->ReadWork(); }
     TSessionState State;
     TServer& Server() { return *FServer; }
     TStore& Store() { return *FStore; }

@@ -295,3 +295,55 @@ TEST_F(SessionCoreLimitTest, TooManyParametersOrListEntriesAreAServerError) {
 }
 
 } // namespace
+
+namespace {
+
+// A call of about `bytes` bytes whose list values are all 0x04 marks, each of which could end
+// the request for a reader that looks for the mark instead of walking the lengths.
+QByteArray MarkFilledCall(qsizetype bytes) {
+    TParams params;
+    params[0].PType = TParamType::list;
+    for (int i = 0; i * 1000 < bytes; ++i)
+        params[0].Mult[QString::number(i)] = QString(990, QChar(u'\x04'));
+    return Wire::BuildCallMessage(QStringLiteral("ZZTEST ECHO"), QStringLiteral("0"), params);
+}
+
+class SessionCoreReadingTest : public SessionCoreTest {
+protected:
+    TServerOptions Options() override {
+        TServerOptions o;
+        o.MaxListEntries = 10000;
+        return o;
+    }
+    // The reading work for `message` arriving in pieces of `piece` bytes; the answer must come
+    // once, at the end.
+    qint64 WorkInPieces(const QByteArray& message, qsizetype piece) {
+        FHarness = std::make_unique<TCoreHarness>(Options());
+        Connect();
+        const qint64 before = FHarness->ReadWork();
+        size_t answers = 0;
+        for (qsizetype at = 0; at < message.size(); at += piece) {
+            const auto steps = Feed(message.mid(at, piece));
+            answers += steps.size();
+            if (at + piece < message.size()) {
+                EXPECT_TRUE(steps.empty()) << "answered at " << at;
+            }
+        }
+        EXPECT_EQ(answers, 1u);
+        return FHarness->ReadWork() - before;
+    }
+};
+
+TEST_F(SessionCoreReadingTest, ReadingCostsTheSameHoweverTheBytesArrive) {
+    for (const qsizetype size : {qsizetype(64) * 1024, qsizetype(256) * 1024}) {
+        const QByteArray message = MarkFilledCall(size);
+        const qint64 whole = WorkInPieces(message, message.size());
+        const qint64 dripped = WorkInPieces(message, 1);
+        // Each byte is framed at most once and parsed once.
+        EXPECT_LE(whole, 2 * message.size()) << size;
+        EXPECT_LE(dripped, 2 * message.size()) << size;
+        EXPECT_LE(dripped, whole + message.size() / 100) << size;
+    }
+}
+
+} // namespace

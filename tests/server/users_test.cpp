@@ -154,3 +154,41 @@ TEST(VerifyCodeRulesTest, TheRulesOfTheHelpText) {
 }
 
 } // namespace
+
+namespace {
+
+// A database seeded at one iteration count and served at another: refusing an unknown access
+// code costs the iterations stored with the hashes, as a known code with a wrong verify code
+// does, whatever the setting is now.
+TEST(RefusalCostTest, AnUnknownAccessCodeCostsWhatAKnownOneCosts) {
+    RegisterCoreOnce();
+    QTemporaryDir dir;
+    auto store = TStore::Open(dir.path() + QStringLiteral("/cost.db"));
+    CodeHash::SetIterations(3000);
+    SeedDemoUsers(*store);
+    CodeHash::SetIterations(10);
+    const auto cost = [&](const char* access, const char* verify) {
+        const qint64 before = CodeHash::IterationsSpent();
+        qint64 duz = 0;
+        EXPECT_EQ(CheckAccessVerify(*store, QString::fromLatin1(access),
+                                    QString::fromLatin1(verify), &duz),
+                  TCodeCheck::Invalid)
+            << access;
+        return CodeHash::IterationsSpent() - before;
+    };
+    const qint64 known = cost("PLN1DEMO", "WRONG1!!");
+    EXPECT_EQ(known, 6000);
+    for (const char* unknown : {"NOSUCH1", "ANOTHER2", "X", ""})
+        EXPECT_EQ(cost(unknown, "WRONG1!!"), known) << unknown;
+
+    // A signature check for a user without a signature code costs as much as one with.
+    const auto signatureCost = [&](qint64 duz) {
+        const qint64 before = CodeHash::IterationsSpent();
+        EXPECT_FALSE(CheckSignatureCode(*store, duz, QStringLiteral("NOTIT1")));
+        return CodeHash::IterationsSpent() - before;
+    };
+    EXPECT_EQ(signatureCost(104), signatureCost(101));
+    CodeHash::SetIterations(1000);
+}
+
+} // namespace

@@ -2,9 +2,13 @@
 // workstation goes away.
 
 #include "clinical_client.h"
+#include "clinicalstore.h"
+#include "journalcalls.h"
+#include "scrambler.h"
 #include "socketio.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -96,6 +100,160 @@ TEST_F(ClinicalLockTest, ServerStartClearsLocksLeftByACrash) {
     TClinicalClient brandt(server.Port(), QStringLiteral("PLN2DEMO"), QStringLiteral("PLN2DEMO!!"));
     ASSERT_TRUE(brandt.Ready);
     EXPECT_EQ(LockState(brandt, "1005"), QStringLiteral("0"));
+}
+
+using TList = std::vector<std::pair<QString, QString>>;
+
+// One parameter of a call: a literal, or a list when `List` is set.
+struct TParam {
+    TParam(const char* value)
+        : Value(QString::fromLatin1(value)) {}
+    TParam(const QString& value)
+        : Value(value) {}
+    TParam(const TList& list)
+        : List(list) {}
+    QString Value;
+    std::optional<TList> List;
+};
+
+QStringList Send(TClinicalClient& client, const QString& name, const std::vector<TParam>& params) {
+    TRPCBroker& broker = client.Broker();
+    broker.Param.Clear();
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (params[i].List) {
+            broker.Param[int(i)].PType = TParamType::list;
+            for (const auto& [sub, value] : *params[i].List)
+                broker.Param[int(i)].Mult[sub] = value;
+        } else {
+            broker.Param[int(i)].PType = TParamType::literal;
+            broker.Param[int(i)].Value = params[i].Value;
+        }
+    }
+    broker.RemoteProcedure = name;
+    broker.Call();
+    return broker.Results;
+}
+
+const QString kIntake = QStringLiteral("ANTICOAGULATION INTAKE NOTE");
+const QString kVisit = QStringLiteral("ANTICOAG CLINIC;3261221.093;A");
+const TList kNoteText{{QStringLiteral("\"TEXT\",1,0"), QStringLiteral("Line one.")}};
+
+TList Pairs(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    TList list;
+    for (const auto& [sub, value] : pairs)
+        list.emplace_back(QString::fromLatin1(sub), QString::fromLatin1(value));
+    return list;
+}
+
+// Everything a write to patient 1002's chart could change, as text.
+QStringList ChartRows(TStore& store) {
+    QStringList rows;
+    for (const char* sql :
+         {"SELECT count(*) FROM notes WHERE patient_id = 1002",
+          "SELECT group_concat(n.id || n.status || COALESCE(n.location, ''), ',') FROM notes n "
+          "WHERE patient_id = 1002",
+          "SELECT count(*) FROM note_lines l JOIN notes n ON n.id = l.note_id WHERE "
+          "n.patient_id = 1002",
+          "SELECT count(*) FROM ac_records WHERE patient_id = 1002",
+          "SELECT count(*) FROM flowsheet_entries WHERE patient_id = 1002",
+          "SELECT count(*) FROM encounters WHERE patient_id = 1002",
+          "SELECT count(*) FROM orders WHERE patient_id = 1002",
+          "SELECT group_concat(status, ',') FROM consults WHERE patient_id = 1002",
+          "SELECT count(*) FROM appointments WHERE patient_id = 1002"}) {
+        const auto row = store.QueryOne(sql);
+        rows << (row ? (*row)[0].toString() : QStringLiteral("-"));
+    }
+    return rows;
+}
+
+TEST(ChartLockWritesTest, AnotherSessionsLockBarsEveryWriteToTheChart) {
+    THaldenServerProcess server;
+    QString error;
+    ASSERT_TRUE(server.StartDemo({QStringLiteral("--journal"), server.JournalPath()}, &error))
+        << error.toStdString();
+    auto store = OpenClinicalStore(server.DbPath());
+    TClinicalClient praxis(server.Port(), QStringLiteral("PLN1DEMO"), QStringLiteral("PLN1DEMO!!"));
+    TClinicalClient brandt(server.Port(), QStringLiteral("PLN2DEMO"), QStringLiteral("PLN2DEMO!!"));
+    ASSERT_TRUE(praxis.Ready && brandt.Ready);
+
+    // Before anyone holds the chart, Brandt writes a note to it.
+    const QString note = Send(brandt, QStringLiteral("NTQ CREATE RECORD"),
+                              {"1002", kIntake, "", "", "", kNoteText, kVisit})
+                             .value(0);
+    ASSERT_GT(note.toLongLong(), 0);
+    const auto consult =
+        store->QueryOne("SELECT id FROM consults WHERE patient_id = 1002 ORDER BY id LIMIT 1");
+    ASSERT_TRUE(consult);
+    const QString consultId = (*consult)[0].toString();
+
+    ASSERT_EQ(praxis.Call(QStringLiteral("KXPL1 LOCK"), {QStringLiteral("1002^101")}),
+              QStringList{QStringLiteral("1")});
+    const QStringList before = ChartRows(*store);
+    const struct {
+        const char* Name;
+        std::vector<TParam> Params;
+    } writes[] = {
+        {"KXPL1 ADDTOP", {Pairs({{"0", "1002"}, {"1", "1002^2.0-3.0"}})}},
+        {"KXPL1 COMPTEST", {Pairs({{"0", "1002"}})}},
+        {"KXPL1 PTENTER", {"1002"}},
+        {"KXPL1 TERASE", {"1002", "ANTICOAG CLINIC"}},
+        {"KXPLX EVXSET", {"1002", "A|1|ANTICOAG CLINIC"}},
+        {"KXPL ORDER", {"1002", "102", "ANTICOAG CLINIC", "INR", "T+7"}},
+        {"NTQ CREATE RECORD", {"1002", kIntake, "", "", "", kNoteText, kVisit}},
+        {"NTQ UPDATE RECORD", {note, Pairs({{"(1205)", "ANTICOAG CLINIC"}})}},
+        {"NTQ SIGN RECORD", {note, ScrambleText(QStringLiteral("DEMOSIG2"))}},
+        {"NTQ DELETE RECORD", {note}},
+        {"KXPL CONCOMP", {consultId, note, "102"}},
+    };
+    for (const auto& w : writes) {
+        const QString name = QString::fromLatin1(w.Name);
+        try {
+            Send(brandt, name, w.Params);
+            ADD_FAILURE() << w.Name << " was written to a chart another session holds";
+        } catch (const EBrokerError& e) {
+            EXPECT_EQ(e.Code, 20002) << w.Name;
+            EXPECT_EQ(e.Action, QStringLiteral("The chart of patient 1002 is locked by "
+                                               "PRAXIS,ANNA at another workstation; nothing was "
+                                               "written."))
+                << w.Name << ": " << e.Action.toStdString();
+        }
+    }
+    EXPECT_EQ(ChartRows(*store), before) << "nothing was written";
+
+    // The holder writes as before.
+    EXPECT_GT(Send(praxis, QStringLiteral("NTQ CREATE RECORD"),
+                   {"1002", kIntake, "", "", "", kNoteText, kVisit})
+                  .value(0)
+                  .toLongLong(),
+              0);
+
+    // The unlock utility frees the chart, and the journal says who freed whose lock.
+    EXPECT_EQ(brandt.Call(QStringLiteral("KXPL1 UNLOCK"), {QStringLiteral("1002")}),
+              QStringList{QStringLiteral("1")});
+    QStringList notes;
+    for (const TJournalCall& c : ReadJournal(server.JournalPath()))
+        if (c.Procedure == u"KXPL1 UNLOCK") notes << c.Note;
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].startsWith(
+        QStringLiteral("BRANDT,JONAS (102) freed the lock of PRAXIS,ANNA (101, session ")))
+        << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].endsWith(QStringLiteral(") on patient 1002"))) << notes[0].toStdString();
+    EXPECT_EQ(Send(brandt, QStringLiteral("NTQ DELETE RECORD"), {note}),
+              QStringList{QStringLiteral("0")});
+}
+
+TEST(ChartLockWritesTest, ALockLeftByASessionThatHasEndedBarsNothing) {
+    THaldenServerProcess server;
+    QString error;
+    ASSERT_TRUE(server.StartDemo({}, &error)) << error.toStdString();
+    auto store = OpenClinicalStore(server.DbPath());
+    // A row whose session is gone (its end hook never ran).
+    store->Exec("INSERT INTO chart_locks (patient_id, session_id, duz, locked_dt) VALUES (1002, "
+                "9999, 101, '3261221.09')");
+    TClinicalClient brandt(server.Port(), QStringLiteral("PLN2DEMO"), QStringLiteral("PLN2DEMO!!"));
+    ASSERT_TRUE(brandt.Ready);
+    EXPECT_EQ(brandt.Call(QStringLiteral("KXPL1 PTENTER"), {QStringLiteral("1002")}),
+              QStringList{QStringLiteral("1")});
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // cut into receives. The first byte chooses the session's starting state (connect command sent,
 // signed on, in the anticoagulation context) and the size of the receives, so the fuzzer reaches
 // the procedures as well as the reader. Invariants checked on every step: each answer is one
-// well-formed response, and the core never buffers more than the limit plus one receive.
+// well-formed response, and the core never buffers more than the limit plus one receive. The
+// request framer, fed the same receives, must end the first request exactly where
+// Wire::ParseRequest reads it whole, and call bytes unreadable exactly when it does.
 
 #include "clinical/clinical.h"
 #include "codehash.h"
@@ -10,6 +12,7 @@
 #include "coreschema.h"
 #include "demo.h"
 #include "procedure.h"
+#include "requestframe.h"
 #include "scrambler.h"
 #include "server.h"
 #include "sessioncore.h"
@@ -48,6 +51,10 @@ struct THarness {
         o.MaxMessageBytes = kLimit;
         o.MaxParams = 64;
         o.MaxListEntries = 256;
+        // The throttle would make sign-on inputs wait and soon lock every code out.
+        o.SignOnDelayMs = 0;
+        o.SignOnLockoutFailures = 1'000'000;
+        o.SignOnAddressFailures = 1'000'000;
         Server = std::make_unique<TServer>(o);
         Store = TStore::Open(o.DbPath);
         RunStartupHooks(*Store);
@@ -60,6 +67,29 @@ struct THarness {
 
 void Check(bool condition) {
     if (!condition) std::abort();
+}
+
+// The framer's verdict after the receives equals the parser's on all the bytes.
+void CheckFrame(QByteArrayView bytes, size_t chunk) {
+    TRequestFrame frame;
+    TRequestFrame::TStatus status = TRequestFrame::TStatus::NeedMore;
+    for (qsizetype seen = std::min<qsizetype>(qsizetype(chunk), bytes.size());;
+         seen = std::min<qsizetype>(seen + qsizetype(chunk), bytes.size())) {
+        status = frame.Scan(bytes.first(seen));
+        if (status != TRequestFrame::TStatus::NeedMore || seen == bytes.size()) break;
+    }
+    const Wire::TParseResult whole = Wire::ParseRequest(bytes);
+    switch (status) {
+    case TRequestFrame::TStatus::Complete:
+        Check(whole.Status == Wire::TParseStatus::Complete && whole.Consumed == frame.End());
+        break;
+    case TRequestFrame::TStatus::Invalid:
+        Check(whole.Status == Wire::TParseStatus::Invalid);
+        break;
+    case TRequestFrame::TStatus::NeedMore:
+        Check(whole.Status == Wire::TParseStatus::NeedMore);
+        break;
+    }
 }
 
 } // namespace
@@ -86,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (mode & 4) state.Context = AnticoagulationContext;
     }
     const size_t chunk = 1 + (mode >> 3) * 37;
+    CheckFrame(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), chunk);
 
     for (size_t at = 0; at < size; at += chunk) {
         const size_t n = std::min(chunk, size - at);
