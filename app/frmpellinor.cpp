@@ -211,6 +211,8 @@ void TfrmPellinor::BuildPages() {
             &TfraExit::ShowHistoricalEntry);
     connect(fraEnterInfo, &TfraEnterInfo::LastHctReplaced, fraDemographics,
             &TfraDemographics::ShowLastHct);
+    // Filed alone, the complication ends the program as the window's closing does.
+    connect(fraEnterInfo, &TfraEnterInfo::ComplicationFiled, this, &QWidget::close);
     connect(pnlTop, &TfraTopPanel::ChoicePressed, this, &TfrmPellinor::ReturnToNormalStyle);
     pnlTop->SetExitPage(fraExit);
     connect(fraPreferences, &TfraPreferences::NoDrawDaysChanged, fraExit,

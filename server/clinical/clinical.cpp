@@ -84,4 +84,5 @@ void RegisterClinicalProcedures() {
     RegisterLexiconProcedures();
     RegisterFilingProcedures();
     RegisterOrderProcedures();
+    RegisterComplicationProcedures();
 }

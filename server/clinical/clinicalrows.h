@@ -47,5 +47,6 @@ void RegisterEncounterProcedures();
 void RegisterLexiconProcedures();
 void RegisterFilingProcedures();
 void RegisterOrderProcedures();
+void RegisterComplicationProcedures();
 
 } // namespace Clinical

@@ -382,18 +382,37 @@ ALTER TABLE consults ADD COLUMN completed_dt TEXT NOT NULL DEFAULT '';
 CREATE INDEX consults_by_patient ON consults (patient_id, status);
 )SQL";
 
+// Complications filed on their own, as filed: the flowsheet entry whose complication lines they
+// joined, the code, the date, the whole text, who filed them and when.
+const char* const ComplicationReportTables = R"SQL(
+CREATE TABLE complication_reports (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients (dfn),
+  entry_id INTEGER REFERENCES flowsheet_entries (id) ON DELETE SET NULL,
+  code INTEGER NOT NULL CHECK (code > 0),
+  complication_date TEXT NOT NULL,        -- MM/DD/YYYY
+  complication_day TEXT NOT NULL,
+  text TEXT NOT NULL CHECK (text <> ''),  -- as filed
+  entered_by INTEGER NOT NULL REFERENCES users (duz),
+  entered_dt TEXT NOT NULL
+);
+CREATE INDEX complication_reports_by_patient ON complication_reports (patient_id, id);
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
-    TStore::RegisterMigrations(QStringLiteral("2-clinical"),
-                               {
-                                   [](TStore& store) { store.ExecScript(ClinicalTables); },
-                                   [](TStore& store) { store.ExecScript(UsualGoalTable); },
-                                   [](TStore& store) { store.ExecScript(EncounterFilingTables); },
-                                   [](TStore& store) { store.ExecScript(FilingTables); },
-                                   [](TStore& store) { store.ExecScript(VisitSummarySetting); },
-                                   [](TStore& store) { store.ExecScript(NoteStoreTables); },
-                               });
+    TStore::RegisterMigrations(
+        QStringLiteral("2-clinical"),
+        {
+            [](TStore& store) { store.ExecScript(ClinicalTables); },
+            [](TStore& store) { store.ExecScript(UsualGoalTable); },
+            [](TStore& store) { store.ExecScript(EncounterFilingTables); },
+            [](TStore& store) { store.ExecScript(FilingTables); },
+            [](TStore& store) { store.ExecScript(VisitSummarySetting); },
+            [](TStore& store) { store.ExecScript(NoteStoreTables); },
+            [](TStore& store) { store.ExecScript(ComplicationReportTables); },
+        });
 }
 
 } // namespace Clinical
