@@ -65,6 +65,12 @@ TfraComplications::TfraComplications(TPatientSession& session, QWidget* parent)
     layout->addWidget(BuildButtons(), 0, Qt::AlignLeft);
     layout->addWidget(lblReminder);
     layout->addStretch();
+    // Reading order: the boxes, the date, the comment, the buttons.
+    QList<QWidget*> order{ckbMCH,     ckbMCtran, ckbMChgb, ckbMCR,  ckbMCDeath,
+                          ckbMCother, ckbMinorC, ckbTT,    dtpComp, ckbCC,
+                          memMCother, btnFileC,  btnCCom,  btnXComp};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     // The boxes run their handlers on every change, also the page's own.
     for (size_t i = 0; i < FBoxes.size(); ++i) {
@@ -243,7 +249,15 @@ void TfraComplications::btnFileCClick() {
     report.Text = ComplicationsText(Boxes());
     report.Date = dtpComp->date();
     report.Today = QDate::currentDate();
-    FileComplicationOnly(BrokerFilingCalls(), report);
+    TFilingCalls& calls = BrokerFilingCalls();
+    // An error here has filed nothing: the page stays as it is.
+    FileComplicationReport(calls, report);
+    // Filed, the program ends whatever the release answers; the window's closing releases the
+    // record once more.
+    DeliverShowingErrors([&] {
+        ReleaseRecord(calls, report.PatientId);
+        return true;
+    });
     emit Filed();
 }
 

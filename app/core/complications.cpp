@@ -97,8 +97,11 @@ QString EnteredText(const TComplicationReport& r) {
            r.UserShortName;
 }
 
-void FileComplicationOnly(TFilingCalls& calls, const TComplicationReport& r) {
+void FileComplicationReport(TFilingCalls& calls, const TComplicationReport& r) {
     calls.Remote(Rpc::Kxpl3Compent, {r.PatientId, r.UserId, QString::number(r.Code), EnteredText(r),
                                      TVisitEntry::DateText(r.Date)});
-    calls.Remote(Rpc::Kxpl1Unlock, {r.PatientId});
+}
+
+void ReleaseRecord(TFilingCalls& calls, const QString& patientId) {
+    calls.Remote(Rpc::Kxpl1Unlock, {patientId});
 }

@@ -87,9 +87,10 @@ struct TComplicationReport {
 // The text filed: the complication text + "^         entered: " + today + " -" + the user's
 // short name.
 QString EnteredText(const TComplicationReport& report);
-// "KXPL3 COMPENT" with the patient, the user, the code, EnteredText and the date, then
-// "KXPL1 UNLOCK" with the patient.
-void FileComplicationOnly(TFilingCalls& calls, const TComplicationReport& report);
+// "KXPL3 COMPENT" with the patient, the user, the code, EnteredText and the date.
+void FileComplicationReport(TFilingCalls& calls, const TComplicationReport& report);
+// "KXPL1 UNLOCK" with the patient, once the report is filed.
+void ReleaseRecord(TFilingCalls& calls, const QString& patientId);
 
 namespace ComplicationText {
 inline const QString MinorCaption = QStringLiteral("Minor Bleed");

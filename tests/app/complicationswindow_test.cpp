@@ -183,6 +183,43 @@ TEST_F(ComplicationsWindowTest, FilingTheComplicationAloneEndsTheProgramWithoutT
                          initials}));
 }
 
+// The server answers one procedure with an error.
+class ComplicationsFaultTest : public ComplicationsWindowTest,
+                               public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        FServerArguments << u"--fault-error"_s << QString::fromLatin1(GetParam());
+        ComplicationsWindowTest::SetUp();
+    }
+};
+
+TEST_P(ComplicationsFaultTest, OnlyAnUnfiledComplicationKeepsTheProgramOpen) {
+    const QString failing = QString::fromLatin1(GetParam());
+    const bool filed = failing == u"KXPL1 UNLOCK"_s;
+    TfrmPellinor& w = Open(u"1001"_s);
+    TfraComplications& page = Page(w);
+    Tick(w, {TComplicationBox::Minor});
+    D.Boxes.Expect(FileOnlyCaption, FileOnly, MsgBox::IconInformation | MsgBox::OkCancel,
+                   MsgBox::IdOk);
+    D.Boxes.ExpectContaining(QApplication::applicationDisplayName(), failing,
+                             MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    // The closing's own release fails as well.
+    if (filed)
+        D.Boxes.ExpectContaining(u"Error"_s, failing, MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    page.btnFileC->click();
+    D.Boxes.Verify();
+    EXPECT_EQ(CalledOf({u"KXPL3 COMPENT"_s}).size(), 1);
+    EXPECT_EQ(Ended(), filed);
+    if (filed) return;
+    EXPECT_FALSE(Called().contains(u"KXPL1 UNLOCK"_s)) << "the record stays the user's";
+    EXPECT_EQ(page.Code(), 10);
+    EXPECT_TRUE(page.ckbMinorC->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ComplicationsFaultTest,
+                         ::testing::Values("KXPL3 COMPENT", "KXPL1 UNLOCK"),
+                         [](const auto& p) { return std::string(p.param).substr(6); });
+
 TEST_F(ComplicationsWindowTest, ANewPatientFilesTheComplicationWithTheVisitOnly) {
     D.Boxes.Expect(u"New Anticoagulation Patient"_s,
                    u"Patient is NOT in Anticoagulation database.\r\nAdd patient to file and "

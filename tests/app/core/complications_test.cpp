@@ -229,7 +229,8 @@ TEST(ComplicationReportTest, FilesTheEnteredTextAndReleasesTheRecord) {
                        "12/21/26 -CD");
     EXPECT_EQ(EnteredText(r), entered);
     TRecordedCalls calls;
-    FileComplicationOnly(calls, r);
+    FileComplicationReport(calls, r);
+    ReleaseRecord(calls, r.PatientId);
     EXPECT_EQ(calls.Calls,
               (QList<QStringList>{{QStringLiteral("KXPL3 COMPENT"), QStringLiteral("1001"),
                                    QStringLiteral("101"), QStringLiteral("2"), entered,
