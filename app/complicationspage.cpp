@@ -171,6 +171,10 @@ void TfraComplications::LoadFromSession() {
     btnFileC->setEnabled(!FSession.NewPatient);
 }
 
+void TfraComplications::VisitFiled() {
+    btnFileC->setEnabled(false);
+}
+
 TComplicationBoxes TfraComplications::Boxes() const {
     TComplicationBoxes b;
     for (size_t i = 0; i < FBoxes.size(); ++i)

@@ -33,6 +33,9 @@ public:
 
     // A new patient's complication is filed with the visit only.
     void LoadFromSession();
+    // The visit has filed the complication (the window stays open for a consult): it is not
+    // filed again on its own.
+    void VisitFiled();
     int Code() const { return FCode.Value(); }
     TComplicationBoxes Boxes() const;
     // The complication the visit files: none while the code is 0.

@@ -143,6 +143,10 @@ void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {
     Update();
 }
 
+void TfraEnterInfo::VisitFiled() {
+    fraComplications->VisitFiled();
+}
+
 void TfraEnterInfo::ClinicChanged() {
     fraNewEntry->ClinicChanged();
 }

@@ -39,6 +39,8 @@ public:
     void ShowCompletionInput(const TVisitCompletionInput& input);
     // The visit's INR, the schedule and the complication as the note quotes them.
     void FillNoteInput(TNoteInput& input) const;
+    // The visit is filed and the window stays open (for a consult): nothing files again.
+    void VisitFiled();
     // A new patient's schedule follows the new clinic's default strength.
     void ClinicChanged();
     // The outside-lab page's fee basis: 0 not fee basis, 1 primary, 2 secondary.

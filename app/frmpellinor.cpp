@@ -520,6 +520,7 @@ void TfrmPellinor::RunCompletion(bool temporary) {
         // Filed, and open only for the consult: the visit cannot be filed twice.
         fraExit->btnComp->setEnabled(false);
         fraExit->btnTempSave->setEnabled(false);
+        fraEnterInfo->VisitFiled();
     }
 }
 

@@ -7,6 +7,8 @@
 #include "complicationspage.h"
 #include "mainmenu.h"
 #include "noteeditor.h"
+#include "progressnote.h"
+#include "store.h"
 
 #include <QAction>
 
@@ -64,6 +66,12 @@ TEST_F(ComplicationsWindowTest, TheBoxesKeepTheCodeAndTheCommentFollowsThem) {
     EXPECT_TRUE(page.ckbCC->isChecked());
     EXPECT_TRUE(page.gbxComments->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), page.memMCother);
+    // PELLINOR_PAGE_SHOTS=DIR: the page with the comment open.
+    if (const QString dir = qEnvironmentVariable("PELLINOR_PAGE_SHOTS"); !dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        w.grab().save(dir + u"/complications@"_s +
+                      QString::number(qRound(w.devicePixelRatioF() * 100)) + u".png"_s);
+    }
     // Unticked with an empty comment, the comment closes again.
     Tick(w, {TComplicationBox::Thrombotic});
     EXPECT_EQ(page.Code(), 10);
@@ -181,6 +189,44 @@ TEST_F(ComplicationsWindowTest, FilingTheComplicationAloneEndsTheProgramWithoutT
         (QStringList{on + u"MB:Death"_s, on + u"MB:Requiring transfusion of 2 or more units"_s,
                      on + u"         entered: "_s + TVisitEntry::DateText(Today()) + u" -"_s +
                          initials}));
+}
+
+// A visit filed with an intake note that leaves a consult to resolve keeps the window open; its
+// complication is not filed a second time on its own.
+TEST_F(ComplicationsWindowTest, AVisitFiledForAConsultLeavesNothingToFileAlone) {
+    {
+        auto store = TStore::Open(FServer.DbPath());
+        ASSERT_TRUE(store);
+        store->Exec("INSERT INTO consults (patient_id, service, status, requested_dt, text) VALUES "
+                    "(1001, 'ANTICOAGULATION CONSULT', 'PENDING', '3261201.093', 'Bridging')");
+    }
+    TfrmPellinor& w = Open(u"1001"_s);
+    TfraExit& exit = D.Exit(w);
+    Tick(w, {TComplicationBox::Minor});
+    w.pcMain->setCurrentWidget(w.tsExit);
+    exit.rbSoffice->click();
+    exit.btnIntakeNote->click();
+    TfraNoteEditor& editor = *exit.gbxDC;
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_TRUE(editor.Text().contains(u"\nComplication(s):\n  Minor Bleed\n \n"_s));
+    QTest::keyClicks(editor.edtSigDC, u"DEMOSIG1"_s);
+    editor.btnDCsign->click();
+    ASSERT_FALSE(w.Session().NoteId.isEmpty());
+
+    D.NewEntry(w).memNCom->setPlainText(u"Bruising on both arms."_s);
+    D.PlusDays(w, 14);
+    exit.ckbINROrder->setChecked(false);
+    D.ExpectUnchangedDateAnswered(w);
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
+    D.Dialogs.Expect(u"TfrmEVX"_s, AnswerNoAndOk);
+    D.Boxes.Expect(NoteFlowText::PendingConsultsCaption, NoteFlowText::PendingConsults, Question,
+                   MsgBox::IdYes);
+    exit.btnComp->click();
+    ASSERT_FALSE(Ended()) << "open on the consult panel";
+    EXPECT_TRUE(Sent(u"KXPL1 COMPTEST"_s).value(4).startsWith(u"10|"_s));
+    EXPECT_FALSE(Page(w).btnFileC->isEnabled());
+    Page(w).btnFileC->click();
+    EXPECT_TRUE(CalledOf({u"KXPL3 COMPENT"_s}).isEmpty());
 }
 
 // The server answers one procedure with an error.
