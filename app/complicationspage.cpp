@@ -56,11 +56,19 @@ TfraComplications::TfraComplications(TPatientSession& session, QWidget* parent)
     date->addWidget(lblCompDate);
     date->addWidget(dtpComp);
     date->addStretch();
+    // The date and the comment box beside the thrombosis, to keep the page short.
+    auto* when = new QVBoxLayout;
+    when->addLayout(date);
+    when->addWidget(ckbCC, 0, Qt::AlignLeft);
+    when->addStretch();
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(BuildThrombosis());
+    middle->addSpacing(12);
+    middle->addLayout(when);
+    middle->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildBleeding());
-    layout->addWidget(BuildThrombosis());
-    layout->addLayout(date);
-    layout->addWidget(ckbCC, 0, Qt::AlignLeft);
+    layout->addLayout(middle);
     layout->addWidget(gbxComments);
     layout->addWidget(BuildButtons(), 0, Qt::AlignLeft);
     layout->addWidget(lblReminder);

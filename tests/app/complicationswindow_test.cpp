@@ -69,6 +69,8 @@ TEST_F(ComplicationsWindowTest, TheBoxesKeepTheCodeAndTheCommentFollowsThem) {
     // PELLINOR_PAGE_SHOTS=DIR: the page with the comment open.
     if (const QString dir = qEnvironmentVariable("PELLINOR_PAGE_SHOTS"); !dir.isEmpty()) {
         QCoreApplication::processEvents();
+        w.fraEnterInfo->ShowPage(TfraEnterInfo::TPage::Complications);
+        QCoreApplication::processEvents();
         w.grab().save(dir + u"/complications@"_s +
                       QString::number(qRound(w.devicePixelRatioF() * 100)) + u".png"_s);
     }
