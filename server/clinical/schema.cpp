@@ -384,7 +384,7 @@ CREATE INDEX consults_by_patient ON consults (patient_id, status);
 
 // Complications filed on their own, as filed: the flowsheet entry whose complication lines they
 // joined, the code, the date, the whole text, who filed them and when.
-const char* const ComplicationReportTables = R"SQL(
+const char* const ComplicationReports = R"SQL(
 CREATE TABLE complication_reports (
   id INTEGER PRIMARY KEY,
   patient_id INTEGER NOT NULL REFERENCES patients (dfn),
@@ -402,17 +402,16 @@ CREATE INDEX complication_reports_by_patient ON complication_reports (patient_id
 } // namespace
 
 void RegisterSchema() {
-    TStore::RegisterMigrations(
-        QStringLiteral("2-clinical"),
-        {
-            [](TStore& store) { store.ExecScript(ClinicalTables); },
-            [](TStore& store) { store.ExecScript(UsualGoalTable); },
-            [](TStore& store) { store.ExecScript(EncounterFilingTables); },
-            [](TStore& store) { store.ExecScript(FilingTables); },
-            [](TStore& store) { store.ExecScript(VisitSummarySetting); },
-            [](TStore& store) { store.ExecScript(NoteStoreTables); },
-            [](TStore& store) { store.ExecScript(ComplicationReportTables); },
-        });
+    TStore::RegisterMigrations(QStringLiteral("2-clinical"),
+                               {
+                                   [](TStore& store) { store.ExecScript(ClinicalTables); },
+                                   [](TStore& store) { store.ExecScript(UsualGoalTable); },
+                                   [](TStore& store) { store.ExecScript(EncounterFilingTables); },
+                                   [](TStore& store) { store.ExecScript(FilingTables); },
+                                   [](TStore& store) { store.ExecScript(VisitSummarySetting); },
+                                   [](TStore& store) { store.ExecScript(NoteStoreTables); },
+                                   [](TStore& store) { store.ExecScript(ComplicationReports); },
+                               });
 }
 
 } // namespace Clinical
