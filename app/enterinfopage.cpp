@@ -1,5 +1,6 @@
 #include "enterinfopage.h"
 
+#include "complicationspage.h"
 #include "dailydosing.h"
 #include "datetext.h"
 #include "kxcombobox.h"
@@ -39,7 +40,8 @@ TfraEnterInfo::TfraEnterInfo(TPatientSession& session, QWidget* parent)
     fraNewEntry = new TfraNewEntry(session);
     tsOLD = fraOutsideLab;
     tsNewFSEntry = fraNewEntry;
-    tsComplications = Named<QWidget>("tsComplications");
+    fraComplications = new TfraComplications(session);
+    tsComplications = fraComplications;
     tsHidden = Named<QWidget>("tsHidden");
     auto* complete = Named<QLabel>("lblEntryComplete", kEntryComplete, tsHidden);
     complete->setAlignment(Qt::AlignCenter);
@@ -67,6 +69,9 @@ TfraEnterInfo::TfraEnterInfo(TPatientSession& session, QWidget* parent)
     connect(fraNewEntry, &TfraNewEntry::ClearInrPressed, this, &TfraEnterInfo::btnNoINRClick);
     connect(fraNewEntry, &TfraNewEntry::MissedApptPressed, this,
             &TfraEnterInfo::btnMissedApptClick);
+    connect(fraComplications, &TfraComplications::EntryCompleted, this,
+            [this] { ShowPage(TPage::Complete); });
+    connect(fraComplications, &TfraComplications::Filed, this, &TfraEnterInfo::ComplicationFiled);
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(pcInfo);
@@ -76,6 +81,7 @@ void TfraEnterInfo::LoadFromSession() {
     FSession.StartEntry();
     fraOutsideLab->LoadFromSession();
     fraNewEntry->LoadFromSession();
+    fraComplications->LoadFromSession();
     if (ContinuingEntry()) ShowContinuedEntry();
     ShowHandOverPage();
 }
@@ -114,6 +120,7 @@ void TfraEnterInfo::FillCompletionInput(TVisitCompletionInput& in) const {
     in.WeekMgText = dosing.edtTotM->text();
     for (size_t d = 0; d < in.DayMg.size(); ++d)
         in.DayMg[d] = dosing.edtCM[d]->text();
+    fraComplications->FillCompletionInput(in);
 }
 
 TLetterSchedule TfraEnterInfo::ShownSchedule() const {
@@ -138,6 +145,7 @@ void TfraEnterInfo::FillNoteInput(TNoteInput& in) const {
     in.StrengthText = shown.StrengthText;
     in.WeekTabletsText = dosing.edtTotT->text();
     in.WeekMgText = dosing.edtTotM->text();
+    fraComplications->FillNoteInput(in);
 }
 
 void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {
@@ -148,6 +156,10 @@ void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {
 
 void TfraEnterInfo::ShowMorningMeds(bool shown) {
     fraNewEntry->fraDailyDosing->lblAMmeds->setVisible(shown);
+}
+
+void TfraEnterInfo::VisitFiled() {
+    fraComplications->VisitFiled();
 }
 
 void TfraEnterInfo::ClinicChanged() {

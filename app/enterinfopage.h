@@ -1,9 +1,9 @@
 #pragma once
 // TfraEnterInfo: the "Enter Information" page and its page set `pcInfo`: "Enter Outside Lab
 // Data" (`tsOLD`, TfraOutsideLab), "New Flow Sheet Entry" (`tsNewFSEntry`, TfraNewEntry),
-// "Complications" (`tsComplications`) and the hidden `tsHidden` with its closing text. After
-// start-up its pages show what the last flowsheet entry hands over, the outside-lab page in front
-// for an outside lab, and a continued entry keeps its visit code.
+// "Complications" (`tsComplications`, TfraComplications) and the hidden `tsHidden` with its closing
+// text. After start-up its pages show what the last flowsheet entry hands over, the outside-lab
+// page in front for an outside lab, and a continued entry keeps its visit code.
 //
 // The page runs the outside lab's and the new-entry panel's buttons: the session's TVisitEntry
 // decides, this page shows its boxes and pages, and what belongs to other parts of the window
@@ -21,6 +21,7 @@ class QTabWidget;
 class TPatientSession;
 struct TNoteInput;
 struct TVisitCompletionInput;
+class TfraComplications;
 class TfraNewEntry;
 class TfraOutsideLab;
 
@@ -37,10 +38,12 @@ public:
     // (the INR date, "---" for the weekly dose).
     void FillCompletionInput(TVisitCompletionInput& input) const;
     void ShowCompletionInput(const TVisitCompletionInput& input);
-    // The visit's INR and the schedule as the note quotes them.
+    // The visit's INR, the schedule and the complication as the note quotes them.
     void FillNoteInput(TNoteInput& input) const;
     // The day fields and the strength as shown, for the letters.
     TLetterSchedule ShownSchedule() const;
+    // The visit is filed and the window stays open (for a consult): nothing files again.
+    void VisitFiled();
     // A new patient's schedule follows the new clinic's default strength.
     void ClinicChanged();
     // "Takes AM meds" in the dosing group.
@@ -66,6 +69,7 @@ public:
 
     TfraOutsideLab* fraOutsideLab;
     TfraNewEntry* fraNewEntry;
+    TfraComplications* fraComplications;
 
     // The new-entry panel's "&Update": the summary shows the entry as it stands.
     void Update();
@@ -92,6 +96,8 @@ signals:
     void HistoricalEntryChanged(bool historical);
     // The outside lab's HCT replaces the recorded one.
     void LastHctReplaced(const QString& value, const QString& date);
+    // "File complication and &EXIT" filed the complication alone: the program ends.
+    void ComplicationFiled();
 
 private:
     void ShowEntryPage(TEntryPage page);

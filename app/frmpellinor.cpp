@@ -266,6 +266,8 @@ void TfrmPellinor::BuildPages() {
             &TfraExit::ShowHistoricalEntry);
     connect(fraEnterInfo, &TfraEnterInfo::LastHctReplaced, fraDemographics,
             &TfraDemographics::ShowLastHct);
+    // Filed alone, the complication ends the program as the window's closing does.
+    connect(fraEnterInfo, &TfraEnterInfo::ComplicationFiled, this, &QWidget::close);
     connect(pnlTop, &TfraTopPanel::ChoicePressed, this, &TfrmPellinor::ReturnToNormalStyle);
     pnlTop->SetExitPage(fraExit);
     connect(fraPreferences, &TfraPreferences::NoDrawDaysChanged, fraExit,
@@ -585,6 +587,7 @@ void TfrmPellinor::RunCompletion(bool temporary) {
         // Filed, and open only for the consult: the visit cannot be filed twice.
         fraExit->btnComp->setEnabled(false);
         fraExit->btnTempSave->setEnabled(false);
+        fraEnterInfo->VisitFiled();
     }
 }
 

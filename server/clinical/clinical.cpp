@@ -89,4 +89,5 @@ void RegisterClinicalProcedures() {
     RegisterFilingProcedures();
     RegisterOrderProcedures();
     RegisterEntryLogProcedures();
+    RegisterComplicationProcedures();
 }

@@ -55,5 +55,6 @@ void RegisterLexiconProcedures();
 void RegisterFilingProcedures();
 void RegisterOrderProcedures();
 void RegisterEntryLogProcedures();
+void RegisterComplicationProcedures();
 
 } // namespace Clinical

@@ -443,6 +443,23 @@ BEFORE UPDATE ON flowsheet_version_complications
 BEGIN SELECT RAISE(ABORT, 'an entry version is never changed'); END;
 )SQL";
 
+// Complications filed on their own, as filed: the flowsheet entry whose complication lines they
+// joined, the code, the date, the whole text, who filed them and when.
+const char* const ComplicationReports = R"SQL(
+CREATE TABLE complication_reports (
+  id INTEGER PRIMARY KEY,
+  patient_id INTEGER NOT NULL REFERENCES patients (dfn),
+  entry_id INTEGER REFERENCES flowsheet_entries (id) ON DELETE SET NULL,
+  code INTEGER NOT NULL CHECK (code > 0),
+  complication_date TEXT NOT NULL,        -- MM/DD/YYYY
+  complication_day TEXT NOT NULL,
+  text TEXT NOT NULL CHECK (text <> ''),  -- as filed
+  entered_by INTEGER NOT NULL REFERENCES users (duz),
+  entered_dt TEXT NOT NULL
+);
+CREATE INDEX complication_reports_by_patient ON complication_reports (patient_id, id);
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -456,6 +473,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(NoteStoreTables); },
                                    [](TStore& store) { store.ExecScript(DosingCalendarSetting); },
                                    [](TStore& store) { store.ExecScript(EntryVersionTables); },
+                                   [](TStore& store) { store.ExecScript(ComplicationReports); },
                                });
 }
 

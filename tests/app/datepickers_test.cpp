@@ -44,9 +44,10 @@ TEST(DatePickersTest, ShowTheWindowsShortDateForm) {
             EXPECT_EQ(picker->text(), u"03/02/26") << picker->objectName().toStdString();
         }
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("dtpDC"), QStringLiteral("dtpEdit"),
-                                  QStringLiteral("dtpExp"), QStringLiteral("dtpINR"),
-                                  QStringLiteral("dtpNextApp"), QStringLiteral("dtpRemind")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("dtpComp"), QStringLiteral("dtpDC"),
+                                  QStringLiteral("dtpEdit"), QStringLiteral("dtpExp"),
+                                  QStringLiteral("dtpINR"), QStringLiteral("dtpNextApp"),
+                                  QStringLiteral("dtpRemind")}));
 }
 
 } // namespace
