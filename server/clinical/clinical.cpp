@@ -30,6 +30,37 @@ qint64 ParseRecordNumber(const QString& text) {
     return digits.match(t).hasMatch() ? t.toLongLong() : 0;
 }
 
+bool IsDecimal(const QString& text) {
+    thread_local const QRegularExpression number(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return number.match(text).hasMatch();
+}
+
+bool IsInr(const QString& text) {
+    if (text.isEmpty()) return true;
+    QString t = text;
+    if (t.startsWith(QLatin1Char('>')) || t.startsWith(QLatin1Char('<'))) t = t.mid(1).trimmed();
+    return IsDecimal(t);
+}
+
+std::map<qint64, QString> NumberedElements(const std::vector<std::pair<QString, QString>>& pairs,
+                                           const QString& listName) {
+    const auto malformed = [&](const QString& why) {
+        throw EServerError(QStringLiteral("The %1 is malformed: %2").arg(listName, why));
+    };
+    std::map<qint64, QString> elements;
+    thread_local const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    for (const auto& [subscript, value] : pairs) {
+        const QString s = subscript.trimmed();
+        if (!digits.match(s).hasMatch())
+            malformed(QStringLiteral("subscript \"%1\" is not a number.").arg(Clip(s)));
+        if (!elements.emplace(s.toLongLong(), value).second)
+            malformed(QStringLiteral("subscript %1 appears twice.").arg(s));
+    }
+    if (!elements.empty() && elements.rbegin()->first != qint64(elements.size()) - 1)
+        malformed(QStringLiteral("its subscripts have gaps."));
+    return elements;
+}
+
 qint64 PatientNumber(TStore& store, const QString& text) {
     const qint64 dfn = ParseRecordNumber(text);
     if (dfn <= 0)

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace Clinical {
 
@@ -23,6 +26,18 @@ QString Line(const QStringList& pieces);
 qint64 PatientNumber(TStore& store, const QString& text);
 // A record number (patient, note) when it is well formed digits, 0 otherwise; no existence check.
 qint64 ParseRecordNumber(const QString& text);
+// A plain decimal ("2", "2.5", ".5"); no sign, no exponent.
+bool IsDecimal(const QString& text);
+// An INR as the flowsheet keeps it: empty, a decimal, or a decimal after ">" or "<" (">8").
+bool IsInr(const QString& text);
+// A list parameter's elements by subscript, which must be 0, 1, 2, ... without gaps or repeats;
+// otherwise a server error "The <listName> is malformed: ...".
+std::map<qint64, QString> NumberedElements(const std::vector<std::pair<QString, QString>>& pairs,
+                                           const QString& listName);
+// A request's text as an error message quotes it.
+inline QString Clip(const QString& text) {
+    return text.left(40);
+}
 
 QString UserName(TStore& store, qint64 duz);
 // Initials of a "FAMILY,GIVEN MIDDLE" name: given names first, family last ("CD" for

@@ -28,45 +28,12 @@ const QString DeletedPrefix = QStringLiteral("Entry deleted by: ");
     throw EServerError(QStringLiteral("The correction list is malformed: %1").arg(why));
 }
 
-QString Clip(const QString& text) {
-    return text.left(40);
-}
-
-bool IsDecimal(const QString& text) {
-    thread_local const QRegularExpression number(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    return number.match(text).hasMatch();
-}
-
-// Empty, a number, or a number after ">" or "<".
-bool IsInr(const QString& text) {
-    if (text.isEmpty()) return true;
-    QString t = text;
-    if (t.startsWith(QLatin1Char('>')) || t.startsWith(QLatin1Char('<'))) t = t.mid(1).trimmed();
-    return IsDecimal(t);
-}
-
 qint64 Number(const QString& text, const char* what) {
     const qint64 n = ParseRecordNumber(text);
     if (n <= 0)
         Malformed(
             QStringLiteral("%1 \"%2\" is not a number.").arg(QLatin1String(what), Clip(text)));
     return n;
-}
-
-// The elements by subscript: exactly 0, 1, 2, ... without gaps or repeats.
-std::map<qint64, QString> Elements(const std::vector<std::pair<QString, QString>>& pairs) {
-    std::map<qint64, QString> elements;
-    thread_local const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    for (const auto& [subscript, value] : pairs) {
-        const QString s = subscript.trimmed();
-        if (!digits.match(s).hasMatch())
-            Malformed(QStringLiteral("subscript \"%1\" is not a number.").arg(Clip(s)));
-        if (!elements.emplace(s.toLongLong(), value).second)
-            Malformed(QStringLiteral("subscript %1 appears twice.").arg(s));
-    }
-    if (!elements.empty() && elements.rbegin()->first != qint64(elements.size()) - 1)
-        Malformed(QStringLiteral("its subscripts have gaps."));
-    return elements;
 }
 
 // The values of an entry a correction can change, and its lines.
@@ -87,7 +54,7 @@ struct TCorrection {
 
 TCorrection ReadCorrection(TCallEnv& env) {
     TStore& store = env.Store;
-    auto elements = Elements(env.Request.List(0));
+    auto elements = NumberedElements(env.Request.List(0), QStringLiteral("correction list"));
     const auto at = [&](qint64 i) -> const QString& {
         const auto it = elements.find(i);
         if (it == elements.end()) Malformed(QStringLiteral("element %1 is missing.").arg(i));

@@ -23,23 +23,6 @@ constexpr int EntryFields = 13;
     throw EServerError(QStringLiteral("The filing list is malformed: %1").arg(why));
 }
 
-QString Clip(const QString& text) {
-    return text.left(40);
-}
-
-bool IsDecimal(const QString& text) {
-    thread_local const QRegularExpression number(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    return number.match(text).hasMatch();
-}
-
-// An INR as the flowsheet keeps it: empty, a number, or a number after ">" or "<" (">8").
-bool IsInr(const QString& text) {
-    if (text.isEmpty()) return true;
-    QString t = text;
-    if (t.startsWith(QLatin1Char('>')) || t.startsWith(QLatin1Char('<'))) t = t.mid(1).trimmed();
-    return IsDecimal(t);
-}
-
 qint64 Count(const QString& text, const char* what) {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
@@ -53,22 +36,6 @@ QDate Date(const QString& text, const char* what) {
     if (!d.isValid())
         Malformed(QStringLiteral("%1 \"%2\" is not a date.").arg(QLatin1String(what), Clip(text)));
     return d;
-}
-
-// The list's elements by subscript; the subscripts must be 0, 1, 2, … without gaps.
-std::map<qint64, QString> Elements(const std::vector<std::pair<QString, QString>>& pairs) {
-    std::map<qint64, QString> elements;
-    thread_local const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    for (const auto& [subscript, value] : pairs) {
-        const QString s = subscript.trimmed();
-        if (!digits.match(s).hasMatch())
-            Malformed(QStringLiteral("subscript \"%1\" is not a number.").arg(Clip(s)));
-        if (!elements.emplace(s.toLongLong(), value).second)
-            Malformed(QStringLiteral("subscript %1 appears twice.").arg(s));
-    }
-    if (!elements.empty() && elements.rbegin()->first != qint64(elements.size()) - 1)
-        Malformed(QStringLiteral("its subscripts have gaps."));
-    return elements;
 }
 
 struct THct {
@@ -166,7 +133,7 @@ void ReadComplication(const QString& element, TFiling& f) {
 
 TFiling ReadFiling(TCallEnv& env, const std::vector<std::pair<QString, QString>>& pairs) {
     TStore& store = env.Store;
-    auto elements = Elements(pairs);
+    auto elements = NumberedElements(pairs, QStringLiteral("filing list"));
     const auto at = [&](qint64 i) -> const QString& {
         const auto it = elements.find(i);
         if (it == elements.end()) Malformed(QStringLiteral("element %1 is missing.").arg(i));
