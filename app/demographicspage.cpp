@@ -7,6 +7,7 @@
 #include "named.h"
 #include "newpatientform.h"
 #include "patientsession.h"
+#include "pellinorapplication.h"
 #include "reminder.h"
 #include "requiredfield.h"
 #include "screenreader.h"
@@ -73,7 +74,7 @@ QWidget* TfraDemographics::BuildReminderPanel() {
     btnRemOK = Named<QPushButton>("btnRemOK", QStringLiteral("&OK"), pnlRemind);
     btnRemCan = Named<QPushButton>("btnRemCan", QStringLiteral("&Cancel"), pnlRemind);
     connect(btnRemCan, &QPushButton::clicked, this, &TfraDemographics::btnRemCanClick);
-    connect(btnRemOK, &QPushButton::clicked, this, &TfraDemographics::btnRemOKClick);
+    connect(btnRemOK, &QPushButton::clicked, this, ShowingErrors([this] { btnRemOKClick(); }));
     connect(btnRemClear, &QPushButton::clicked, this, &TfraDemographics::btnRemClearClick);
     auto* dateLabel = new QLabel(QStringLiteral("Reminder Date:"), pnlRemind);
     dateLabel->setBuddy(dtpRemind);

@@ -6,6 +6,7 @@
 #include "memolines.h"
 #include "named.h"
 #include "patientsession.h"
+#include "pellinorapplication.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -41,7 +42,7 @@ TfraEditEntry::TfraEditEntry(TPatientSession& session, TFilingCalls& calls, QWid
         Named<QCheckBox>("ckbEditCompR", QStringLiteral("&Remove Complication(s)"), this);
     btnEditOK = Named<QPushButton>("btnEditOK", QStringLiteral("&OK"), this);
     btnEditCan = Named<QPushButton>("btnEditCan", QStringLiteral("&Cancel"), this);
-    connect(btnEditOK, &QPushButton::clicked, this, &TfraEditEntry::btnEditOKClick);
+    connect(btnEditOK, &QPushButton::clicked, this, ShowingErrors([this] { btnEditOKClick(); }));
     connect(btnEditCan, &QPushButton::clicked, this, &TfraEditEntry::btnEditCanClick);
     // Also the click of "&Remove Complication(s)", where it does nothing.
     connect(ckbEditDel, &QCheckBox::clicked, this, &TfraEditEntry::ckbEditDelClick);

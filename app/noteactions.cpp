@@ -5,6 +5,7 @@
 #include "frmcosign.h"
 #include "noteeditor.h"
 #include "patientsession.h"
+#include "pellinorapplication.h"
 #include "progressnote.h"
 
 #include <QCheckBox>
@@ -29,7 +30,8 @@ TNoteActions::TNoteActions(TPatientSession& session, TfraExit& page, TNoteWindow
     TfraNoteEditor& editor = *FPage.gbxDC;
     connect(FPage.btnIntakeNote, &QPushButton::clicked, this, &TNoteActions::btnIntakeNoteClick);
     connect(FPage.btnInterimNote, &QPushButton::clicked, this, &TNoteActions::btnInterimNoteClick);
-    connect(&editor, &TfraNoteEditor::SignPressed, this, &TNoteActions::btnDCsignClick);
+    connect(&editor, &TfraNoteEditor::SignPressed, this,
+            ShowingErrors([this] { btnDCsignClick(); }));
     connect(&editor, &TfraNoteEditor::CancelPressed, this, &TNoteActions::btnDCClick);
     connect(&editor, &TfraNoteEditor::ClosePressed, this, &TNoteActions::btnDCGCloseClick);
     connect(FPage.btnDCstart, &QPushButton::clicked, this, &TNoteActions::btnDCstartClick);
@@ -42,8 +44,10 @@ TNoteActions::TNoteActions(TPatientSession& session, TfraExit& page, TNoteWindow
             });
     connect(editor.pnlDCTop, &TfraDischargeReasons::DischargedByUnticked, this,
             [this] { FPage.gbxDC->ShowEditor(false); });
-    connect(&editor, &TfraNoteEditor::SignatureEntered, this, &TNoteActions::edtSigDCKeyPress);
-    connect(FPage.btnConsult, &QPushButton::clicked, this, &TNoteActions::btnConsultClick);
+    connect(&editor, &TfraNoteEditor::SignatureEntered, this,
+            ShowingErrors([this] { edtSigDCKeyPress(); }));
+    connect(FPage.btnConsult, &QPushButton::clicked, this,
+            ShowingErrors([this] { btnConsultClick(); }));
     connect(FPage.btnCanCon, &QPushButton::clicked, this, &TNoteActions::btnCanConClick);
 }
 

@@ -16,3 +16,14 @@ public:
 // Runs `deliver`; an error it raises is shown (message, the application's display name as
 // caption, error icon) and the event counts as not handled.
 bool DeliverShowingErrors(const std::function<bool()>& deliver);
+
+// A slot that runs `handler` showing the errors it raises, so that none unwinds through the
+// toolkit's signal code: for buttons whose handler calls the server.
+template <typename F> auto ShowingErrors(F handler) {
+    return [handler = std::move(handler)] {
+        DeliverShowingErrors([&] {
+            handler();
+            return true;
+        });
+    };
+}
