@@ -330,6 +330,17 @@ qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadlin
     }
 }
 
+qsizetype ReceiveWaiting(Handle socket, char* buffer, qsizetype capacity) {
+    for (;;) {
+        const ssize_t n = ::recv(int(socket), buffer, size_t(capacity), MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return NothingWaiting;
+        FailErrno();
+        return -1;
+    }
+}
+
 bool CloseAbortive(Handle socket) {
     linger l{1, 0};
     const bool ok = ::setsockopt(int(socket), SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0;

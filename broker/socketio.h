@@ -54,6 +54,10 @@ bool WaitReadable(Handle socket, const Deadline& deadline);
 // Receives up to `capacity` bytes: >0 bytes read, 0 peer closed, -1 failure or deadline passed.
 // A deadline already passed still takes what waits.
 qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadline& deadline);
+// Receives what is waiting without waiting: >0 bytes read, 0 peer closed, -1 failure,
+// NothingWaiting when there is nothing to read yet.
+constexpr qsizetype NothingWaiting = -2;
+qsizetype ReceiveWaiting(Handle socket, char* buffer, qsizetype capacity);
 
 // Linger on with time-out 0, then close: the peer sees a reset, nothing waits in TIME_WAIT.
 // False when the linger option could not be set (the socket is closed all the same).

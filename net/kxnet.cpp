@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "messagebox.h"
 #include "rpcbroker.h"
+#include "timetrace.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -203,6 +204,7 @@ QString CallRemoteLine(const QString& procedure, const TypedValues& values) {
 bool OpenContext(const QString& name) {
     auto& s = State();
     if (!ProvideBroker().CreateContext(name)) return false;
+    TimeTrace::Mark("context", name.toUtf8());
     s.ActiveContext = name;
     if (s.BaseContext.isEmpty()) s.BaseContext = name;
     return true;
