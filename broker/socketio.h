@@ -1,8 +1,10 @@
 #pragma once
 // The only place that touches the operating system's sockets. Blocking TCP sockets with real
-// deadlines: every wait is a poll on the time left (precise to the millisecond, unlike a
-// socket's receive time-out, which the kernel rounds to a coarse timer), so a silent peer
-// never blocks a caller past its deadline.
+// deadlines: the last stretch of every wait is a poll on the time left (precise to the
+// millisecond, unlike a socket's receive time-out, which the kernel rounds to a coarse timer),
+// so a silent peer never blocks a caller past its deadline; a receive still far from its
+// deadline waits in recv itself, bounded by a receive time-out of half a second set once on the
+// socket.
 // Failures report the socket error codes the broker speaks everywhere (10004-11004), readable
 // with LastError() on the failing thread.
 

@@ -263,7 +263,7 @@ QString gJournalPath;
 QTemporaryDir* gDir = nullptr;
 
 struct TRound {
-    double ContextToAnswer = 0, ContextFloor = 0;
+    double ContextToAnswer = 0, ContextFloor = 0, ContextServer = 0;
     double StartToPaint = 0, MinimalStartToPaint = 0, CallsFloor = 0;
     int Calls = 0;
     double A() const { return ContextToAnswer / ContextFloor; }
@@ -334,6 +334,7 @@ std::optional<TRound> OneRound(TEchoPeer& echo, TJournalTail& journal,
         allFloor += floor;
         if (xs[i].At > timed->Context) {
             contextFloor += floor;
+            round.ContextServer += double(serverNs[i]);
             lastAnswer = xs[i].At;
             ++round.Calls;
         }
@@ -386,6 +387,12 @@ void PrintFigures() {
     line(
         "    floor: server time + round trips of those calls",
         [](const TRound& r) { return r.ContextFloor; }, 1e-6, "ms");
+    line(
+        "      of which the server's own time", [](const TRound& r) { return r.ContextServer; },
+        1e-6, "ms");
+    line(
+        "      round trip per call",
+        [](const TRound& r) { return (r.ContextFloor - r.ContextServer) / r.Calls; }, 1e-3, "us");
     line(
         "    calls after the context", [](const TRound& r) { return double(r.Calls); }, 1, "");
     line(
