@@ -167,8 +167,9 @@ void CallBroker(QStringList* destination) {
     // The entry's times are the call's own, taken when it returns: a box shown after a lost
     // connection is not part of it.
     const auto recordTiming = [&] {
-        entry.SetTiming(QTime::currentTime(), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::steady_clock::now() - started));
+        entry.SetTimingAt(QDateTime::currentMSecsSinceEpoch(),
+                          std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - started));
     };
     try {
         if (destination)
