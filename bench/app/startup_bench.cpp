@@ -3,8 +3,7 @@
 //
 //   a minimal Qt Widgets program (minimal_widgets): process start to its first paint;
 //   the server's own time for each call of the start-up, from the journal of a second server
-//     started with --journal (the journal's writes slow no timed call), for a second run of the
-//     program against it;
+//     started with --journal, for a second run of the program against it;
 //   one round trip between this program and a child process over loopback TCP (TCP_NODELAY, as
 //     the broker's socket) for each exchange the program made, with that exchange's request and
 //     answer sizes.
@@ -13,7 +12,11 @@
 // shares). Each round gives
 //   (a) context created -> last answer before the first paint
 //         / (server time of those calls + their round trips)                     target <= 1.25
-//   (b) process start -> main window painted with the record
+//       both from the run against the journaling server: the server's time of a call varies
+//       from run to run by more than the client adds, so a floor from another run could fall
+//       below the time measured. The journal's writes (after each call's time is taken, before
+//       its answer is sent) count against the client here.
+//   (b) process start -> main window painted with the record, against the plain server
 //         / (minimal program's start -> paint + server time and round trips of every exchange
 //            before the paint, the connect and the sign-on included)              target <= 1.5
 // and min / median / max over the rounds are printed. The servers run from the folder of this
@@ -301,7 +304,7 @@ std::optional<TRound> OneRound(TEchoPeer& echo, TJournalTail& journal,
     const auto timed = Launch(gBin + QStringLiteral("/pellinor"), ProgramArguments(gPort), env);
     const auto journaled =
         Launch(gBin + QStringLiteral("/pellinor"), ProgramArguments(gJournalPort), env);
-    if (!minimal || !timed || !journaled || timed->Context == 0) return std::nullopt;
+    if (!minimal || !timed || !journaled || journaled->Context == 0) return std::nullopt;
     // The journal pairs with the journaled run's exchanges in order (the connect command is
     // not journaled); the timed run must have made the same ones.
     const std::vector<TJournalCall> server = journal.NextSession();
@@ -332,15 +335,15 @@ std::optional<TRound> OneRound(TEchoPeer& echo, TJournalTail& journal,
     for (size_t i = 0; i < xs.size(); ++i) {
         const double floor = double(serverNs[i] + (*trips)[i]);
         allFloor += floor;
-        if (xs[i].At > timed->Context) {
+        if (journaled->Exchanges[i].At > journaled->Context) {
             contextFloor += floor;
             round.ContextServer += double(serverNs[i]);
-            lastAnswer = xs[i].At;
+            lastAnswer = journaled->Exchanges[i].At;
             ++round.Calls;
         }
     }
     if (lastAnswer == 0) return std::nullopt;
-    round.ContextToAnswer = double(lastAnswer - timed->Context);
+    round.ContextToAnswer = double(lastAnswer - journaled->Context);
     round.ContextFloor = contextFloor;
     round.StartToPaint = double(timed->Painted - timed->Started);
     round.MinimalStartToPaint = double(minimal->Painted - minimal->Started);
