@@ -233,9 +233,16 @@ void BM_LargeResultShapes(benchmark::State& state) {
     };
     for (TCase& c : cases) // warm-up
         run(c);
-    for (auto _ : state)
-        for (TCase& c : cases)
+    // Each round starts one case further on: what a case leaves behind (memory given back to the
+    // system, say) falls on a different case every round and out of the medians.
+    size_t round = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < cases.size(); ++k) {
+            TCase& c = cases[(k + round) % cases.size()];
             c.Ms.push_back(run(c));
+        }
+        ++round;
+    }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
@@ -253,7 +260,7 @@ void BM_LargeResultShapes(benchmark::State& state) {
         state.counters[name + "_vs_long"] = costs.second / reference;
     }
 }
-BENCHMARK(BM_LargeResultShapes)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeResultShapes)->Iterations(12)->Unit(benchmark::kMillisecond);
 
 // The long ASCII lines without the socket: converting and splitting alone.
 void BM_LargeResultSplit(benchmark::State& state) {
