@@ -5,6 +5,7 @@
 #include "brokersettings.h"
 #include "brokerui.h"
 #include "exceptions.h"
+#include "firstpaint.h"
 #include "frmpellinor.h"
 #include "frmsplash.h"
 #include "inactivitytimer.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         rc = RenderScreenshots(*window, shots.Folder) ? 0 : 1;
         window->close();
     } else {
+        MarkFirstPaint(*window);
         window->show();
         window->raise();
         window->activateWindow();

@@ -4,6 +4,7 @@
 #include "brokererrors.h"
 #include "brokerhooks.h"
 #include "exceptions.h"
+#include "timetrace.h"
 #include "wirecodec.h"
 
 #include <thread>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr qsizetype kChunk = 32767;
+// A buffer grown past this for a large answer is given back after the exchange.
+constexpr qsizetype kKeptBuffer = 1 << 20;
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
 constexpr int kConnectCommandLimit = 30;
 // Closing must not hang on a server that stopped answering.
@@ -134,6 +137,7 @@ void TQJNWinsock::NetStart(Handle* socket, const QString& server, int port) {
     }
 
     CallTiming().CallTimeLimit = kConnectCommandLimit;
+    FExchangeName = QStringLiteral("TCPConnect");
     QString answer;
     try {
         answer = NetCall(s, Wire::BuildConnectMessage(ends.LocalAddress, localName));
@@ -176,6 +180,7 @@ void TQJNWinsock::NetStop(Handle socket) {
     const int savedLimit = t.CallTimeLimit;
     t.CallTimeLimit = kGoodbyeLimit;
     FQuietWaits = true;
+    FExchangeName = QStringLiteral("#BYE#");
     try {
         NetCall(socket, Wire::BuildGoodbyeMessage());
     } catch (const EBrokerError&) {
@@ -196,8 +201,10 @@ QString TQJNWinsock::tCall(Handle socket, const QString& name, const QString& ve
     RefuseNestedExchange();
     CallTiming().CallTimeLimit = timeout;
     TBusyCursor busy(name != u"QJN IM HERE");
-    const QByteArray message = BuildPar(name, version, params);
-    QString data = NetCall(socket, message);
+    // The request is built into the buffer the last one used: no allocation per call.
+    Wire::BuildCallMessage(FRequest, name, version, params);
+    FExchangeName = name;
+    QString data = NetCall(socket, FRequest);
     if (applicationSegment) *applicationSegment = ApplicationSegment.left(255);
     if (securitySegment) *securitySegment = SecuritySegment.left(255);
     return data;
@@ -211,11 +218,13 @@ bool TQJNWinsock::Fill(Handle socket, const char* action, bool retryOnce) {
         FBufferPos = 0;
     }
     const qsizetype old = FBuffer.size();
-    FBuffer.resize(old + kChunk);
-    qsizetype n = ReceiveSome(socket, FBuffer.data() + old, kChunk, CallDeadline());
+    // At least a chunk, or all the room the buffer already has.
+    const qsizetype room = std::max(kChunk, FBuffer.capacity() - old);
+    FBuffer.resize(old + room);
+    qsizetype n = ReceiveSome(socket, FBuffer.data() + old, room, CallDeadline());
     if (n < 0 && retryOnce && SocketIo::LastError() != BrokerCode::TimedOut) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        n = ReceiveSome(socket, FBuffer.data() + old, kChunk, CallDeadline());
+        n = ReceiveSome(socket, FBuffer.data() + old, room, CallDeadline());
     }
     FBuffer.resize(old + std::max<qsizetype>(n, 0));
     if (n < 0) NetError(QString::fromLatin1(action), 0);
@@ -262,8 +271,14 @@ bool TQJNWinsock::Await(Handle socket, const SocketIo::Deadline& deadline) {
 qsizetype TQJNWinsock::ReceiveSome(Handle socket, char* buffer, qsizetype capacity,
                                    const SocketIo::Deadline& deadline) {
     // Without slices the receive waits by itself, in one piece.
-    if (WaitSlice() > std::chrono::milliseconds::zero() && !Await(socket, deadline)) return -1;
-    return SocketIo::Receive(socket, buffer, capacity, deadline);
+    if (WaitSlice() == std::chrono::milliseconds::zero())
+        return SocketIo::Receive(socket, buffer, capacity, deadline);
+    // The wait in slices has seen the bytes: they are taken without waiting again.
+    for (;;) {
+        if (!Await(socket, deadline)) return -1;
+        const qsizetype n = SocketIo::ReceiveWaiting(socket, buffer, capacity);
+        if (n != SocketIo::NothingWaiting) return n;
+    }
 }
 
 // Reads and drops the answer to an abandoned exchange, within this exchange's own time.
@@ -296,34 +311,40 @@ QString TQJNWinsock::NetCall(Handle socket, const QByteArray& message) {
     t.CallPending = true;
     t.CallStartTime = Clock::now();
     if (xFlush) Drain(socket);
-    QByteArray data;
+    QByteArrayView data;
     for (int attempt = 1; attempt <= 4; ++attempt) {
         FBuffer.resize(0);
         FBufferPos = 0;
         if (!SocketIo::SendAll(socket, message)) NetError(QStringLiteral("send"), 0);
         SecuritySegment = GetServerPacket(socket);
         ApplicationSegment = GetServerPacket(socket);
-        // What follows the segments is the data, up to a receive that ends with 0x04.
-        data = FBuffer.mid(FBufferPos);
-        FBuffer.resize(0);
-        FBufferPos = 0;
-        while (data.isEmpty() || data.back() != Wire::EndOfMessage) {
-            const qsizetype old = data.size();
-            data.resize(old + kChunk);
-            const qsizetype n = ReceiveSome(socket, data.data() + old, kChunk, CallDeadline());
-            data.resize(old + std::max<qsizetype>(n, 0));
-            if (n < 0) NetError(QStringLiteral("recv"), 0);
-            if (n == 0) ConnectionLost();
-        }
-        data.chop(1);
+        // What follows the segments is the data, up to a receive that ends with 0x04; it is
+        // received into the same buffer and converted from there.
+        while (FBufferPos == FBuffer.size() || FBuffer.back() != Wire::EndOfMessage)
+            Fill(socket, "recv", false);
+        data = QByteArrayView(FBuffer).sliced(FBufferPos, FBuffer.size() - FBufferPos - 1);
         if (ApplicationSegment != u"U411") break;
         if (attempt == 4)
             NetError(QStringLiteral("Repeated Incomplete Reads on the server"),
                      BrokerCode::RepeatedIncompleteReads);
     }
     t.CallPending = false;
-    if (!data.isEmpty() && data[0] == Wire::ServerErrorMark)
-        NetError(TAnsiCodec::Wire().Decode(QByteArrayView(data).sliced(1)),
-                 BrokerCode::ServerError);
-    return TAnsiCodec::Wire().Decode(data);
+    if (TimeTrace::Enabled())
+        TimeTrace::Exchange(FExchangeName.toUtf8(), message.size(), FBuffer.size());
+    if (!data.isEmpty() && data[0] == Wire::ServerErrorMark) {
+        const QString text = TAnsiCodec::Wire().Decode(data.sliced(1));
+        ReleaseBuffer();
+        NetError(text, BrokerCode::ServerError);
+    }
+    QString text = TAnsiCodec::Wire().Decode(data);
+    ReleaseBuffer();
+    return text;
+}
+
+void TQJNWinsock::ReleaseBuffer() {
+    FBufferPos = 0;
+    if (FBuffer.capacity() > kKeptBuffer)
+        FBuffer = QByteArray();
+    else
+        FBuffer.resize(0);
 }

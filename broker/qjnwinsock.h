@@ -77,9 +77,16 @@ private:
     std::chrono::milliseconds WaitSlice() const;
     static void RefuseNestedExchange();
 
+    // Empties the buffer, giving back the memory of a large answer.
+    void ReleaseBuffer();
+
     // The goodbye waits on its own: it is short, and runs while the program ends.
     bool FQuietWaits = false;
     // Bytes received but not yet read within the current exchange.
     QByteArray FBuffer;
     qsizetype FBufferPos = 0;
+    // The last call's request, whose memory the next one reuses.
+    QByteArray FRequest;
+    // What the exchange running is, for the time marks.
+    QString FExchangeName;
 };

@@ -10,7 +10,11 @@
 #include "signon.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -89,27 +93,76 @@ private:
 
 } // namespace
 
-QStringList SplitResultLines(const QString& text) {
-    QStringList lines;
-    const QStringView view(text);
-    const qsizetype n = view.size();
-    // Results run to megabytes: size the list once and find the breaks with the library's
-    // vectorised search, CR and LF each looked for again only once passed.
-    lines.reserve(std::count(view.begin(), view.end(), u'\n') + 1);
-    const auto next = [&](char16_t c, qsizetype from) {
-        const qsizetype at = view.indexOf(QChar(c), from);
-        return at < 0 ? n : at;
-    };
-    qsizetype nextCr = -1, nextLf = -1;
-    qsizetype start = 0;
-    while (start < n) {
-        if (nextCr < start) nextCr = next(u'\r', start);
-        if (nextLf < start) nextLf = next(u'\n', start);
-        const qsizetype end = std::min(nextCr, nextLf);
-        lines.append(view.sliced(start, end - start).toString());
-        start = end + 1;
-        if (end == nextCr && start < n && view[start] == u'\n') ++start;
+namespace {
+
+// The first CR or LF in [from, n), or n. Eight characters at a time where the processor allows:
+// short lines and long ones both cost little per character.
+qsizetype NextBreak(const char16_t* chars, qsizetype from, qsizetype n) {
+    qsizetype i = from;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        if (mask != 0) return i + std::countr_zero(unsigned(mask)) / 2;
     }
+#endif
+    for (; i < n; ++i)
+        if (chars[i] == u'\r' || chars[i] == u'\n') return i;
+    return n;
+}
+
+// The number of CR and LF characters in the text.
+qsizetype CountBreaks(const char16_t* chars, qsizetype n) {
+    qsizetype count = 0, i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+    // Eight counters of 16 bits, each matching character subtracting -1; added up before any
+    // can overflow.
+    while (i + 8 <= n) {
+        __m128i counters = _mm_setzero_si128();
+        for (int round = 0; round < 0x7FFF && i + 8 <= n; ++round, i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+            counters = _mm_sub_epi16(counters,
+                                     _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        }
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counters);
+        for (const uint16_t lane : lanes)
+            count += lane;
+    }
+#endif
+    for (; i < n; ++i)
+        if (chars[i] == u'\r' || chars[i] == u'\n') ++count;
+    return count;
+}
+
+} // namespace
+
+QStringList SplitResultLines(QString text) {
+    QStringList lines;
+    const qsizetype n = text.size();
+    if (n == 0) return lines;
+    // Results run to megabytes of short lines: the lines share the text's one block instead of
+    // each taking its own. Each break becomes the terminating zero of the line before it (the
+    // last line ends at the text's own), so every line reads as a string of its own; one that
+    // is changed takes a copy first, as any shared string does.
+    char16_t* chars = reinterpret_cast<char16_t*>(text.data()); // the text's own block now
+    QTypedArrayData<char16_t>* block = text.data_ptr().d_ptr();
+    // At most one line per break and one more: with that room the list never grows below, so
+    // nothing can throw while the lines are made, and the block's count is raised once for
+    // them all instead of once per line.
+    lines.reserve(CountBreaks(chars, n) + 1);
+    qsizetype made = 0;
+    for (qsizetype start = 0; start < n; ++made) {
+        const qsizetype end = NextBreak(chars, start, n);
+        const bool crlf = end + 1 < n && chars[end] == u'\r' && chars[end + 1] == u'\n';
+        if (end < n) chars[end] = 0;
+        lines.emplace_back(QString::DataPointer(block, chars + start, end - start));
+        start = end + (crlf ? 2 : 1);
+    }
+    block->ref_.fetchAndAddRelaxed(int(made));
     return lines;
 }
 
@@ -121,7 +174,7 @@ TRPCBroker::TRPCBroker(QObject* owner)
     FListenerPort = ok ? port : 9200;
     FClearParameters = BrokerSetting("ClearParameters", "1").toInt() != 0;
     FClearResults = BrokerSetting("ClearResults", "1").toInt() != 0;
-    FPulse.setInterval(DefaultPulseMs);
+    FPulse.setInterval(FPulseMs);
     connect(&FPulse, &QTimer::timeout, this, &TRPCBroker::PulseTick);
 }
 
@@ -135,7 +188,7 @@ TRPCBroker::TRPCBroker(TShareSocket, TRPCBroker& owner)
     DebugMode = owner.DebugMode;
     // The time limit stays the default: a context change is short whatever the calls allow.
     FWinsock.xFlush = owner.FWinsock.xFlush;
-    FPulse.setInterval(DefaultPulseMs);
+    FPulse.setInterval(FPulseMs);
 }
 
 TRPCBroker::~TRPCBroker() {
@@ -205,11 +258,11 @@ void TRPCBroker::Connect() {
             if (!signedOn) throw EBrokerError::ForCode(QString(), BrokerCode::SignonNotCompleted);
             BrokerConnections::RegisterConnection(this);
             SSOiToken.clear();
-            FPulse.start();
+            StartPulse();
             CreateContext(QString());
         } else {
             BrokerConnections::RegisterConnection(this);
-            FPulse.start();
+            StartPulse();
         }
         FConnected = true;
         FConnecting = false;
@@ -269,12 +322,8 @@ QString TRPCBroker::pchCall() {
         if (FClearParameters) Param.Clear();
         return {};
     }
-    const bool pulseWasOn = FPulse.isActive();
-    FPulse.stop();
-
     QString text;
     std::optional<EBrokerError> failure;
-    bool dropped = false;
     try {
         QString application, security;
         text = FWinsock.tCall(FSocket, RemoteProcedure, RpcVersion, Param, FRPCTimeLimit,
@@ -284,21 +333,18 @@ QString TRPCBroker::pchCall() {
     } catch (const EBrokerError& e) {
         failure.emplace(e);
         text.clear();
-        if (IsDroppedConnection(e.Code, e.Action)) {
-            dropped = true;
-            SetConnected(false);
-        }
+        if (IsDroppedConnection(e.Code, e.Action)) SetConnected(false);
     } catch (...) {
-        if (pulseWasOn) FPulse.start();
+        NoteExchange();
         throw;
     }
+    NoteExchange();
 
     if (OnRPCCall) {
         FOnCallResultStr = text;
         OnRPCCall(*this);
     }
     if (FClearParameters) Param.Clear();
-    if (pulseWasOn && !dropped) FPulse.start();
 
     if (failure) {
         RecordFailure(*failure);
@@ -316,7 +362,11 @@ QString TRPCBroker::pchCall() {
 void TRPCBroker::Call() {
     // Cleared first: a call that fails leaves no earlier call's lines behind.
     if (FClearResults) Results.clear();
-    Results.append(SplitResultLines(pchCall()));
+    QStringList lines = SplitResultLines(pchCall());
+    if (Results.isEmpty())
+        Results = std::move(lines);
+    else
+        Results.append(lines);
 }
 
 QString TRPCBroker::strCall() {
@@ -357,10 +407,40 @@ bool TRPCBroker::CreateContext(const QString& name) {
     return result;
 }
 
+void TRPCBroker::SetPulseInterval(int ms) {
+    FPulseMs = ms;
+    FPulse.setInterval(ms);
+}
+
+void TRPCBroker::StartPulse() {
+    FCalledSincePulseArmed = false;
+    FPulse.start(FPulseMs);
+}
+
+void TRPCBroker::NoteExchange() {
+    FLastExchangeEnd = std::chrono::steady_clock::now();
+    FCalledSincePulseArmed = true;
+}
+
 void TRPCBroker::PulseTick() {
     // A tick handled while a call waits would send on the socket in the middle of that call;
     // the call itself shows the server is there.
-    if (CallInProgress()) return;
+    if (CallInProgress()) {
+        StartPulse();
+        return;
+    }
+    // The timer runs on through the calls (re-arming it for each would cost every call): a
+    // call since it was armed moves the keep-alive to a whole interval after that call.
+    if (FCalledSincePulseArmed) {
+        FCalledSincePulseArmed = false;
+        const auto due = FLastExchangeEnd + std::chrono::milliseconds(FPulseMs);
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        if (left.count() > 0) {
+            FPulse.start(int(left.count()));
+            return;
+        }
+    }
     QString error;
     {
         TSavedCall saved(*this);
@@ -372,6 +452,8 @@ void TRPCBroker::PulseTick() {
             error = e.Message();
         }
     }
+    // The next keep-alive a whole interval after this one, unless the connection was dropped.
+    if (FPulse.isActive()) StartPulse();
     if (error.isEmpty()) return;
     // A timer tick has no caller to raise to: without a handler the failure is shown.
     if (OnPulseError)

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 enum class TShowErrorMsgs { semRaise, semQuiet };
@@ -51,8 +52,9 @@ struct THaldenUser {
     QString Vpid;
 };
 
-// Splits result text into lines at CR LF, lone CR or lone LF; a final break adds no line.
-QStringList SplitResultLines(const QString& text);
+// Splits result text into lines at CR LF, lone CR or lone LF; a final break adds no line. The
+// lines share the text's memory (a text shared with others is copied once first).
+QStringList SplitResultLines(QString text);
 
 class TRPCBroker : public QObject {
     Q_OBJECT
@@ -82,8 +84,8 @@ public:
     Handle Socket() const { return FSocket; }
     QString CurrentContext() const { return FCurrentContext; }
     QString OnCallResultStr() const { return FOnCallResultStr; }
-    int PulseInterval() const { return FPulse.interval(); }
-    void SetPulseInterval(int ms) { FPulse.setInterval(ms); }
+    int PulseInterval() const { return FPulseMs; }
+    void SetPulseInterval(int ms);
     bool PulseActive() const { return FPulse.isActive(); }
     TQJNWinsock& Connection() { return FWinsock; }
 
@@ -134,6 +136,10 @@ private:
     void ReportFailure(const EBrokerError& error);
     // Closes the socket this broker opened (a goodbye when it is connected).
     void CloseOwnSocket();
+    // Arms the keep-alive for a whole interval from now.
+    void StartPulse();
+    // A call of this broker has ended: the keep-alive waits a whole interval from here.
+    void NoteExchange();
 
     QString FServer;
     int FListenerPort = 9200;
@@ -150,4 +156,7 @@ private:
     int FLastPort = 0;
     TQJNWinsock FWinsock;
     QTimer FPulse;
+    int FPulseMs = DefaultPulseMs;
+    bool FCalledSincePulseArmed = false;
+    std::chrono::steady_clock::time_point FLastExchangeEnd{};
 };

@@ -1,6 +1,7 @@
 #include "socketio.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -133,6 +134,29 @@ void FailErrno() {
     tLastError = MapErrno(errno);
 }
 
+// A receive whose deadline is far blocks in recv itself, one system call instead of a poll and
+// a recv: the socket's own receive time-out, set once per socket, ends each such wait after
+// kBlockingSlice at most, and the last stretch before the deadline is waited for with poll,
+// which is precise. The sockets that have the time-out set are noted by number; a number is
+// forgotten when its socket is closed or opened here.
+constexpr auto kBlockingSlice = std::chrono::milliseconds(500);
+constexpr auto kBlockingMargin = std::chrono::milliseconds(50);
+constexpr int kNotedSockets = 1 << 16;
+std::atomic<bool> gSliced[kNotedSockets];
+
+void Forget(int fd) {
+    if (fd >= 0 && fd < kNotedSockets) gSliced[fd].store(false, std::memory_order_relaxed);
+}
+
+bool HasReceiveSlice(int fd) {
+    if (fd < 0 || fd >= kNotedSockets) return false;
+    if (gSliced[fd].load(std::memory_order_relaxed)) return true;
+    const timeval slice{0, long(std::chrono::microseconds(kBlockingSlice).count())};
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) != 0) return false;
+    gSliced[fd].store(true, std::memory_order_relaxed);
+    return true;
+}
+
 // Milliseconds left until the deadline for poll: -1 waits without end, 0 when passed.
 int PollTimeout(const Deadline& deadline) {
     if (!deadline) return -1;
@@ -159,6 +183,11 @@ bool WaitFor(int fd, short events, const Deadline& deadline) {
             return false;
         }
     }
+}
+
+bool IsBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && (flags & O_NONBLOCK) == 0;
 }
 
 bool SetBlocking(int fd, bool blocking) {
@@ -226,6 +255,7 @@ Handle OpenStreamSocket() {
         FailErrno();
         return InvalidHandle;
     }
+    Forget(fd);
     return fd;
 }
 
@@ -320,6 +350,18 @@ bool WaitReadable(Handle socket, const Deadline& deadline) {
 qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadline& deadline) {
     const int fd = int(socket);
     for (;;) {
+        if ((!deadline || *deadline - Clock::now() > kBlockingSlice + kBlockingMargin) &&
+            HasReceiveSlice(fd)) {
+            const ssize_t n = ::recv(fd, buffer, size_t(capacity), 0);
+            if (n >= 0) return n;
+            // The slice ended (or a signal came): the deadline is looked at again.
+            if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && IsBlocking(fd)) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                FailErrno();
+                return -1;
+            }
+        }
         if (!WaitFor(fd, POLLIN, deadline)) return -1;
         const ssize_t n = ::recv(fd, buffer, size_t(capacity), MSG_DONTWAIT);
         if (n >= 0) return n;
@@ -330,7 +372,19 @@ qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadlin
     }
 }
 
+qsizetype ReceiveWaiting(Handle socket, char* buffer, qsizetype capacity) {
+    for (;;) {
+        const ssize_t n = ::recv(int(socket), buffer, size_t(capacity), MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return NothingWaiting;
+        FailErrno();
+        return -1;
+    }
+}
+
 bool CloseAbortive(Handle socket) {
+    Forget(int(socket));
     linger l{1, 0};
     const bool ok = ::setsockopt(int(socket), SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0;
     if (!ok) FailErrno();
@@ -339,6 +393,7 @@ bool CloseAbortive(Handle socket) {
 }
 
 void Close(Handle socket) {
+    Forget(int(socket));
     ::close(int(socket));
 }
 
@@ -389,6 +444,7 @@ Handle Accept(Handle listener, const Deadline& deadline, QString* peerAddress) {
         FailErrno();
         return InvalidHandle;
     }
+    Forget(fd);
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (peerAddress) *peerAddress = SockAddrToText(&ss);

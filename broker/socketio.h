@@ -1,8 +1,10 @@
 #pragma once
 // The only place that touches the operating system's sockets. Blocking TCP sockets with real
-// deadlines: every wait is a poll on the time left (precise to the millisecond, unlike a
-// socket's receive time-out, which the kernel rounds to a coarse timer), so a silent peer
-// never blocks a caller past its deadline.
+// deadlines: the last stretch of every wait is a poll on the time left (precise to the
+// millisecond, unlike a socket's receive time-out, which the kernel rounds to a coarse timer),
+// so a silent peer never blocks a caller past its deadline; a receive still far from its
+// deadline waits in recv itself, bounded by a receive time-out of half a second set once on the
+// socket.
 // Failures report the socket error codes the broker speaks everywhere (10004-11004), readable
 // with LastError() on the failing thread.
 
@@ -54,6 +56,10 @@ bool WaitReadable(Handle socket, const Deadline& deadline);
 // Receives up to `capacity` bytes: >0 bytes read, 0 peer closed, -1 failure or deadline passed.
 // A deadline already passed still takes what waits.
 qsizetype Receive(Handle socket, char* buffer, qsizetype capacity, const Deadline& deadline);
+// Receives what is waiting without waiting: >0 bytes read, 0 peer closed, -1 failure,
+// NothingWaiting when there is nothing to read yet.
+constexpr qsizetype NothingWaiting = -2;
+qsizetype ReceiveWaiting(Handle socket, char* buffer, qsizetype capacity);
 
 // Linger on with time-out 0, then close: the peer sees a reset, nothing waits in TIME_WAIT.
 // False when the linger option could not be set (the socket is closed all the same).

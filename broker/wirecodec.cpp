@@ -260,6 +260,13 @@ QByteArray SPack(const QByteArray& value) {
 QByteArray BuildCallMessage(const QString& name, const QString& version, TParams& params) {
     QByteArray out;
     out.reserve(256);
+    BuildCallMessage(out, name, version, params);
+    return out;
+}
+
+void BuildCallMessage(QByteArray& out, const QString& name, const QString& version,
+                      TParams& params) {
+    out.resize(0);
     out.append("[QJN]11");
     out.append(char('0' + CountWidth));
     out.append("02");
@@ -267,7 +274,6 @@ QByteArray BuildCallMessage(const QString& name, const QString& version, TParams
     AppendSPackText(out, name);
     AppendParamSection(out, params);
     out.append(EndOfMessage);
-    return out;
 }
 
 QByteArray BuildConnectMessage(const QString& localAddress, const QString& localName) {

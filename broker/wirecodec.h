@@ -30,6 +30,10 @@ QByteArray SPack(const QByteArray& value);
 // One remote procedure call. Empty values inside list parameters are replaced by 0x01 in
 // `params` itself, as they are sent.
 QByteArray BuildCallMessage(const QString& name, const QString& version, TParams& params);
+// The same into `out`, replacing what it held and keeping its memory; on a failure `out` is
+// left unspecified.
+void BuildCallMessage(QByteArray& out, const QString& name, const QString& version,
+                      TParams& params);
 QByteArray BuildConnectMessage(const QString& localAddress, const QString& localName);
 QByteArray BuildGoodbyeMessage();
 

@@ -66,11 +66,25 @@ QString TCallHistoryEntry::RunTimeText(std::chrono::milliseconds elapsed) {
 }
 
 void TCallHistoryEntry::SetTiming(const QTime& ranAt, std::chrono::milliseconds runTime) {
+    FRanAtMsecs = -1;
     FLines[1] = QStringLiteral("Ran at:") + RanAtText(ranAt) + QStringLiteral("\r\nRun time:") +
                 RunTimeText(runTime);
 }
 
+void TCallHistoryEntry::SetTimingAt(qint64 ranAtMsecs, std::chrono::milliseconds runTime) {
+    FRanAtMsecs = ranAtMsecs;
+    FRunTime = runTime;
+}
+
+QStringList TCallHistoryEntry::Lines() const {
+    if (FRanAtMsecs < 0) return FLines;
+    TCallHistoryEntry written = *this;
+    written.SetTiming(QDateTime::fromMSecsSinceEpoch(FRanAtMsecs).time(), FRunTime);
+    return written.FLines;
+}
+
 void TCallHistoryEntry::SetResults(const QStringList& results) {
+    FLines.reserve(FLines.size() + 2 + results.size());
     FLines << QStringLiteral(" ") << QStringLiteral("Results ") + QString(65, u'-');
     FLines += results;
 }
@@ -82,5 +96,5 @@ void TCallHistory::MakeRoom() {
 
 void TCallHistory::CopyEntry(int index, QStringList& target) const {
     if (index < 0 || index >= FEntries.size()) return;
-    target = FEntries[index];
+    target = FEntries[index].Lines();
 }

@@ -17,8 +17,12 @@ public:
     TCallHistoryEntry(const QString& procedure, const TParams& params, const QString& activeContext,
                       const QString& baseContext);
     void SetTiming(const QTime& ranAt, std::chrono::milliseconds runTime);
+    // The same from the moment of the call (milliseconds since the epoch), written out as local
+    // time only when the entry is read: the call pays for no time-zone lookup and no formatting.
+    void SetTimingAt(qint64 ranAtMsecs, std::chrono::milliseconds runTime);
     void SetResults(const QStringList& results);
-    const QStringList& Lines() const { return FLines; }
+    // The lines, the timing written out.
+    QStringList Lines() const;
 
     // "hh:nn:ss.z a/p": 12-hour clock, milliseconds without leading zeros, "a" or "p".
     static QString RanAtText(const QTime& time);
@@ -28,7 +32,10 @@ public:
     static bool IsSignatureParam(const QString& procedure, int index);
 
 private:
+    friend class TCallHistory;
     QStringList FLines;
+    qint64 FRanAtMsecs = -1; // timing not yet written out, when >= 0
+    std::chrono::milliseconds FRunTime{0};
 };
 
 class TCallHistory {
@@ -42,7 +49,7 @@ public:
     }
     // Discards the oldest entries until one more fits.
     void MakeRoom();
-    void Append(const TCallHistoryEntry& entry) { FEntries.append(entry.Lines()); }
+    void Append(const TCallHistoryEntry& entry) { FEntries.append(entry); }
     int Count() const { return int(FEntries.size()); }
     // Copies entry i (0 = oldest) into `target`; nothing happens for an index out of range.
     void CopyEntry(int index, QStringList& target) const;
@@ -50,5 +57,5 @@ public:
 
 private:
     int FCapacity = InitialCapacity;
-    QList<QStringList> FEntries;
+    QList<TCallHistoryEntry> FEntries;
 };

@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "messagebox.h"
 #include "rpcbroker.h"
+#include "timetrace.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -166,8 +167,9 @@ void CallBroker(QStringList* destination) {
     // The entry's times are the call's own, taken when it returns: a box shown after a lost
     // connection is not part of it.
     const auto recordTiming = [&] {
-        entry.SetTiming(QTime::currentTime(), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::steady_clock::now() - started));
+        entry.SetTimingAt(QDateTime::currentMSecsSinceEpoch(),
+                          std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - started));
     };
     try {
         if (destination)
@@ -203,6 +205,7 @@ QString CallRemoteLine(const QString& procedure, const TypedValues& values) {
 bool OpenContext(const QString& name) {
     auto& s = State();
     if (!ProvideBroker().CreateContext(name)) return false;
+    TimeTrace::Mark("context", name.toUtf8());
     s.ActiveContext = name;
     if (s.BaseContext.isEmpty()) s.BaseContext = name;
     return true;

@@ -1,232 +1,61 @@
-// The start-up of the long-history demo patient against a real halden-server. Each iteration is a
-// fresh session, as a real start-up is.
+// The start-up of the real program for the long-history demo patient, cold (a new process) in
+// every round, against real halden-servers, beside the floors measured in the same round:
 //
-//   BM_Startup, BM_SignOn           the client's start-up, and its sign-on alone
-//   BM_ServerStartupCalls           the server's own time for the start-up's calls: the sum of
-//                                   their "micros" in the journal of a second server started with
-//                                   --journal (so the journal's writes slow no other figure)
-//   BM_LoopbackRoundTrip            one round trip between two plain TCP_NODELAY sockets on
-//                                   loopback, with the start-up's request and answer sizes in turn
-//   BM_RawStartupSession, BM_RawSignOn   the same requests on a bare broker
+//   a minimal Qt Widgets program (minimal_widgets): process start to its first paint;
+//   the server's own time for each call of the start-up, from the journal of a second server
+//     started with --journal, for a second run of the program against it;
+//   one round trip between this program and a child process over loopback TCP (TCP_NODELAY, as
+//     the broker's socket) for each exchange the program made, with that exchange's request and
+//     answer sizes.
 //
-// Printed at the end:
-//   client factor = (Startup - SignOn) / (ServerStartupCalls + calls x LoopbackRoundTrip)
-//   raw factor    = (Startup - SignOn) / (RawStartupSession - RawSignOn)
-// The servers run from the folder of this program with fresh demo databases and cheap code
-// hashing, so that sign-on does not drown the figures.
-
-#include "kxnet.h"
-#include "rpcbroker.h"
-#include "rpcnames.h"
-#include "startup.h"
-#include "wirecodec.h"
+// The program reports its times itself (PELLINOR_TIMES: the monotonic clock, which every process
+// shares). Each round gives
+//   (a) context created -> last answer before the first paint
+//         / (server time of those calls + their round trips)                     target <= 1.25
+//       both from the run against the journaling server: the server's time of a call varies
+//       from run to run by more than the client adds, so a floor from another run could fall
+//       below the time measured. The journal's writes (after each call's time is taken, before
+//       its answer is sent) count against the client here.
+//   (b) process start -> main window painted with the record, against the plain server
+//         / (minimal program's start -> paint + server time and round trips of every exchange
+//            before the paint, the connect and the sign-on included)              target <= 1.5
+// and min / median / max over the rounds are printed. The servers run from the folder of this
+// program with the workstation counted as signed on (--signed-on 101) and the clinician without
+// a division, so that no dialog waits for a user.
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
-#include <string>
+#include <sqlite3.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
 
-int gPort = 0;        // the server the timings run against
-int gJournalPort = 0; // the server that journals
-QString gJournalPath;
-bool gFailed = false; // a benchmark was skipped: no figures
-const QString kCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
+using Clock = std::chrono::steady_clock;
 
-void Fail(benchmark::State& state, const char* why) {
-    gFailed = true;
-    state.SkipWithError(why);
+qint64 NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
 
-QStringList Arguments(int port) {
-    return {QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(port),
-            QStringLiteral("D=1001")};
-}
-
-bool RunStartup(int port, TPatientSession& session) {
-    ProvideBroker().AccessVerifyCodes = kCodes;
-    TStartup startup(session);
-    const bool ok = startup.Run(Arguments(port));
-    ShutdownCallLayer();
-    return ok;
-}
-
-void BM_Startup(benchmark::State& state) {
-    for (auto _ : state) {
-        TPatientSession session;
-        if (!RunStartup(gPort, session)) Fail(state, "start-up ended");
-    }
-}
-BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond);
-
-void BM_SignOn(benchmark::State& state) {
-    for (auto _ : state) {
-        ProvideBroker().AccessVerifyCodes = kCodes;
-        if (!ConnectBroker(Rpc::AnticoagulationContext, Arguments(gPort)))
-            Fail(state, "no connection");
-        ShutdownCallLayer();
-    }
-}
-BENCHMARK(BM_SignOn)->Unit(benchmark::kMillisecond);
-
-using TCalls = std::vector<std::pair<QString, QStringList>>;
-
-// The start-up's requests for the patient with the same parameters, taken from one start-up.
-const TCalls& StartupCalls() {
-    static const TCalls calls = [] {
-        TPatientSession session;
-        RunStartup(gPort, session);
-        const QString p = session.PatientId, e = session.EncounterDateTime;
-        return TCalls{
-            {QStringLiteral("KXPL PATIENT"), {p}},
-            {QStringLiteral("KXPL1 PTCHECK"), {p}},
-            {QStringLiteral("KXWU HASKEY"), {QStringLiteral("ZKPROGMODE")}},
-            {QStringLiteral("KXPL PROVIDER"), {}},
-            {QStringLiteral("KXPLSET GETCLINS"), {}},
-            {QStringLiteral("KXPLSET GET"), {session.ClinicId, e}},
-            {QStringLiteral("KXPLSET INDICS"), {e}},
-            {QStringLiteral("KXPLSET USUALGOAL"), {session.ClinicId}},
-            {QStringLiteral("KXPL HCT"), {p}},
-            {QStringLiteral("KXPL INR"), {p}},
-            {QStringLiteral("KXPL3 PTADR"), {p}},
-            {QStringLiteral("KXPL3 PTFONE"), {p}},
-            {QStringLiteral("KXPL1 ACDATA"), {p, e}},
-            {QStringLiteral("KXPL1 LOCK"), {p + QStringLiteral("^") + session.UserId}},
-            {QStringLiteral("KXPL1 FLOWTT"), {p}},
-            {QStringLiteral("KXPL1 OUTINR"), {session.Flowsheet.RecentInrList()}},
-            {QStringLiteral("KXPL1 PCGOAL"), {p, QStringLiteral("1")}},
-            {QStringLiteral("KXPL2 SHOWRATE"), {p}},
-        };
-    }();
-    return calls;
-}
-
-// The bytes of one call on the wire, both ways.
-struct TExchange {
-    qsizetype Request = 0;
-    qsizetype Response = 0;
-};
-
-bool SignOnBare(TRPCBroker& broker, int port) {
-    broker.AccessVerifyCodes = kCodes;
-    broker.SetServer(QStringLiteral("127.0.0.1"));
-    broker.SetListenerPort(port);
-    broker.SetConnected(true);
-    return broker.CreateContext(Rpc::AnticoagulationContext);
-}
-
-// Runs `calls` on a signed-on bare broker; with `sizes`, notes each call's message sizes.
-void CallAll(TRPCBroker& broker, const TCalls& calls, std::vector<TExchange>* sizes) {
-    for (const auto& [name, literals] : calls) {
-        broker.Param.Clear();
-        for (qsizetype i = 0; i < literals.size(); ++i) {
-            broker.Param[int(i)].PType = TParamType::literal;
-            broker.Param[int(i)].Value = literals[i];
-        }
-        broker.RemoteProcedure = name;
-        const qsizetype request =
-            sizes ? Wire::BuildCallMessage(name, broker.RpcVersion, broker.Param).size() : 0;
-        broker.Call();
-        benchmark::DoNotOptimize(broker.Results.size());
-        if (!sizes) continue;
-        QString data; // as the server sends it: every line ends with CR LF
-        for (const QString& line : broker.Results)
-            data += line + QStringLiteral("\r\n");
-        sizes->push_back({request, Wire::BuildResponse({}, {}, data).size()});
-    }
-}
-
-void BM_RawStartupSession(benchmark::State& state) {
-    const TCalls& calls = StartupCalls();
-    for (auto _ : state) {
-        TRPCBroker broker;
-        if (!SignOnBare(broker, gPort)) Fail(state, "no context");
-        CallAll(broker, calls, nullptr);
-    }
-}
-BENCHMARK(BM_RawStartupSession)->Unit(benchmark::kMillisecond);
-
-void BM_RawSignOn(benchmark::State& state) {
-    for (auto _ : state) {
-        TRPCBroker broker;
-        if (!SignOnBare(broker, gPort)) Fail(state, "no context");
-    }
-}
-BENCHMARK(BM_RawSignOn)->Unit(benchmark::kMillisecond);
-
-// The journal of the journaling server, read on from where the last start-up ended.
-class TJournalTail {
-public:
-    // The sum of "micros" over the start-up's calls of the next start-up in the journal (the
-    // session that asked for the patient, without the broker's own sign-on and context calls);
-    // nullopt when they are not all there.
-    std::optional<qint64> StartupMicros(qsizetype expectedCalls) {
-        QFile file(gJournalPath);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(FOffset)) return std::nullopt;
-        std::vector<QJsonObject> lines;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine();
-            if (!line.endsWith('\n')) break; // still being written: read it next time
-            FOffset += line.size();
-            lines.push_back(QJsonDocument::fromJson(line).object());
-        }
-        int session = -1;
-        for (const QJsonObject& o : lines)
-            if (session < 0 && o.value(u"procedure").toString() == u"KXPL PATIENT")
-                session = o.value(u"session").toInt();
-        qint64 micros = 0;
-        qsizetype calls = 0;
-        for (const QJsonObject& o : lines) {
-            const QString name = o.value(u"procedure").toString();
-            // Sign-on, keep-alive and the goodbye are not the start-up's calls.
-            if (o.value(u"session").toInt() != session || name.startsWith(u"ZKS ") ||
-                name.startsWith(u"QJN ") || name == u"#BYE#")
-                continue;
-            const qint64 spent = o.value(u"micros").toInteger(-1);
-            if (spent < 0) return std::nullopt;
-            micros += spent;
-            ++calls;
-        }
-        if (session < 0 || calls != expectedCalls) return std::nullopt;
-        return micros;
-    }
-
-private:
-    qint64 FOffset = 0;
-};
-
-void BM_ServerStartupCalls(benchmark::State& state) {
-    const qsizetype expected = qsizetype(StartupCalls().size());
-    TJournalTail journal;
-    journal.StartupMicros(expected); // past what earlier start-ups left
-    for (auto _ : state) {
-        TPatientSession session;
-        const bool ran = RunStartup(gJournalPort, session);
-        const auto micros = journal.StartupMicros(expected);
-        if (!ran || !micros) {
-            Fail(state, "the start-up's calls are not all in the journal");
-            break;
-        }
-        state.SetIterationTime(double(*micros) * 1e-6);
-    }
-}
-BENCHMARK(BM_ServerStartupCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
+// ---- the raw round trip between two processes -------------------------------------------
 
 bool SendAll(int fd, const char* bytes, qsizetype size) {
     for (qsizetype sent = 0; sent < size;) {
@@ -251,122 +80,345 @@ void NoDelay(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-// A connected pair of loopback sockets: {client, server}; {-1, -1} on failure.
-std::pair<int, int> LoopbackPair() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Each request starts with its own size and the answer's (two 32-bit numbers); the echo reads
+// the rest of the request and sends an answer of that size.
+constexpr qsizetype kHeader = 8;
+
+int RunEcho(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int client = -1, server = -1;
-    if (listener >= 0 &&
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::listen(listener, 1) == 0 &&
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (client >= 0 &&
-            ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            server = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    address.sin_port = htons(uint16_t(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
+    NoDelay(fd);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        uint32_t sizes[2];
+        if (!ReceiveAll(fd, reinterpret_cast<char*>(sizes), kHeader)) return 0;
+        const size_t largest = std::max(sizes[0], sizes[1]);
+        if (buffer.size() < largest) buffer.resize(largest);
+        if (!ReceiveAll(fd, buffer.data(), qsizetype(sizes[0]) - kHeader) ||
+            !SendAll(fd, buffer.data(), sizes[1]))
+            return 0;
     }
-    if (listener >= 0) ::close(listener);
-    if (server < 0) {
-        if (client >= 0) ::close(client);
-        return {-1, -1};
-    }
-    NoDelay(client);
-    NoDelay(server);
-    return {client, server};
 }
 
-// Iteration k sends the request of start-up call k (mod the number of calls) and waits for an
-// answer of that call's size, echoed by a thread that knows the sizes too.
-void BM_LoopbackRoundTrip(benchmark::State& state) {
-    TRPCBroker broker;
-    std::vector<TExchange> sizes;
-    if (!SignOnBare(broker, gPort)) return Fail(state, "no context");
-    CallAll(broker, StartupCalls(), &sizes);
-    broker.SetConnected(false);
-    qsizetype largest = 0;
-    for (const TExchange& e : sizes)
-        largest = std::max({largest, e.Request, e.Response});
-
-    const auto [client, server] = LoopbackPair();
-    if (client < 0) return Fail(state, "no loopback connection");
-    std::thread echo([server, &sizes, largest] {
-        std::vector<char> buffer(size_t(largest), 'x');
-        for (size_t i = 0;; i = (i + 1) % sizes.size())
-            if (!ReceiveAll(server, buffer.data(), sizes[i].Request) ||
-                !SendAll(server, buffer.data(), sizes[i].Response))
-                return;
-    });
-    std::vector<char> buffer(size_t(largest), 'x');
-    size_t i = 0;
-    for (auto _ : state) {
-        if (!SendAll(client, buffer.data(), sizes[i].Request) ||
-            !ReceiveAll(client, buffer.data(), sizes[i].Response)) {
-            Fail(state, "the loopback connection failed");
-            break;
-        }
-        i = (i + 1) % sizes.size();
-    }
-    ::shutdown(client, SHUT_RDWR);
-    echo.join();
-    ::close(client);
-    ::close(server);
-}
-BENCHMARK(BM_LoopbackRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// Prints as usual and keeps each benchmark's mean time per iteration (over repetitions).
-class TFigureReporter : public benchmark::ConsoleReporter {
+// The bench's end of the echo: a child process of this program connected over loopback.
+class TEchoPeer {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-            auto& [sum, count] = FSeconds[run.run_name.function_name];
-            sum += run.real_accumulated_time / double(run.iterations);
-            ++count;
-        }
-        ConsoleReporter::ReportRuns(runs);
+    bool Start() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        FChild.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--echo"), QString::number(ntohs(address.sin_port))});
+        if (!FChild.waitForStarted(10000)) return false;
+        FFd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+        if (FFd < 0) return false;
+        NoDelay(FFd);
+        return true;
     }
-    std::optional<double> Seconds(const std::string& name) const {
-        const auto it = FSeconds.find(name);
-        if (it == FSeconds.end()) return std::nullopt;
-        return it->second.first / it->second.second;
+    ~TEchoPeer() {
+        if (FFd >= 0) ::close(FFd);
+        FChild.waitForFinished(10000);
+    }
+    // One exchange of these sizes; its time in nanoseconds, or -1.
+    qint64 RoundTrip(qsizetype request, qsizetype answer) {
+        request = std::max(request, kHeader);
+        if (FBuffer.size() < size_t(std::max(request, answer)))
+            FBuffer.resize(size_t(std::max(request, answer)));
+        const uint32_t sizes[2] = {uint32_t(request), uint32_t(answer)};
+        std::memcpy(FBuffer.data(), sizes, kHeader);
+        const qint64 t0 = NowNs();
+        if (!SendAll(FFd, FBuffer.data(), request) || !ReceiveAll(FFd, FBuffer.data(), answer))
+            return -1;
+        return NowNs() - t0;
     }
 
 private:
-    std::map<std::string, std::pair<double, int>> FSeconds;
+    QProcess FChild;
+    int FFd = -1;
+    std::vector<char> FBuffer;
 };
 
-void PrintFigures(const TFigureReporter& r) {
-    const auto startup = r.Seconds("BM_Startup"), signOn = r.Seconds("BM_SignOn");
-    if (gFailed || !startup || !signOn) return;
-    const double client = *startup - *signOn;
-    const auto server = r.Seconds("BM_ServerStartupCalls");
-    const auto trip = r.Seconds("BM_LoopbackRoundTrip");
-    std::printf("\nstart-up minus sign-on: %.3f ms\n", client * 1e3);
-    if (server && trip) {
-        const auto calls = double(StartupCalls().size());
-        const double floor = *server + calls * *trip;
-        std::printf("server's own time for the %.0f calls %.3f ms + %.0f x loopback round trip "
-                    "%.1f us = %.3f ms\n",
-                    calls, *server * 1e3, calls, *trip * 1e6, floor * 1e3);
-        std::printf("client factor (target <= 1.5): %.2f\n", client / floor);
+// ---- the program's own times -------------------------------------------------------------
+
+struct TExchange {
+    qint64 At = 0; // when its answer was in
+    qsizetype Request = 0, Answer = 0;
+    QString Name;
+};
+
+struct TRun {
+    qint64 Started = 0; // before the process was started
+    qint64 Context = 0, Painted = 0;
+    std::vector<TExchange> Exchanges; // those before the paint
+};
+
+// Reads "pellinor-times NS EVENT [details]" lines.
+void ReadMarks(const QByteArray& output, TRun& run) {
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.startsWith("pellinor-times ")) continue;
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() < 3) continue;
+        const qint64 at = parts[1].toLongLong();
+        if (parts[2] == "context" && run.Context == 0) {
+            run.Context = at;
+        } else if (parts[2] == "painted" && run.Painted == 0) {
+            run.Painted = at;
+        } else if (parts[2] == "call" && parts.size() >= 6 && run.Painted == 0) {
+            const QByteArray name = line.mid(line.indexOf(parts[5], 15 + parts[1].size()));
+            run.Exchanges.push_back(
+                {at, parts[3].toLongLong(), parts[4].toLongLong(), QString::fromUtf8(name)});
+        }
     }
-    const auto raw = r.Seconds("BM_RawStartupSession"), rawSignOn = r.Seconds("BM_RawSignOn");
-    if (raw && rawSignOn)
-        std::printf("raw factor (same calls on a bare broker): %.2f\n",
-                    client / (*raw - *rawSignOn));
 }
 
-// Starts halden-server from this program's folder on a free port with a fresh demo database in
-// `dir`; the port, or 0.
-int StartServer(QProcess& server, const QTemporaryDir& dir, const QString& name,
-                QStringList extra) {
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/halden-server"),
+QProcessEnvironment ProgramEnvironment(const QTemporaryDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("PELLINOR_TIMES"), QStringLiteral("1"));
+    // The program's settings stay out of the machine's own.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    return env;
+}
+
+// Starts `program`, waits for its paint, then ends it as a logout does; nullopt when it did not
+// paint.
+std::optional<TRun> Launch(const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    TRun run;
+    QByteArray output;
+    run.Started = NowNs();
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000)) return std::nullopt;
+    const auto giveUp = Clock::now() + std::chrono::seconds(60);
+    while (!output.contains(" painted\n") && process.state() == QProcess::Running &&
+           Clock::now() < giveUp) {
+        process.waitForReadyRead(1000);
+        output += process.readAllStandardError();
+    }
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    output += process.readAllStandardError();
+    ReadMarks(output, run);
+    if (run.Painted == 0) {
+        std::fprintf(stderr, "%s did not paint:\n%s\n", qPrintable(program), output.constData());
+        return std::nullopt;
+    }
+    return run;
+}
+
+// ---- the journal -------------------------------------------------------------------------
+
+struct TJournalCall {
+    QString Name;
+    qint64 Micros = 0;
+};
+
+// The calls of the next session in the journal, read on from where the last read ended.
+class TJournalTail {
+public:
+    explicit TJournalTail(QString path)
+        : FPath(std::move(path)) {}
+    std::vector<TJournalCall> NextSession() {
+        QFile file(FPath);
+        std::vector<TJournalCall> calls;
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(FOffset)) return calls;
+        int session = -1;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            if (!line.endsWith('\n')) break;
+            FOffset += line.size();
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (session < 0) session = o.value(u"session").toInt();
+            if (o.value(u"session").toInt() != session) continue;
+            calls.push_back({o.value(u"procedure").toString(), o.value(u"micros").toInteger(-1)});
+        }
+        return calls;
+    }
+
+private:
+    QString FPath;
+    qint64 FOffset = 0;
+};
+
+// ---- the rounds --------------------------------------------------------------------------
+
+QString gBin;
+int gPort = 0, gJournalPort = 0;
+QString gJournalPath;
+QTemporaryDir* gDir = nullptr;
+
+struct TRound {
+    double ContextToAnswer = 0, ContextFloor = 0, ContextServer = 0;
+    double StartToPaint = 0, MinimalStartToPaint = 0, CallsFloor = 0;
+    int Calls = 0;
+    double A() const { return ContextToAnswer / ContextFloor; }
+    double B() const { return StartToPaint / (MinimalStartToPaint + CallsFloor); }
+};
+
+std::vector<TRound> gRounds;
+
+QStringList ProgramArguments(int port) {
+    return {QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + QString::number(port),
+            QStringLiteral("D=1001")};
+}
+
+// The median round trip of each exchange over `repeats` replays of the whole sequence.
+std::optional<std::vector<qint64>> RoundTrips(TEchoPeer& echo, const std::vector<TExchange>& xs,
+                                              int repeats) {
+    std::vector<std::vector<qint64>> times(xs.size());
+    for (int r = 0; r < repeats; ++r)
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const qint64 t = echo.RoundTrip(xs[i].Request, xs[i].Answer);
+            if (t < 0) return std::nullopt;
+            times[i].push_back(t);
+        }
+    std::vector<qint64> medians;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    return medians;
+}
+
+std::optional<TRound> OneRound(TEchoPeer& echo, TJournalTail& journal,
+                               const QProcessEnvironment& env) {
+    const auto minimal = Launch(gBin + QStringLiteral("/minimal_widgets"), {}, env);
+    const auto timed = Launch(gBin + QStringLiteral("/pellinor"), ProgramArguments(gPort), env);
+    const auto journaled =
+        Launch(gBin + QStringLiteral("/pellinor"), ProgramArguments(gJournalPort), env);
+    if (!minimal || !timed || !journaled || journaled->Context == 0) return std::nullopt;
+    // The journal pairs with the journaled run's exchanges in order (the connect command is
+    // not journaled); the timed run must have made the same ones.
+    const std::vector<TJournalCall> server = journal.NextSession();
+    const auto& xs = timed->Exchanges;
+    if (xs.size() != journaled->Exchanges.size()) {
+        std::fprintf(stderr, "the two runs made %zu and %zu exchanges\n", xs.size(),
+                     journaled->Exchanges.size());
+        return std::nullopt;
+    }
+    std::vector<qint64> serverNs(xs.size(), 0);
+    size_t j = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        if (xs[i].Name != journaled->Exchanges[i].Name) return std::nullopt;
+        if (xs[i].Name == u"TCPConnect") continue;
+        if (j >= server.size() || server[j].Name != xs[i].Name || server[j].Micros < 0) {
+            std::fprintf(stderr, "the journal does not match the exchanges at %s\n",
+                         qPrintable(xs[i].Name));
+            return std::nullopt;
+        }
+        serverNs[i] = server[j++].Micros * 1000;
+    }
+    const auto trips = RoundTrips(echo, xs, 5);
+    if (!trips) return std::nullopt;
+
+    TRound round;
+    qint64 lastAnswer = 0;
+    double contextFloor = 0, allFloor = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const double floor = double(serverNs[i] + (*trips)[i]);
+        allFloor += floor;
+        if (journaled->Exchanges[i].At > journaled->Context) {
+            contextFloor += floor;
+            round.ContextServer += double(serverNs[i]);
+            lastAnswer = journaled->Exchanges[i].At;
+            ++round.Calls;
+        }
+    }
+    if (lastAnswer == 0) return std::nullopt;
+    round.ContextToAnswer = double(lastAnswer - journaled->Context);
+    round.ContextFloor = contextFloor;
+    round.StartToPaint = double(timed->Painted - timed->Started);
+    round.MinimalStartToPaint = double(minimal->Painted - minimal->Started);
+    round.CallsFloor = allFloor;
+    return round;
+}
+
+void BM_ProgramStartup(benchmark::State& state) {
+    TEchoPeer echo;
+    if (!echo.Start()) return state.SkipWithError("no echo process");
+    TJournalTail journal(gJournalPath);
+    journal.NextSession(); // what the servers' start left
+    const QProcessEnvironment env = ProgramEnvironment(*gDir);
+    // One round unmeasured: the first start of each program loads its files from disk.
+    if (!OneRound(echo, journal, env)) return state.SkipWithError("the warm-up round failed");
+    for (auto _ : state) {
+        const auto round = OneRound(echo, journal, env);
+        if (!round) return state.SkipWithError("a round failed");
+        gRounds.push_back(*round);
+        state.SetIterationTime(round->StartToPaint * 1e-9);
+    }
+}
+BENCHMARK(BM_ProgramStartup)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PrintFigures() {
+    if (gRounds.empty()) return;
+    const auto stats = [](auto value) {
+        std::vector<double> v;
+        for (const TRound& r : gRounds)
+            v.push_back(value(r));
+        std::sort(v.begin(), v.end());
+        return std::array<double, 3>{v.front(), v[v.size() / 2], v.back()};
+    };
+    const auto line = [&](const char* what, auto value, double scale, const char* unit) {
+        const auto s = stats(value);
+        std::printf("%-58s %9.3f %9.3f %9.3f %s\n", what, s[0] * scale, s[1] * scale, s[2] * scale,
+                    unit);
+    };
+    std::printf("\n%zu rounds, each a new process%58s min    median       max\n", gRounds.size(),
+                "");
+    line(
+        "(a) context created -> last answer", [](const TRound& r) { return r.ContextToAnswer; },
+        1e-6, "ms");
+    line(
+        "    floor: server time + round trips of those calls",
+        [](const TRound& r) { return r.ContextFloor; }, 1e-6, "ms");
+    line(
+        "      of which the server's own time", [](const TRound& r) { return r.ContextServer; },
+        1e-6, "ms");
+    line(
+        "      round trip per call",
+        [](const TRound& r) { return (r.ContextFloor - r.ContextServer) / r.Calls; }, 1e-3, "us");
+    line(
+        "    calls after the context", [](const TRound& r) { return double(r.Calls); }, 1, "");
+    line(
+        "(a) factor (target <= 1.25)", [](const TRound& r) { return r.A(); }, 1, "");
+    line(
+        "(b) process start -> window painted", [](const TRound& r) { return r.StartToPaint; }, 1e-6,
+        "ms");
+    line(
+        "    minimal Qt Widgets program: start -> first paint",
+        [](const TRound& r) { return r.MinimalStartToPaint; }, 1e-6, "ms");
+    line(
+        "    floor of every exchange before the paint",
+        [](const TRound& r) { return r.CallsFloor; }, 1e-6, "ms");
+    line(
+        "(b) factor (target <= 1.5)", [](const TRound& r) { return r.B(); }, 1, "");
+}
+
+// Starts halden-server from this program's folder on a free port with the database `name` in
+// the temporary folder; the port, or 0.
+int StartServer(QProcess& server, const QString& name, QStringList extra) {
+    server.start(gBin + QStringLiteral("/halden-server"),
                  QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                             dir.filePath(name + QStringLiteral(".db")), QStringLiteral("--demo"),
-                             QStringLiteral("--hash-iterations"), QStringLiteral("1000")} +
+                             gDir->filePath(name + QStringLiteral(".db"))} +
                      extra);
     if (!server.waitForStarted(30000)) return 0;
     while (!server.canReadLine() && server.state() == QProcess::Running)
@@ -375,24 +427,46 @@ int StartServer(QProcess& server, const QTemporaryDir& dir, const QString& name,
     return first.startsWith(u"listening on ") ? first.section(u':', -1).toInt() : 0;
 }
 
+// A demo database in which the clinician has no division: the sign-on then needs no choice of
+// one (the division dialog would wait for a user).
+bool PrepareDatabase(const QString& name) {
+    QProcess seeding;
+    if (StartServer(seeding, name, {QStringLiteral("--demo")}) <= 0) return false;
+    seeding.terminate();
+    seeding.waitForFinished(10000);
+    sqlite3* db = nullptr;
+    const QByteArray path = gDir->filePath(name + QStringLiteral(".db")).toUtf8();
+    bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, "DELETE FROM user_divisions WHERE duz = 101", nullptr, nullptr,
+                           nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--echo") == 0) return RunEcho(std::atoi(argv[2]));
     QCoreApplication app(argc, argv);
+    gBin = QCoreApplication::applicationDirPath();
     QTemporaryDir dir;
+    gDir = &dir;
     gJournalPath = dir.filePath(QStringLiteral("journal.jsonl"));
     QProcess server, journaling;
-    gPort = StartServer(server, dir, QStringLiteral("halden"), {});
-    gJournalPort = StartServer(journaling, dir, QStringLiteral("journaled"),
-                               {QStringLiteral("--journal"), gJournalPath});
+    const QStringList signedOn{QStringLiteral("--signed-on"), QStringLiteral("101")};
+    if (PrepareDatabase(QStringLiteral("halden")) && PrepareDatabase(QStringLiteral("journaled"))) {
+        gPort = StartServer(server, QStringLiteral("halden"), signedOn);
+        gJournalPort =
+            StartServer(journaling, QStringLiteral("journaled"),
+                        signedOn + QStringList{QStringLiteral("--journal"), gJournalPath});
+    }
     if (gPort <= 0 || gJournalPort <= 0) {
         std::fprintf(stderr, "halden-server did not start next to this program\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    TFigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintFigures(reporter);
+    benchmark::RunSpecifiedBenchmarks();
+    PrintFigures();
     benchmark::Shutdown();
     for (QProcess* p : {&server, &journaling}) {
         p->terminate();

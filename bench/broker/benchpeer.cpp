@@ -109,8 +109,13 @@ TRawClient::TRawClient(int port)
         throw std::runtime_error("raw client cannot connect");
 }
 
+TRawClient::TRawClient(TBorrowed socket)
+    : FFd(socket.Fd)
+    , FOwned(false)
+    , FBuffer(32767, Qt::Uninitialized) {}
+
 TRawClient::~TRawClient() {
-    ::close(FFd);
+    if (FOwned) ::close(FFd);
 }
 
 qsizetype TRawClient::Exchange(const QByteArray& request) {

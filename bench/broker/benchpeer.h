@@ -38,11 +38,16 @@ private:
     std::vector<std::thread> FThreads;
 };
 
-// A plain blocking TCP client: connects to 127.0.0.1 and exchanges one message for one
-// response ending with 0x04.
+// A plain blocking TCP client: connects to 127.0.0.1 (or uses a connection already open) and
+// exchanges one message for one response ending with 0x04.
 class TRawClient {
 public:
     explicit TRawClient(int port);
+    // On a connection that is another's (a broker's socket): not closed here.
+    struct TBorrowed {
+        int Fd;
+    };
+    explicit TRawClient(TBorrowed socket);
     ~TRawClient();
     TRawClient(const TRawClient&) = delete;
     TRawClient& operator=(const TRawClient&) = delete;
@@ -52,5 +57,6 @@ public:
 
 private:
     int FFd = -1;
+    bool FOwned = true;
     QByteArray FBuffer;
 };

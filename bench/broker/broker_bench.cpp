@@ -1,6 +1,7 @@
 // One remote call through TRPCBroker against a loopback peer, next to a raw socket exchange of
-// the same request and response bytes with the same peer; and reading results of 1 MB and
-// 10 MB, which must grow linearly with their size.
+// the same request and response bytes on the broker's own connection; and reading results of
+// 1 MB and 10 MB in every shape (text, line length, line breaks), which must grow linearly with
+// their size and cost about the same per megabyte whatever the shape.
 
 #include "ansicodec.h"
 #include "benchpeer.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,26 +109,29 @@ void BM_RawExchange(benchmark::State& state) {
 }
 BENCHMARK(BM_RawExchange)->UseRealTime()->MinTime(2.0);
 
-// Both exchanges interleaved in rounds on the same peer, so that load from elsewhere on the
-// machine falls on both alike. Reports the median time of each, their ratio, and the median of
-// the per-round ratios.
+// The broker's call against the raw exchange of the same bytes on the broker's own connection,
+// so that both are served by the same peer thread over the same socket: one of each in turn, each
+// timed on its own, so that load from elsewhere on the machine falls on both alike. Reports the
+// median time of each, their ratio, and the median of the per-pair ratios.
 void BM_BrokerOverRaw(benchmark::State& state) {
     TBenchPeer peer;
     auto broker = SmallCallBroker(peer);
     TParams params;
     FillParams(params);
     const QByteArray request = Wire::BuildCallMessage(kProcedure, QStringLiteral("0"), params);
-    TRawClient client(peer.Port());
+    TRawClient raw(TRawClient::TBorrowed{int(broker->Socket())});
     using Clock = std::chrono::steady_clock;
-    constexpr int kBatch = 20;
     const auto timed = [](auto&& exchange) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            exchange();
-        return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kBatch;
+        exchange();
+        return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
     };
     const auto viaBroker = [&] { benchmark::DoNotOptimize(broker->strCall()); };
-    const auto viaRaw = [&] { benchmark::DoNotOptimize(client.Exchange(request)); };
+    const auto viaRaw = [&] { benchmark::DoNotOptimize(raw.Exchange(request)); };
+    for (int i = 0; i < 2000; ++i) { // warm-up
+        viaBroker();
+        viaRaw();
+    }
     std::vector<double> ratios, brokerNs, rawNs;
     bool brokerFirst = true;
     for (auto _ : state) {
@@ -149,25 +155,114 @@ void BM_BrokerOverRaw(benchmark::State& state) {
     state.counters["broker_ns"] = median(brokerNs);
     state.counters["raw_ns"] = median(rawNs);
     state.counters["ratio"] = median(brokerNs) / median(rawNs);
-    state.counters["round_ratio"] = median(ratios);
+    state.counters["pair_ratio"] = median(ratios);
 }
-BENCHMARK(BM_BrokerOverRaw)->Iterations(2000);
+BENCHMARK(BM_BrokerOverRaw)->Iterations(40000);
 
-// Reading a large result through the broker: receive, convert, split into Results.
-void BM_LargeResultCall(benchmark::State& state) {
+// The shapes of large results: text, line length and line breaks.
+struct TShape {
+    const char* Name;
+    QString Line;
+    QString Break;
+};
+
+const std::vector<TShape>& Shapes() {
+    static const std::vector<TShape> shapes = {
+        {"ascii-80-crlf",
+         QStringLiteral(
+             "12345^3141592.1030^INR^2.5^WARFARIN 5MG TAB^CLINIC ALPHA^COMMENT TEXT HERE^^^X"),
+         QStringLiteral("\r\n")},
+        {"cp1252-80-crlf",
+         QStringLiteral(
+             "12345^3141592.1030^INR^2.5^WARFARIN 5MG TAB^KLINIK ÅLESUND^BEMÆRKNING – “é€”^^X"),
+         QStringLiteral("\r\n")},
+        {"ascii-3-crlf", QStringLiteral("1^2"), QStringLiteral("\r\n")},
+        {"ascii-80-lf",
+         QStringLiteral(
+             "12345^3141592.1030^INR^2.5^WARFARIN 5MG TAB^CLINIC ALPHA^COMMENT TEXT HERE^^^X"),
+         QStringLiteral("\n")},
+        {"ascii-80-cr",
+         QStringLiteral(
+             "12345^3141592.1030^INR^2.5^WARFARIN 5MG TAB^CLINIC ALPHA^COMMENT TEXT HERE^^^X"),
+         QStringLiteral("\r")},
+        {"one-line", QString(), QString()},
+    };
+    return shapes;
+}
+
+// About `megabytes` MB on the wire in `shape`.
+QString ShapedResult(const TShape& shape, int megabytes) {
+    const qsizetype bytes = qsizetype(megabytes) * 1024 * 1024;
+    if (shape.Line.isEmpty()) return QString(bytes, u'A');
+    const qsizetype count = bytes / (shape.Line.size() + shape.Break.size());
+    QString text;
+    text.reserve(count * (shape.Line.size() + shape.Break.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        text += shape.Line;
+        text += shape.Break;
+    }
+    return text;
+}
+
+// Every shape at 1 MB and 10 MB through the broker (receive, convert, split into Results, and
+// the lines freed again), one of each in turn in every round. Reports per shape the cost per
+// megabyte at each size, 10 MB over 1 MB, and each shape's cost per megabyte over that of
+// the long ASCII lines at 10 MB.
+void BM_LargeResultShapes(benchmark::State& state) {
     TBenchPeer peer;
     auto broker = SignedOnBroker(peer);
-    peer.SetCallResponse(Wire::BuildResponse({}, {}, LargeResult(int(state.range(0)))));
-    for (auto _ : state) {
+    struct TCase {
+        const TShape* Shape;
+        int Megabytes;
+        QByteArray Response;
+        std::vector<double> Ms;
+    };
+    std::vector<TCase> cases;
+    for (const TShape& shape : Shapes())
+        for (int mb : {1, 10})
+            cases.push_back({&shape, mb, Wire::BuildResponse({}, {}, ShapedResult(shape, mb)), {}});
+    using Clock = std::chrono::steady_clock;
+    const auto run = [&](TCase& c) {
+        peer.SetCallResponse(c.Response);
+        const auto t0 = Clock::now();
         broker->RemoteProcedure = kProcedure;
         broker->Call();
         benchmark::DoNotOptimize(broker->Results.size());
+        broker->Results.clear();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    for (TCase& c : cases) // warm-up
+        run(c);
+    // Each round starts one case further on: what a case leaves behind (memory given back to the
+    // system, say) falls on a different case every round and out of the medians.
+    size_t round = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < cases.size(); ++k) {
+            TCase& c = cases[(k + round) % cases.size()];
+            c.Ms.push_back(run(c));
+        }
+        ++round;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) * 1024 * 1024);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::map<std::string, std::pair<double, double>> perMb; // shape: 1 MB, 10 MB
+    for (const TCase& c : cases) {
+        auto& [one, ten] = perMb[c.Shape->Name];
+        (c.Megabytes == 1 ? one : ten) = median(c.Ms) / c.Megabytes;
+    }
+    const double reference = perMb["ascii-80-crlf"].second;
+    for (const auto& [name, costs] : perMb) {
+        state.counters[name + "_ms/MB@1"] = costs.first;
+        state.counters[name + "_ms/MB@10"] = costs.second;
+        state.counters[name + "_10/1"] = costs.second * 10 / costs.first;
+        state.counters[name + "_vs_long"] = costs.second / reference;
+    }
 }
-BENCHMARK(BM_LargeResultCall)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeResultShapes)->Iterations(12)->Unit(benchmark::kMillisecond);
 
-// The same result without the socket: converting and splitting alone.
+// The long ASCII lines without the socket: converting and splitting alone.
 void BM_LargeResultSplit(benchmark::State& state) {
     const QByteArray bytes = TAnsiCodec::Wire().Encode(LargeResult(int(state.range(0))));
     for (auto _ : state) {

@@ -5,7 +5,8 @@
 // database.
 //
 // The figure that matters is a ratio within one run: p99 at 50 clients against p50 at one
-// client (target: at most 10). It is printed after the table.
+// client (target: at most 10), over the latencies of several interleaved rounds of every level
+// (BM_ProcedureLevels). It is printed after the table with the absolute p99 at 50 clients.
 
 #include "exceptions.h"
 #include "rpcbroker.h"
@@ -45,11 +46,13 @@ public:
     bool Start(QString* error) {
         FProcess.setProgram(QCoreApplication::applicationDirPath() +
                             QStringLiteral("/halden-server"));
-        FProcess.setArguments({QStringLiteral("--port"), QStringLiteral("0"),
-                               QStringLiteral("--demo"), QStringLiteral("--db"),
-                               FDir.path() + QStringLiteral("/bench.db"),
-                               QStringLiteral("--hash-iterations"), QStringLiteral("1000"),
-                               QStringLiteral("--max-sessions"), QStringLiteral("200")});
+        FProcess.setArguments(
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"),
+             QStringLiteral("--db"), FDir.path() + QStringLiteral("/bench.db"),
+             QStringLiteral("--hash-iterations"), QStringLiteral("1000"),
+             QStringLiteral("--max-sessions"), QStringLiteral("200"),
+             // Every client signs on from this one address at once.
+             QStringLiteral("--max-unauthenticated-per-address"), QStringLiteral("200")});
         FProcess.setProcessChannelMode(QProcess::SeparateChannels);
         FProcess.start();
         if (!FProcess.waitForStarted(10000)) {
@@ -85,7 +88,6 @@ struct TFigures {
     double P50 = 0, P90 = 0, P99 = 0, Max = 0; // microseconds
     int Errors = 0;
 };
-std::map<std::pair<QString, int>, TFigures> gFigures;
 
 double Percentile(std::vector<double>& sorted, double p) {
     if (sorted.empty()) return 0;
@@ -93,7 +95,8 @@ double Percentile(std::vector<double>& sorted, double p) {
     return sorted[i];
 }
 
-TFigures RunLoad(const TLoad& load, int clients) {
+// Runs `load` on `clients` new connections; with `sink`, adds every latency to it.
+TFigures RunLoad(const TLoad& load, int clients, std::vector<double>* sink) {
     const char* codes[] = {"PLN1DEMO;PLN1DEMO!!", "PLN2DEMO;PLN2DEMO!!", "PLN3DEMO;PLN3DEMO!!"};
     std::atomic<int> ready{0}, errors{0};
     std::atomic<bool> go{false};
@@ -148,6 +151,7 @@ TFigures RunLoad(const TLoad& load, int clients) {
     for (auto& t : threads)
         t->wait();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (sink) sink->insert(sink->end(), latencies.begin(), latencies.end());
     std::sort(latencies.begin(), latencies.end());
     TFigures f;
     f.CallsPerSecond = double(latencies.size()) / seconds;
@@ -159,14 +163,8 @@ TFigures RunLoad(const TLoad& load, int clients) {
     return f;
 }
 
-void RunBenchmark(benchmark::State& state, const TLoad& load) {
-    const int clients = int(state.range(0));
-    TFigures f;
-    for (auto _ : state)
-        f = RunLoad(load, clients);
-    gFigures[{load.Procedure, clients}] = f;
+void Report(benchmark::State& state, const TFigures& f, int clients) {
     state.counters["clients"] = clients;
-    state.counters["calls"] = double(clients) * kCallsPerClient;
     state.counters["calls_per_s"] = f.CallsPerSecond;
     state.counters["p50_us"] = f.P50;
     state.counters["p90_us"] = f.P90;
@@ -175,19 +173,14 @@ void RunBenchmark(benchmark::State& state, const TLoad& load) {
     state.counters["errors"] = f.Errors;
     if (f.Errors > 0) state.SkipWithError("calls failed");
 }
-void BM_Procedure(benchmark::State& state) {
-    RunBenchmark(state, kMain);
-}
+
 void BM_KeepAlive(benchmark::State& state) {
-    RunBenchmark(state, kKeepAlive);
+    const int clients = int(state.range(0));
+    TFigures f;
+    for (auto _ : state)
+        f = RunLoad(kKeepAlive, clients, nullptr);
+    Report(state, f, clients);
 }
-BENCHMARK(BM_Procedure)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeepAlive)
     ->Arg(1)
     ->Arg(10)
@@ -195,6 +188,47 @@ BENCHMARK(BM_KeepAlive)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The latency levels of the procedure, interleaved: after one unmeasured pass of every level,
+// each round runs 1, 10 and 50 clients (in turn forwards and backwards), each level with new
+// threads and connections, so that no level keeps one placement of its threads on the cores
+// for the whole run and load from elsewhere on the machine falls on every level alike. The
+// latencies of each level are pooled over the rounds; the ratio of a round is also kept.
+constexpr int kLevels[] = {1, 10, 50};
+constexpr int kRounds = 6;
+std::map<int, TFigures> gPooled;
+std::vector<double> gRoundRatios;
+
+void BM_ProcedureLevels(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const int clients : kLevels) // warm-up
+            RunLoad(kMain, clients, nullptr);
+        std::map<int, std::vector<double>> pooled;
+        int errors = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            std::map<int, TFigures> figures;
+            for (int k = 0; k < 3; ++k) {
+                const int clients = kLevels[round % 2 == 0 ? k : 2 - k];
+                figures[clients] = RunLoad(kMain, clients, &pooled[clients]);
+                errors += figures[clients].Errors;
+            }
+            gRoundRatios.push_back(figures[50].P99 / figures[1].P50);
+        }
+        for (auto& [clients, latencies] : pooled) {
+            std::sort(latencies.begin(), latencies.end());
+            TFigures& f = gPooled[clients];
+            f.P50 = Percentile(latencies, 0.50);
+            f.P90 = Percentile(latencies, 0.90);
+            f.P99 = Percentile(latencies, 0.99);
+            f.Max = latencies.back();
+        }
+        if (errors > 0) state.SkipWithError("calls failed");
+    }
+    state.counters["p50_1_us"] = gPooled[1].P50;
+    state.counters["p99_50_us"] = gPooled[50].P99;
+    state.counters["ratio"] = gPooled[50].P99 / gPooled[1].P50;
+}
+BENCHMARK(BM_ProcedureLevels)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -208,22 +242,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     gServer = &server;
-    std::printf("BM_Procedure: \"%s\"; BM_KeepAlive: \"QJN IM HERE\"; %d calls per client\n",
-                kMain.Procedure.toLatin1().constData(), kCallsPerClient);
+    std::printf("BM_ProcedureLevels: \"%s\", %d rounds of 1, 10 and 50 clients; BM_KeepAlive: "
+                "\"QJN IM HERE\"; %d calls per client\n",
+                kMain.Procedure.toLatin1().constData(), kRounds, kCallsPerClient);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [key, f] : gFigures)
-        std::printf("%-12s %2d clients: %7.0f calls/s  p50 %6.0f us  p90 %6.0f us  p99 %6.0f us  "
-                    "max %7.0f us  "
-                    "errors %d\n",
-                    key.first.toLatin1().constData(), key.second, f.CallsPerSecond, f.P50, f.P90,
-                    f.P99, f.Max, f.Errors);
-    const auto one = gFigures.find({kMain.Procedure, 1}),
-               fifty = gFigures.find({kMain.Procedure, 50});
-    if (one != gFigures.end() && fifty != gFigures.end()) {
-        const double ratio = fifty->second.P99 / one->second.P50;
-        std::printf("p99 at 50 clients / p50 at 1 client = %.2f (target <= 10): %s\n", ratio,
-                    ratio <= 10 ? "met" : "NOT met");
+    for (const auto& [clients, f] : gPooled)
+        std::printf(
+            "%s %2d clients, pooled: p50 %6.0f us  p90 %6.0f us  p99 %6.0f us  max %7.0f us\n",
+            kMain.Procedure.toLatin1().constData(), clients, f.P50, f.P90, f.P99, f.Max);
+    if (gPooled.count(1) && gPooled.count(50)) {
+        std::sort(gRoundRatios.begin(), gRoundRatios.end());
+        const double ratio = gPooled[50].P99 / gPooled[1].P50;
+        std::printf("p99 at 50 clients: %.0f us; p50 at 1 client: %.0f us\n", gPooled[50].P99,
+                    gPooled[1].P50);
+        std::printf("p99 at 50 clients / p50 at 1 client = %.2f (target <= 10): %s; per round "
+                    "min %.2f median %.2f max %.2f\n",
+                    ratio, ratio <= 10 ? "met" : "NOT met", gRoundRatios.front(),
+                    gRoundRatios[gRoundRatios.size() / 2], gRoundRatios.back());
     }
     return 0;
 }

@@ -45,9 +45,10 @@ void TWidgetBrokerUi::RestoreDefaultCursor() {
 bool TWidgetBrokerUi::RunSignonDialog(TRPCBroker& broker, bool* shown) {
     *shown = false;
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    TfrmSignon dialog(broker);
     const TSignonSetup setup = PrepareSignonDialog(broker);
+    // Built only when it is shown: a workstation signed on already waits for no widgets.
     if (!setup.ShowDialog) return setup.SignedOnAlready;
+    TfrmSignon dialog(broker);
     dialog.SetSetup(setup);
     dialog.SetIntroText(IntroOrEmpty(broker));
     *shown = true;

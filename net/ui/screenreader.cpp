@@ -1,14 +1,17 @@
 #include "screenreader.h"
 
 #include <QAccessible>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 #ifdef _WIN32
 #include <tlhelp32.h>
 #include <windows.h>
+#else
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -54,18 +57,29 @@ QStringList RunningProcesses() {
         processes << QString::fromWCharArray(entry.szExeFile);
     CloseHandle(snapshot);
 #else
-    // /proc/<pid>/comm is cut at 15 characters, so the executable's path is read as well.
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        pid.toInt(&numeric);
-        if (!numeric) continue;
-        QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly))
-            processes << QString::fromLocal8Bit(comm.readAll()).trimmed();
-        const QString exe = QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget();
-        if (!exe.isEmpty()) processes << exe;
+    // /proc/<pid>/comm is cut at 15 characters, so the executable's path is read as well. A busy
+    // machine runs hundreds of processes: three system calls each, nothing more.
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return processes;
+    char path[300]; // "/proc/", a directory name and "/comm"
+    char text[4096];
+    while (const dirent* entry = ::readdir(proc)) {
+        const char* pid = entry->d_name;
+        if (*pid == 0 ||
+            !std::all_of(pid, pid + std::strlen(pid), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%s/comm", pid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const ssize_t n = ::read(fd, text, sizeof text);
+            ::close(fd);
+            if (n >= 0) processes << QString::fromLocal8Bit(text, qsizetype(n)).trimmed();
+        }
+        std::snprintf(path, sizeof path, "/proc/%s/exe", pid);
+        const ssize_t n = ::readlink(path, text, sizeof text);
+        if (n > 0) processes << QString::fromLocal8Bit(text, qsizetype(n));
     }
+    ::closedir(proc);
 #endif
     return processes;
 }

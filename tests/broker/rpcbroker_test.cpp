@@ -151,6 +151,60 @@ TEST(SplitResultLinesTest, Breaks) {
         EXPECT_EQ(SplitResultLines(QString::fromLatin1(text)), lines) << text;
 }
 
+// The lines share the text's memory: each still reads, compares and changes as a string of its
+// own, and the caller's text is left as it was.
+TEST(SplitResultLinesTest, LinesAreStringsOfTheirOwn) {
+    const QString text = QStringLiteral("first\r\nsecond\rthird\nlast");
+    const QString before = text;
+    QStringList lines = SplitResultLines(text);
+    EXPECT_EQ(text, before);
+    ASSERT_EQ(lines.size(), 4);
+    for (const QString& line : lines) // each ends where it ends, for those reading a C string
+        EXPECT_EQ(line.utf16()[line.size()], u'\0') << line.toStdString();
+    lines[1] += QStringLiteral("+");
+    lines[0].replace(0, 1, QStringLiteral("F"));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("First"), QStringLiteral("second+"),
+                                  QStringLiteral("third"), QStringLiteral("last")}));
+    // A line kept alone outlives the others and grows without touching freed neighbours.
+    QString kept = lines[2];
+    lines.clear();
+    kept.append(QStringLiteral(" and more"));
+    EXPECT_EQ(kept, QStringLiteral("third and more"));
+}
+
+// Large results of every shape, received and converted by the broker as the server sends them:
+// windows-1252 text, short lines, LF-only and CR-only breaks, one long line; every size crosses
+// the receive's chunks.
+TEST_F(BrokerTest, LargeResultsInEveryShape) {
+    FBroker.SetConnected(true);
+    struct TCase {
+        const char* Label;
+        QString Line;
+        QString Break;
+        qsizetype Count;
+    };
+    const TCase cases[] = {
+        {"windows-1252", QStringLiteral("KLINIK ÅLESUND^“é€”^Š–Ÿ"), QStringLiteral("\r\n"), 5000},
+        {"3-byte lines", QStringLiteral("1^2"), QStringLiteral("\r\n"), 40000},
+        {"LF only", QStringLiteral("12345^INR^2.5"), QStringLiteral("\n"), 20000},
+        {"CR only", QStringLiteral("12345^INR^2.5"), QStringLiteral("\r"), 20000},
+        {"one long line", QString(300000, u'A'), QString(), 1},
+    };
+    for (const TCase& c : cases) {
+        QStringList lines;
+        for (qsizetype i = 0; i < c.Count; ++i)
+            lines << c.Line + QString::number(i % 10);
+        FPeer.On(QStringLiteral("KXPL LARGE"), TPeerReply::Data(lines.join(c.Break) + c.Break));
+        FBroker.RemoteProcedure = QStringLiteral("KXPL LARGE");
+        FBroker.Call();
+        EXPECT_EQ(FBroker.Results, lines) << c.Label;
+        QStringList listed;
+        FBroker.RemoteProcedure = QStringLiteral("KXPL LARGE");
+        FBroker.lstCall(listed);
+        EXPECT_EQ(listed, lines) << c.Label;
+    }
+}
+
 TEST_F(BrokerTest, SecurityRefusalUnderBothModes) {
     const QString refusal = QStringLiteral("Remote procedure not registered to the context.");
     FPeer.On(QStringLiteral("KXPL SECRET"),
@@ -246,6 +300,30 @@ TEST_F(BrokerTest, KeepAliveOnItsInterval) {
     EXPECT_EQ(FBroker.RpcVersion, QStringLiteral("2"));
     EXPECT_EQ(FBroker.Param[0].Value, QStringLiteral("kept"));
     EXPECT_TRUE(FBroker.ClearParameters());
+}
+
+// The timer is not re-armed for every call: a call since it was armed moves the keep-alive to a
+// whole interval after that call, and without one the tick sends it.
+TEST_F(BrokerTest, ACallPostponesTheKeepAlive) {
+    FBroker.SetConnected(true);
+    FBroker.SetPulseInterval(600000);
+    FBroker.RemoteProcedure = QStringLiteral("KXPL NOW");
+    FBroker.strCall();
+    FBroker.PulseTick();
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("QJN IM HERE")), 0);
+    EXPECT_TRUE(FBroker.PulseActive());
+    EXPECT_EQ(FBroker.PulseInterval(), 600000);
+    FBroker.PulseTick();
+    EXPECT_EQ(FPeer.CountOf(QStringLiteral("QJN IM HERE")), 1);
+    EXPECT_TRUE(FBroker.PulseActive());
+    // Calls on a short interval still leave room for the keep-alive once they stop.
+    FBroker.SetPulseInterval(20);
+    for (int i = 0; i < 3; ++i) {
+        FBroker.RemoteProcedure = QStringLiteral("KXPL AGAIN");
+        FBroker.strCall();
+    }
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return FPeer.CountOf(QStringLiteral("QJN IM HERE")) >= 2; }, 10000));
 }
 
 // Timers handled while a call waits (the desktop keeps its windows painting) must not send the

@@ -133,6 +133,21 @@ TEST(CallHistoryEntryTest, LayoutAndSignatureMasking) {
     EXPECT_FALSE(entry.Lines().join(u'\n').contains(u"MYSECRET"));
 }
 
+// The moment of the call is written out as local time when the entry is read, in the same
+// layout, and the history hands out the written lines.
+TEST(CallHistoryEntryTest, TimingFromTheMomentOfTheCall) {
+    const QDateTime moment(QDate(2026, 3, 14), QTime(15, 4, 5, 7));
+    TCallHistoryEntry entry(QStringLiteral("KXPL ONE"), TParams(), QString(), QString());
+    entry.SetTimingAt(moment.toMSecsSinceEpoch(), std::chrono::milliseconds(3723042));
+    entry.SetResults({QStringLiteral("1")});
+    EXPECT_EQ(entry.Lines()[1], QStringLiteral("Ran at:03:04:05.7 p\r\nRun time:01:02:03.42"));
+    TCallHistory history;
+    history.Append(entry);
+    QStringList copied;
+    history.CopyEntry(0, copied);
+    EXPECT_EQ(copied, entry.Lines());
+}
+
 TEST(CallHistoryEntryTest, ClockTexts) {
     EXPECT_EQ(TCallHistoryEntry::RanAtText(QTime(0, 0, 0, 0)), QStringLiteral("12:00:00.0 a"));
     EXPECT_EQ(TCallHistoryEntry::RanAtText(QTime(12, 30, 1, 250)),

@@ -270,9 +270,25 @@ protected:
     void SetUp() override { StartServer({QStringLiteral("--signed-on"), QStringLiteral("101")}); }
 };
 
+// Sees every event of a sign-on dialog, from its building on.
+class TSignonDialogSeen : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent*) override {
+        if (watched->objectName() == u"frmSignon") Seen = true;
+        return false;
+    }
+    bool Seen = false;
+};
+
 TEST_F(SignedOnWorkstationTest, SignsOnWithoutTheDialog) {
     FDialogs.Expect(kDivision, TakeDivision());
-    ASSERT_FALSE(Connect());
+    // Not even built: its widgets would be work between the connect and the first call.
+    TSignonDialogSeen dialog;
+    qApp->installEventFilter(&dialog);
+    const auto failure = Connect();
+    qApp->removeEventFilter(&dialog);
+    EXPECT_FALSE(dialog.Seen);
+    ASSERT_FALSE(failure);
     EXPECT_TRUE(FBroker.Connected());
     EXPECT_EQ(FBroker.User.DUZ, QStringLiteral("101"));
     EXPECT_EQ(FBroker.User.Name, QStringLiteral("PRAXIS,ANNA"));
