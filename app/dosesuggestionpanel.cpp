@@ -95,6 +95,7 @@ TSuggestionInput TfraDoseSuggestion::Input() const {
     in.NewPatient = FSession.NewPatient;
     in.PillStrength = double(FDosing.Schedule().PillStrength());
     in.EarlierInrs = EarlierInrs(FSession.Flowsheet, entry.ShownInr, entry.ShownInrDate);
+    in.InrDosedAlready = LastEntryHoldsInr(FSession.Flowsheet, entry.ShownInr, entry.ShownInrDate);
     in.Today = ReadDateText(FSession.NoteDate);
     if (!in.Today.isValid()) in.Today = QDate::currentDate();
     return in;

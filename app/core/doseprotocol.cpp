@@ -146,7 +146,8 @@ TDoseProtocols TDoseProtocols::Read(const QStringList& lines) {
             if (!goal) Fail(n, QStringLiteral("goal \"%1\" has no PROTOCOL before").arg(goalText));
             if (kind == QLatin1String("STABLE")) {
                 if (p.size() < 5) Fail(n, QStringLiteral("STABLE needs 5 fields"));
-                TStableRule rule{Number(n, p[2], "margin"), Whole(n, p[3], "results", 1, 20),
+                TStableRule rule{Number(n, p[2], "margin"),
+                                 Whole(n, p[3], "results", 1, TStableRule::MostResults),
                                  Whole(n, p[4], "recheck days", 1, 91)};
                 if (rule.Margin <= 0 || rule.Margin > 1)
                     Fail(n, QStringLiteral("the margin is above 0 and at most 1"));

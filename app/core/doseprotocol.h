@@ -36,6 +36,7 @@ struct TProtocolBand {
 };
 
 struct TStableRule {
+    static constexpr int MostResults = 20;
     double Margin = 0;
     int Results = 0;
     int RecheckDays = 0;

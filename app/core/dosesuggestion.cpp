@@ -68,6 +68,18 @@ bool StableRuleApplies(const TGoalProtocol& goal, const TProtocolBand& band, dou
     return StableBefore(goal, earlier, goal.Stable->Results);
 }
 
+// Piece n (from 1) of a line, as a view, reading only up to it.
+QStringView LeadingPiece(const QString& line, int n) {
+    qsizetype from = 0;
+    for (int i = 1; i < n; ++i) {
+        from = line.indexOf(u'^', from);
+        if (from < 0) return {};
+        ++from;
+    }
+    const qsizetype to = line.indexOf(u'^', from);
+    return QStringView(line).mid(from, to < 0 ? line.size() - from : to - from);
+}
+
 int MaxHalvesPerDay(double strength) {
     return int(std::floor(TDosingSchedule::DailyMaximumMg * 2 / strength + kEps));
 }
@@ -133,10 +145,9 @@ TSuggestionResult SuggestDose(const TDoseProtocols& protocols, const TSuggestion
     using namespace DoseSuggestionText;
     const auto none = [](const QString& why) { return TSuggestionResult{std::nullopt, why}; };
     if (protocols.Empty())
-        return none(NoProtocol +
-                    (protocols.Fault().isEmpty() ? QStringLiteral("it holds no table")
-                                                 : protocols.Fault()) +
-                    QStringLiteral(")."));
+        return none(protocols.Fault().isEmpty()
+                        ? NoTable
+                        : NoProtocol + protocols.Fault() + QStringLiteral(")."));
     if (in.NewPatient) return none(NewPatient);
     const auto change = WeeklyChange(0, in.LastWeeklyDose, false);
     if (!change) return none(NoDose);
@@ -149,6 +160,10 @@ TSuggestionResult SuggestDose(const TDoseProtocols& protocols, const TSuggestion
     const auto inr = ReadInr(inrText);
     if (!inr)
         return none(QStringLiteral("No suggestion: INR \"%1\" is not a number.").arg(inrText));
+    if (in.InrDosedAlready)
+        return none(QStringLiteral("No suggestion: INR %1 was dosed at the last visit, and the "
+                                   "protocol needs this visit's INR.")
+                        .arg(inrText));
     const TGoalProtocol* goal = protocols.ForGoal(in.Goal);
     if (!goal)
         return none(QStringLiteral("No suggestion: the clinic's protocol has no table for goal "
@@ -189,30 +204,36 @@ TSuggestionResult SuggestDose(const TDoseProtocols& protocols, const TSuggestion
     return {s, {}};
 }
 
-QStringList EarlierInrs(const TFlowsheet& flowsheet, const QString& shownInr,
-                        const QString& shownDate) {
-    struct TFiled {
-        int Number;
-        QString Inr;
-        QDate Date;
-    };
-    QList<TFiled> filed;
-    for (const QString& line : flowsheet.FlowsheetEntries()) {
-        const QString inr = PieceAt(line, u'^', 3).trimmed();
-        if (inr.isEmpty()) continue;
-        const QString first = PieceAt(line, u'^', 1);
-        const QString date = first.section(u'|', 1, 1);
-        filed.append({PieceAt(line, u'^', 2).toInt(), inr, ReadDateText(date)});
-    }
-    std::stable_sort(filed.begin(), filed.end(),
-                     [](const TFiled& a, const TFiled& b) { return a.Number > b.Number; });
+bool LastEntryHoldsInr(const TFlowsheet& flowsheet, const QString& shownInr,
+                       const QString& shownDate) {
+    const int last = flowsheet.LastEntryIndex();
+    if (last < 0) return false;
+    const QString line = flowsheet.FlowsheetEntries().value(last);
     const QDate shown = ReadDateText(shownDate);
-    if (!filed.isEmpty() && filed.front().Inr == shownInr.trimmed() && shown.isValid() &&
-        filed.front().Date == shown)
-        filed.removeFirst();
+    return !shownInr.trimmed().isEmpty() &&
+           PieceAt(line, u'^', 3).trimmed() == shownInr.trimmed() && shown.isValid() &&
+           ReadDateText(PieceAt(line, u'^', 1).section(u'|', 1, 1)) == shown;
+}
+
+QStringList EarlierInrs(const TFlowsheet& flowsheet, const QString& shownInr,
+                        const QString& shownDate, int count) {
+    // Long histories hold thousands of entries: only each entry's number is read, and the INRs
+    // of the latest few.
+    const QStringList& entries = flowsheet.FlowsheetEntries();
+    const int skipped =
+        LastEntryHoldsInr(flowsheet, shownInr, shownDate) ? flowsheet.LastEntryIndex() : -1;
+    QList<std::pair<int, int>> numbers; // entry number, index
+    numbers.reserve(entries.size());
+    for (int e = 0; e < int(entries.size()); ++e)
+        if (e != skipped) numbers.append({LeadingPiece(entries[e], 2).toInt(), e});
+    std::stable_sort(numbers.begin(), numbers.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     QStringList inrs;
-    for (const TFiled& f : filed)
-        inrs << f.Inr;
+    for (const auto& [number, e] : numbers) {
+        if (inrs.size() >= count) break;
+        const QString inr = LeadingPiece(entries[e], 3).trimmed().toString();
+        if (!inr.isEmpty()) inrs << inr;
+    }
     return inrs;
 }
 

@@ -27,6 +27,8 @@ struct TSuggestionInput {
     bool NewPatient = false;
     double PillStrength = 0; // mg per tablet in force
     QStringList EarlierInrs; // the filed INRs before this visit's, latest first
+    // The shown INR is the last filed entry's own: that entry's dose already answered it.
+    bool InrDosedAlready = false;
     QDate Today;
 };
 
@@ -75,10 +77,13 @@ TChosenTotal ChooseWeekTotal(double leastMg, double mostMg, double currentMg, do
 // `halfTablets` over the week as evenly as possible; the days with one half more spread evenly.
 TWeekSchedule SpreadWeek(int halfTablets, double strength);
 
-// The filed INRs before the shown one, latest entry first; the last entry is left out when it is
-// the shown result itself (same INR and date).
+// The last filed entry (the highest entry number) holds the shown result: same INR and date.
+bool LastEntryHoldsInr(const TFlowsheet& flowsheet, const QString& shownInr,
+                       const QString& shownDate);
+// The latest `count` filed INRs before the shown one, latest entry first; the last entry is left
+// out when it holds the shown result itself.
 QStringList EarlierInrs(const TFlowsheet& flowsheet, const QString& shownInr,
-                        const QString& shownDate);
+                        const QString& shownDate, int count = TStableRule::MostResults);
 
 // The interim note's line: what was suggested, and "used" when the day fields hold the suggested
 // milligrams, else "overridden" with the weekly dose entered.
@@ -87,6 +92,8 @@ QString SuggestionNoteLine(const TDoseSuggestion& suggestion, const std::array<d
 namespace DoseSuggestionText {
 inline const QString NoProtocol =
     QStringLiteral("No suggestion: the clinic's protocol could not be read (");
+inline const QString NoTable =
+    QStringLiteral("No suggestion: the clinic keeps no dose protocol on the server.");
 inline const QString NewPatient =
     QStringLiteral("No suggestion: a new patient has no dose history to change from.");
 inline const QString NoDose =

@@ -3,8 +3,8 @@
 // rule), and the schedule chosen among every half-tablet total at the strength. The 1 mg tablet
 // is the slowest: it has the most totals (420) to choose from. Target: 5 ms a suggestion.
 //
-// BM_SuggestDose/strength: the suggestion alone; BM_SuggestWithHistory: with the earlier INRs
-// read from a 2,000-entry flowsheet first, as the panel does.
+// BM_SuggestDose/strength x 10: the suggestion alone; BM_SuggestWithHistory/entries: with the
+// earlier INRs read from a flowsheet of that many entries first, as the panel does.
 
 #include "doseprotocol.h"
 #include "dosesuggestion.h"
@@ -53,12 +53,14 @@ void BM_SuggestDose(benchmark::State& state) {
 BENCHMARK(BM_SuggestDose)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_SuggestWithHistory(benchmark::State& state) {
+    const int entries = int(state.range(0));
     QStringList lines;
-    for (int e = 1; e <= 2000; ++e)
-        lines << QStringLiteral("0,0|%1^%2^2.%3^LAB^1^35")
-                     .arg(kToday.addDays(-14 * (2001 - e)).toString(QStringLiteral("MM/dd/yy")))
-                     .arg(e)
-                     .arg(e % 10);
+    for (int e = 1; e <= entries; ++e)
+        lines
+            << QStringLiteral("0,0|%1^%2^2.%3^LAB^1^35")
+                   .arg(kToday.addDays(-7 * (entries + 1 - e)).toString(QStringLiteral("MM/dd/yy")))
+                   .arg(e)
+                   .arg(e % 10);
     TFlowsheet flowsheet;
     flowsheet.Load(lines, kToday);
     TSuggestionInput in = Input(1);
@@ -68,7 +70,7 @@ void BM_SuggestWithHistory(benchmark::State& state) {
         benchmark::DoNotOptimize(r.Suggestion);
     }
 }
-BENCHMARK(BM_SuggestWithHistory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuggestWithHistory)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -384,13 +384,38 @@ TEST(DoseSuggestionTest, NoSuggestionSaysWhy) {
     }
 }
 
+TEST(DoseSuggestionTest, AnInrTheLastVisitDosedGetsNoSecondChange) {
+    TSuggestionInput in = Input(u"3.4"_s, u"2.0-3.0"_s, 35, 5);
+    in.InrDosedAlready = true;
+    const auto r = SuggestDose(Demo(), in);
+    EXPECT_FALSE(r.Suggestion);
+    EXPECT_EQ(r.NoSuggestion, u"No suggestion: INR 3.4 was dosed at the last visit, and the "
+                              u"protocol needs this visit's INR."_s);
+    const auto none = SuggestDose(TDoseProtocols::Read({}), Input(u"3.4"_s, u"2.0-3.0"_s, 35, 5));
+    EXPECT_EQ(none.NoSuggestion, DoseSuggestionText::NoTable);
+}
+
 TEST(DoseSuggestionTest, TheEarlierInrsLeaveOutTheShownResult) {
     TFlowsheet flowsheet;
     flowsheet.Load({u"0,0|11/02/26^7^2.4^LAB^5^35"_s, u"0,0|11/30/26^9^3.6^LAB^5^35"_s,
                     u"0,0|11/16/26^8^2.9^LAB^5^35"_s, u"0,0|12/01/26^10^^LAB^5^35"_s},
                    QDate(2026, 12, 21));
-    EXPECT_EQ(EarlierInrs(flowsheet, u"3.6"_s, u"11/30/26"_s), (QStringList{u"2.9"_s, u"2.4"_s}));
-    EXPECT_EQ(EarlierInrs(flowsheet, u"3.3"_s, u"12/21/26"_s),
+    // Entry 10, the last, has no INR: every filed INR is earlier.
+    EXPECT_FALSE(LastEntryHoldsInr(flowsheet, u"3.6"_s, u"11/30/26"_s));
+    EXPECT_EQ(EarlierInrs(flowsheet, u"3.6"_s, u"11/30/26"_s),
+              (QStringList{u"3.6"_s, u"2.9"_s, u"2.4"_s}));
+    EXPECT_EQ(EarlierInrs(flowsheet, u"3.6"_s, u"11/30/26"_s, 2),
+              (QStringList{u"3.6"_s, u"2.9"_s}));
+    TFlowsheet dosed;
+    dosed.Load({u"0,0|11/02/26^7^2.4^LAB^5^35"_s, u"0,0|11/30/26^9^3.6^LAB^5^32.5"_s,
+                u"0,0|11/16/26^8^2.9^LAB^5^35"_s},
+               QDate(2026, 12, 21));
+    EXPECT_TRUE(LastEntryHoldsInr(dosed, u"3.6"_s, u"11/30/26"_s));
+    EXPECT_TRUE(LastEntryHoldsInr(dosed, u" 3.6"_s, u"11/30/2026"_s));
+    EXPECT_FALSE(LastEntryHoldsInr(dosed, u"3.6"_s, u"12/21/26"_s)); // a new result, same value
+    EXPECT_FALSE(LastEntryHoldsInr(dosed, u"2.9"_s, u"11/16/26"_s)); // not the last entry
+    EXPECT_EQ(EarlierInrs(dosed, u"3.6"_s, u"11/30/26"_s), (QStringList{u"2.9"_s, u"2.4"_s}));
+    EXPECT_EQ(EarlierInrs(dosed, u"3.3"_s, u"12/21/26"_s),
               (QStringList{u"3.6"_s, u"2.9"_s, u"2.4"_s}));
 }
 
