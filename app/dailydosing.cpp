@@ -209,6 +209,15 @@ bool TfraDailyDosing::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void TfraDailyDosing::TypeDays(TDayKind kind, const std::array<QString, 7>& texts) {
+    if (!FEditing) SetEditing(true);
+    for (int d = 0; d < 7; ++d) {
+        Field(kind, d)->setText(texts[size_t(d)]);
+        KeyReleased(kind);
+        FSchedule->LeaveDay(kind);
+    }
+}
+
 void TfraDailyDosing::btnDDClick() {
     SetEditing(!FEditing);
     if (FEditing) edtCT[0]->setFocus();

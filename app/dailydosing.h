@@ -38,6 +38,11 @@ public:
     bool Editing() const { return FEditing; }
     const TDosingSchedule& Schedule() const { return *FSchedule; }
 
+    // The seven fields of one side filled as if typed: the schedule opens for editing, and each
+    // field takes its text through the change rule, the other side follows and the field is
+    // left, so every warning applies as it would to typing.
+    void TypeDays(TDayKind kind, const std::array<QString, 7>& texts);
+
     // Handlers.
     void btnDDClick();
     void btnCanDoseClick();

@@ -3,6 +3,7 @@
 #include "complicationspage.h"
 #include "dailydosing.h"
 #include "datetext.h"
+#include "dosesuggestionpanel.h"
 #include "kxcombobox.h"
 #include "messagebox.h"
 #include "named.h"
@@ -146,6 +147,7 @@ void TfraEnterInfo::FillNoteInput(TNoteInput& in) const {
     in.WeekTabletsText = dosing.edtTotT->text();
     in.WeekMgText = dosing.edtTotM->text();
     fraComplications->FillNoteInput(in);
+    fraNewEntry->fraDoseSuggestion->FillNoteInput(in);
 }
 
 void TfraEnterInfo::ShowCompletionInput(const TVisitCompletionInput& in) {

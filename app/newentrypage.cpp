@@ -1,6 +1,8 @@
 #include "newentrypage.h"
 
 #include "dailydosing.h"
+#include "dosesuggestionpanel.h"
+#include "filingcalls.h"
 #include "memolines.h"
 #include "named.h"
 #include "patientsession.h"
@@ -21,6 +23,8 @@ TfraNewEntry::TfraNewEntry(TPatientSession& session, QWidget* parent)
     fraDailyDosing = new TfraDailyDosing(session, this);
     auto* dosing = new QVBoxLayout;
     dosing->addWidget(fraDailyDosing);
+    fraDoseSuggestion = new TfraDoseSuggestion(session, *fraDailyDosing, BrokerFilingCalls(), this);
+    dosing->addWidget(fraDoseSuggestion);
     dosing->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(dosing);
@@ -84,6 +88,7 @@ void TfraNewEntry::ShowSummary(const TEntrySummary& summary) {
     lblNEInrDate->setText(summary.InrDate);
     lblNENoteDate->setText(summary.NoteDate);
     lblNETwd->setText(summary.Twd);
+    fraDoseSuggestion->Refresh();
 }
 
 QString TfraNewEntry::WeekMgText() const {

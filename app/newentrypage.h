@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TPatientSession;
+class TfraDoseSuggestion;
 
 class TfraNewEntry : public QWidget {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     void ShowClearCaption(const QString& caption);
 
     TfraDailyDosing* fraDailyDosing;
+    TfraDoseSuggestion* fraDoseSuggestion; // under the schedule
     QGroupBox* gbxNewEntry;
     QLabel *lblNEInr, *lblNEInrDate, *lblNENoteDate, *lblNETwd;
     QLineEdit* edtPtNote;

@@ -60,6 +60,8 @@ inline const QString KxplOrder = QStringLiteral("KXPL ORDER");
 // Reminders, complications, corrections.
 inline const QString Kxpl2Remind = QStringLiteral("KXPL2 REMIND");
 inline const QString Kxpl3Compent = QStringLiteral("KXPL3 COMPENT");
+// The clinic's weekly dose protocol, for the dose suggestion.
+inline const QString Kxpl3Doseprot = QStringLiteral("KXPL3 DOSEPROT");
 inline const QString Kxpl1Log = QStringLiteral("KXPL1 LOG");
 // Every version a corrected entry has had.
 inline const QString Kxpl1Versions = QStringLiteral("KXPL1 VERSIONS");

@@ -71,8 +71,8 @@ void AddLetterInstructions(QStringList& lines, const TNoteInput& input) {
           << QStringLiteral(" ");
 }
 
-// Both notes from the target range on.
-void AddVisitFigures(QStringList& lines, const TNoteInput& input) {
+// Both notes from the target range on; the interim note also records the dose suggestion.
+void AddVisitFigures(QStringList& lines, const TNoteInput& input, bool interim = false) {
     lines << QStringLiteral("  INR Target Range: ") + input.Goal
           << QStringLiteral("       Current INR: ") + input.Inr;
     QString hct = input.HgbShown ? QStringLiteral("          Last Hgb: ")
@@ -82,6 +82,8 @@ void AddVisitFigures(QStringList& lines, const TNoteInput& input) {
     lines << hct << QStringLiteral(" ");
     AddLetterInstructions(lines, input);
     AddDosing(lines, input);
+    if (interim && !input.DoseSuggestion.isEmpty())
+        lines << input.DoseSuggestion << QStringLiteral(" ");
     AddComplications(lines, input.Complications);
     lines << QStringLiteral("To see the Pellinor for this patient, go to the Reports")
           << QStringLiteral("Tab. Click on Pellinor.");
@@ -139,6 +141,6 @@ TNoteText InterimNoteText(const TNoteInput& input) {
     note.Lines << QString()
                << QStringLiteral("Patient was started on Warfarin (Coumadin): ") +
                       input.StartDateText + QLatin1Char('.');
-    AddVisitFigures(note.Lines, input);
+    AddVisitFigures(note.Lines, input, true);
     return note;
 }

@@ -35,6 +35,9 @@ struct TNoteInput {
     // Interim note only: the clinic was changed since the window opened, and the start date text.
     bool ClinicChanged = false;
     QString StartDateText;
+    // Interim note only: what the dose suggestion offered and whether it was used, when one was
+    // shown; empty otherwise.
+    QString DoseSuggestion;
 };
 
 struct TNoteText {

@@ -121,4 +121,5 @@ void RegisterClinicalProcedures() {
     RegisterOrderProcedures();
     RegisterEntryLogProcedures();
     RegisterComplicationProcedures();
+    RegisterDoseProtocolProcedures();
 }

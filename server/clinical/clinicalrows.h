@@ -71,5 +71,10 @@ void RegisterFilingProcedures();
 void RegisterOrderProcedures();
 void RegisterEntryLogProcedures();
 void RegisterComplicationProcedures();
+void RegisterDoseProtocolProcedures();
+// The protocol file replaces the stored dose protocol; a file that cannot be read or has a
+// malformed line throws std::runtime_error naming it and the line, and nothing changes.
+void LoadDoseProtocolFile(TStore& store, const QString& path);
+void LoadDemoDoseProtocol(TStore& store);
 
 } // namespace Clinical

@@ -343,6 +343,7 @@ QStringList SeedDemoClinic(TStore& store) {
         SeedIndications(store);
         SeedUsualGoals(store);
         Lexicon::LoadDemo(store);
+        LoadDemoDoseProtocol(store);
         InsertPatient(store,
                       {1001, "HALVORSEN,INGRID M", "F", QDate(1951, 4, 12), "666121001",
                        "14 Fjord Street", "Halden", "04101", "207-555-0111", "207-555-0112"});

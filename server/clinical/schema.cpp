@@ -460,6 +460,30 @@ CREATE TABLE complication_reports (
 CREATE INDEX complication_reports_by_patient ON complication_reports (patient_id, id);
 )SQL";
 
+// The clinic's weekly dose protocol by goal range (as the protocol file writes it): the rule for a
+// single INR slightly out of range after stable results, and the INR bands in order.
+const char* const DoseProtocolTables = R"SQL(
+CREATE TABLE dose_protocols (
+  goal TEXT PRIMARY KEY,                  -- "2.0-3.0"
+  name TEXT NOT NULL,
+  sources TEXT NOT NULL,
+  stable_margin TEXT NOT NULL DEFAULT '', -- '': no such rule
+  stable_results TEXT NOT NULL DEFAULT '',
+  stable_recheck_days TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE dose_protocol_bands (
+  goal TEXT NOT NULL REFERENCES dose_protocols (goal),
+  seq INTEGER NOT NULL,
+  inr_interval TEXT NOT NULL,             -- "[2.0,3.0]", "(9.0,inf)"
+  least_change TEXT NOT NULL,             -- signed percent
+  most_change TEXT NOT NULL,
+  hold_doses INTEGER NOT NULL CHECK (hold_doses BETWEEN 0 AND 7),
+  recheck_days INTEGER NOT NULL CHECK (recheck_days > 0),
+  instruction TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (goal, seq)
+);
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -474,6 +498,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(DosingCalendarSetting); },
                                    [](TStore& store) { store.ExecScript(EntryVersionTables); },
                                    [](TStore& store) { store.ExecScript(ComplicationReports); },
+                                   [](TStore& store) { store.ExecScript(DoseProtocolTables); },
                                });
 }
 

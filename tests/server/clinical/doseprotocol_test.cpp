@@ -1,0 +1,106 @@
+// The clinic's dose protocol: "KXPL3 DOSEPROT" on a real demo server answers the demo file's
+// lines as written, and a malformed protocol file is refused naming its line, the stored
+// protocol kept.
+
+#include "clinical_client.h"
+#include "clinicalrows.h"
+#include "clinicalstore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList FileLines() {
+    QFile file(QStringLiteral(PELLINOR_DATA "/dose-protocols.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList lines;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(u'#')) lines << line;
+    }
+    return lines;
+}
+
+class DoseProtocolServerTest : public ClinicalServerTest {};
+
+TEST_F(DoseProtocolServerTest, AnswersTheDemoProtocolAsTheFileWritesIt) {
+    const QStringList answer = Call("KXPL3 DOSEPROT");
+    EXPECT_EQ(answer, FileLines());
+    EXPECT_EQ(answer.filter(u"PROTOCOL^"_s).size(), 2);
+    EXPECT_TRUE(answer.front().startsWith(u"PROTOCOL^2.0-3.0^"_s));
+    EXPECT_TRUE(answer.front().contains(u"Holbrook"_s));
+    // Read-only: asking again answers the same.
+    EXPECT_EQ(Call("KXPL3 DOSEPROT"), answer);
+}
+
+class DoseProtocolFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FStore = OpenClinicalStore(FDir.filePath(u"protocol.db"_s));
+        Clinical::LoadDemoDoseProtocol(*FStore);
+    }
+    QString Write(const QByteArray& content) {
+        const QString path = FDir.filePath(u"protocol.txt"_s);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    qint64 Rows(const char* table) {
+        const QByteArray sql = QByteArray("SELECT COUNT(*) FROM ") + table;
+        return FStore->QueryOne(sql.constData()).value()[0].toLongLong();
+    }
+    QTemporaryDir FDir;
+    std::unique_ptr<TStore> FStore;
+};
+
+TEST_F(DoseProtocolFileTest, AMalformedLineIsRefusedAndTheStoredProtocolStays) {
+    const QByteArray head = "# a clinic's own\nPROTOCOL^2.0-3.0^Own^Our pharmacists\n";
+    const struct {
+        QByteArray Content;
+        const char* Error;
+    } cases[] = {
+        {head + "BAND^2.0-3.0^[0,inf)^0^0^0^28\n", "line 3: BAND needs"},
+        {head + "BAND^2.0-3.0^[0,inf^0^0^0^28^\n", "line 3: BAND needs"},
+        {head + "BAND^2.0-3.0^[0,inf)^ten^0^0^28^\n", "line 3: BAND needs"},
+        {head + "STABLE^2.0-3.0^0.5^2\n", "line 3: STABLE needs"},
+        {"BAND^2.0-3.0^[0,inf)^0^0^0^28^\n", "line 1: goal 2.0-3.0 has no PROTOCOL"},
+        {head + "PROTOCOL^2.0-3.0^Again^Us\n", "line 3: a goal has one PROTOCOL"},
+        {"PROTOCOL^two to three^n^s\n", "line 1: \"two to three\" is not a goal range"},
+        {head + "RULE^2.0-3.0^1\n", "line 3: \"RULE\" is not PROTOCOL"},
+        {"# nothing\n", "holds no protocol"},
+    };
+    const qint64 goals = Rows("dose_protocols"), bands = Rows("dose_protocol_bands");
+    ASSERT_EQ(goals, 2);
+    ASSERT_EQ(bands, 14);
+    for (const auto& c : cases) {
+        try {
+            Clinical::LoadDoseProtocolFile(*FStore, Write(c.Content));
+            ADD_FAILURE() << "accepted: " << c.Content.constData();
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Rows("dose_protocols"), goals);
+        EXPECT_EQ(Rows("dose_protocol_bands"), bands);
+    }
+}
+
+TEST_F(DoseProtocolFileTest, AGoodFileReplacesTheProtocol) {
+    Clinical::LoadDoseProtocolFile(
+        *FStore, Write("PROTOCOL^1.5-2.5^Low goal^Our pharmacists\n"
+                       "BAND^1.5-2.5^[0,1.5)^5^10^0^7^\nBAND^1.5-2.5^[1.5,inf)^0^0^0^28^Keep\n"));
+    EXPECT_EQ(Rows("dose_protocols"), 1);
+    EXPECT_EQ(Rows("dose_protocol_bands"), 2);
+    const auto row =
+        FStore->QueryOne("SELECT inr_interval, instruction FROM dose_protocol_bands WHERE seq = 2");
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)[0].toString(), u"[1.5,inf)"_s);
+    EXPECT_EQ((*row)[1].toString(), u"Keep"_s);
+}
+
+} // namespace
