@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
         RunStartupHooks(*store);
         if (options.Demo) demoLines = PrepareDemo(*store);
         if (!options.LexiconFiles.isEmpty()) LoadLexiconFiles(*store, options.LexiconFiles);
+        if (!options.DoseProtocolFile.isEmpty()) LoadDoseProtocol(*store, options.DoseProtocolFile);
         if (!options.SignedOnUser.isEmpty()) {
             const auto user = FindUserByNumberOrName(*store, options.SignedOnUser);
             if (!user)

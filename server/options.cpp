@@ -27,6 +27,10 @@ QList<QCommandLineOption> AllOptions() {
           "server/clinical/README.md; may be repeated, files read in order). A malformed line "
           "stops the start.",
           "FILE"),
+        o("dose-protocol",
+          "Replace the clinic's dose protocol with the one in FILE at start (format: "
+          "data/dose-protocols.txt). A malformed line stops the start.",
+          "FILE"),
         o("journal", "Append every call to FILE as one JSON line (secret values masked).", "FILE"),
         o("signed-on",
           "The workstation counts as signed on as USER (number or name): \"ZKS SIGNON SETUP\" "
@@ -193,6 +197,7 @@ TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* o
     o->ScrambleTablePath = p.value(QStringLiteral("scramble-table"));
     o->CodePage = p.value(QStringLiteral("code-page"));
     o->LexiconFiles = p.values(QStringLiteral("lexicon"));
+    o->DoseProtocolFile = p.value(QStringLiteral("dose-protocol"));
     o->Faults.Hang = p.values(QStringLiteral("fault-hang"));
     o->Faults.Error = p.values(QStringLiteral("fault-error"));
     for (const QString& value : p.values(QStringLiteral("fault-answer"))) {

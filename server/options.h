@@ -32,6 +32,7 @@ struct TServerOptions {
     QString ScrambleTablePath; // empty: the client's setting, else the installed table
     QString CodePage = QStringLiteral("windows-1252");
     QStringList LexiconFiles; // --lexicon: replace the stored lexicon with these files at start
+    QString DoseProtocolFile; // --dose-protocol: replace the stored dose protocol at start
 
     qint64 MaxMessageBytes = 1024 * 1024;
     int MaxParams = 1000;

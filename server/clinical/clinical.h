@@ -15,3 +15,7 @@ QStringList SeedDemoClinic(TStore& store);
 // server/clinical/data). A file that cannot be read or has a malformed line throws
 // std::runtime_error naming the file and the line, and the stored lexicon stays as it was.
 void LoadLexiconFiles(TStore& store, const QStringList& paths);
+// Replaces the clinic's dose protocol with the file's (the format of data/dose-protocols.txt);
+// a malformed file throws std::runtime_error naming the file and the line, and the stored
+// protocol stays as it was.
+void LoadDoseProtocol(TStore& store, const QString& path);

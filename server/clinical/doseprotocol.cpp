@@ -4,6 +4,7 @@
 // each goal's bands in order. A file is checked whole before the stored protocol is replaced;
 // the client refuses a table whose bands do not cover every INR once.
 
+#include "clinical.h"
 #include "clinicalrows.h"
 
 #include <QFile>
@@ -142,3 +143,7 @@ void RegisterDoseProtocolProcedures() {
 }
 
 } // namespace Clinical
+
+void LoadDoseProtocol(TStore& store, const QString& path) {
+    Clinical::LoadDoseProtocolFile(store, path);
+}

@@ -104,3 +104,38 @@ TEST_F(DoseProtocolFileTest, AGoodFileReplacesTheProtocol) {
 }
 
 } // namespace
+
+namespace {
+
+// "--dose-protocol FILE" replaces the demo's protocol at start; a malformed file stops the start
+// naming its line.
+TEST(DoseProtocolOptionTest, TheServerStartsWithTheClinicsOwnProtocolOrNamesTheFaultyLine) {
+    QTemporaryDir dir;
+    const QString own = dir.filePath(u"own.txt"_s);
+    QStringList lines = FileLines();
+    lines.replaceInStrings(u"Holbrook"_s, u"Our pharmacists"_s);
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(u'\n').toUtf8() + '\n');
+    file.close();
+    THaldenServerProcess server;
+    ASSERT_TRUE(server.StartDemo({u"--dose-protocol"_s, own}))
+        << server.StandardError().toStdString();
+    TClinicalClient client(server.Port(), u"PLN1DEMO"_s, u"PLN1DEMO!!"_s);
+    EXPECT_EQ(client.Call(u"KXPL3 DOSEPROT"_s), lines);
+    ASSERT_TRUE(server.Stop());
+
+    const QString bad = dir.filePath(u"bad.txt"_s);
+    QFile broken(bad);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("PROTOCOL^two to three^n^s\n");
+    broken.close();
+    THaldenServerProcess refused;
+    QString error;
+    EXPECT_FALSE(refused.StartDemo({u"--dose-protocol"_s, bad}, &error));
+    EXPECT_EQ(refused.ExitCode(), 2);
+    EXPECT_TRUE(refused.StandardError().contains(bad + u" line 1"_s))
+        << refused.StandardError().toStdString();
+}
+
+} // namespace
