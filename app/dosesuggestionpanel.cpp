@@ -96,6 +96,10 @@ TSuggestionInput TfraDoseSuggestion::Input() const {
     in.PillStrength = double(FDosing.Schedule().PillStrength());
     in.EarlierInrs = EarlierInrs(FSession.Flowsheet, entry.ShownInr, entry.ShownInrDate);
     in.InrDosedAlready = LastEntryHoldsInr(FSession.Flowsheet, entry.ShownInr, entry.ShownInrDate);
+    std::array<double, 7> shown{};
+    for (int d = 0; d < 7; ++d)
+        shown[size_t(d)] = double(FDosing.Schedule().DayTablets(d));
+    in.ShownTablets = shown;
     in.Today = ReadDateText(FSession.NoteDate);
     if (!in.Today.isValid()) in.Today = QDate::currentDate();
     return in;

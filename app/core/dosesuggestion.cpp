@@ -141,6 +141,22 @@ TWeekSchedule SpreadWeek(int halfTablets, double strength) {
     return week;
 }
 
+std::optional<TWeekSchedule> KeptWeek(const std::array<double, 7>& tablets, int halfTablets,
+                                      double strength) {
+    TWeekSchedule week;
+    week.Strength = strength;
+    int halves = 0;
+    for (size_t d = 0; d < tablets.size(); ++d) {
+        const double twice = tablets[d] * 2;
+        if (twice < 0 || std::abs(twice - std::round(twice)) > kEps) return std::nullopt;
+        if (tablets[d] * strength > TDosingSchedule::DailyMaximumMg + kEps) return std::nullopt;
+        halves += int(std::lround(twice));
+        week.Tablets[d] = tablets[d];
+    }
+    if (halves != halfTablets) return std::nullopt;
+    return week;
+}
+
 TSuggestionResult SuggestDose(const TDoseProtocols& protocols, const TSuggestionInput& in) {
     using namespace DoseSuggestionText;
     const auto none = [](const QString& why) { return TSuggestionResult{std::nullopt, why}; };
@@ -186,6 +202,9 @@ TSuggestionResult SuggestDose(const TDoseProtocols& protocols, const TSuggestion
     s.MostMg = s.CurrentMg * (1 + s.MostChange / 100);
     const TChosenTotal total = ChooseWeekTotal(s.LeastMg, s.MostMg, s.CurrentMg, in.PillStrength);
     s.Schedule = SpreadWeek(total.HalfTablets, in.PillStrength);
+    if (in.ShownTablets)
+        if (auto kept = KeptWeek(*in.ShownTablets, total.HalfTablets, in.PillStrength))
+            s.Schedule = *kept;
     s.Nearest = !total.InRange;
     s.HoldDoses = s.Stable ? 0 : band->HoldDoses;
     s.Instruction = s.Stable ? QString() : band->Instruction;

@@ -30,6 +30,9 @@ struct TSuggestionInput {
     // The shown INR is the last filed entry's own: that entry's dose already answered it.
     bool InrDosedAlready = false;
     QDate Today;
+    // The tablets the day fields show, Sunday first: a suggested total equal to theirs keeps
+    // their arrangement (no change means no day changes). Unset: none shown.
+    std::optional<std::array<double, 7>> ShownTablets;
 };
 
 struct TWeekSchedule {
@@ -76,6 +79,10 @@ struct TChosenTotal {
 TChosenTotal ChooseWeekTotal(double leastMg, double mostMg, double currentMg, double strength);
 // `halfTablets` over the week as evenly as possible; the days with one half more spread evenly.
 TWeekSchedule SpreadWeek(int halfTablets, double strength);
+// The shown days when they are a schedule the suggestion could give (whole half tablets, no day
+// above 30 mg) with this total; nullopt otherwise.
+std::optional<TWeekSchedule> KeptWeek(const std::array<double, 7>& tablets, int halfTablets,
+                                      double strength);
 
 // The last filed entry (the highest entry number) holds the shown result: same INR and date.
 bool LastEntryHoldsInr(const TFlowsheet& flowsheet, const QString& shownInr,

@@ -340,6 +340,25 @@ TEST(DoseSuggestionTest, ASingleSlightlyHighInrAfterStableResultsKeepsTheDose) {
     }
 }
 
+// No change keeps the days as the fields show them; a changed total is spread anew, and shown days
+// the suggestion could not give (a quarter tablet, a day above 30 mg) are not kept.
+TEST(DoseSuggestionTest, AnUnchangedTotalKeepsTheShownDays) {
+    const std::array<double, 7> shown{1, 1.5, 1.5, 1.5, 1.5, 1, 1}; // 45 mg of 5 mg tablets
+    TSuggestionInput in = Input(u"2.5"_s, u"2.0-3.0"_s, 45, 5);
+    in.ShownTablets = shown;
+    const auto same = SuggestDose(Demo(), in);
+    ASSERT_TRUE(same.Suggestion);
+    EXPECT_EQ(same.Suggestion->Schedule.Tablets, shown);
+    in.Inr = u"3.6"_s; // reduce: another total
+    const auto reduced = SuggestDose(Demo(), in);
+    ASSERT_TRUE(reduced.Suggestion);
+    EXPECT_LT(reduced.Suggestion->Schedule.WeekMg(), 45);
+    ExpectSpreadRule(reduced.Suggestion->Schedule);
+    EXPECT_FALSE(KeptWeek({1.25, 1.5, 1.5, 1.5, 1.75, 1, 1}, 18, 5));
+    EXPECT_FALSE(KeptWeek({7, 0, 0, 0, 0, 0, 0}, 14, 5)) << "35 mg on one day";
+    EXPECT_TRUE(KeptWeek({2, 0, 2, 0, 2, 0, 2}, 16, 5));
+}
+
 TEST(DoseSuggestionTest, NoSuggestionSaysWhy) {
     struct Case {
         const char16_t *Inr, *Goal, *LastDose;
