@@ -7,12 +7,15 @@ set(CPACK_PACKAGE_VENDOR "Pellinor")
 set(CPACK_PACKAGE_CONTACT "Pellinor developers <pellinor@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "anticoagulation clinic client and the reference Halden server")
+# CPack indents the lines after the first itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Pellinor is the desktop client anticoagulation-clinic staff use to follow patients on
- warfarin: the patient's record, the flowsheet of INR results and weekly doses, the INR chart
- and the recording of a visit, filed to the Halden server. The package also holds halden-server,
- a reference server with SQLite (with a systemd unit for a training clinic), and halden-call,
- a command-line client.")
+    "anticoagulation clinic client and the reference Halden server
+Pellinor is the desktop client anticoagulation-clinic staff use to follow
+patients on warfarin: the patient's record, the flowsheet of INR results and
+weekly doses, the INR chart and the recording of a visit, filed to the Halden
+server. The package also holds halden-server, a reference server with SQLite
+(with a systemd unit for a training clinic), and halden-call, a command-line
+client.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
