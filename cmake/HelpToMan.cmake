@@ -1,6 +1,7 @@
 # Writes a manual page from a program's --help text, so the two cannot drift apart:
 #   cmake -DPROGRAM=path -DNAME=name -DSUMMARY=text -DVERSION=x.y.z [-DEXTRA=file] -DOUTPUT=file
 #         -P HelpToMan.cmake
+# writes OUTPUT and OUTPUT.gz, the form the platform installs.
 # "Usage: ..." becomes the synopsis, a line "Heading:" a subsection, a line indented by two
 # blanks an item (its name up to the first two blanks, the rest its text), a line indented
 # deeper the item's text going on, and other lines paragraph text. EXTRA holds sections written
@@ -73,3 +74,4 @@ string(REPLACE "@SEMICOLON@" ";" man "${man}")
 string(REPLACE "@OPEN@" "[" man "${man}")
 string(REPLACE "@CLOSE@" "]" man "${man}")
 file(WRITE "${OUTPUT}" "${man}")
+file(ARCHIVE_CREATE OUTPUT "${OUTPUT}.gz" PATHS "${OUTPUT}" FORMAT raw COMPRESSION GZip)

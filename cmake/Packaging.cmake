@@ -7,10 +7,9 @@ set(CPACK_PACKAGE_VENDOR "Pellinor")
 set(CPACK_PACKAGE_CONTACT "Pellinor developers <pellinor@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "anticoagulation clinic client and the reference Halden server")
-# CPack indents the lines after the first itself.
+# The summary above is the first line; CPack indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "anticoagulation clinic client and the reference Halden server
-Pellinor is the desktop client anticoagulation-clinic staff use to follow
+    "Pellinor is the desktop client anticoagulation-clinic staff use to follow
 patients on warfarin: the patient's record, the flowsheet of INR results and
 weekly doses, the INR chart and the recording of a visit, filed to the Halden
 server. The package also holds halden-server, a reference server with SQLite

@@ -41,7 +41,8 @@ TRun RunServer(const QStringList& args) {
 TEST(OptionsTest, HelpDocumentsEveryOption) {
     const TRun r = RunServer({QStringLiteral("--help")});
     EXPECT_EQ(r.ExitCode, 0);
-    for (const char* option : {"--port",
+    for (const char* option : {"--config",
+                               "--port",
                                "--bind",
                                "--db",
                                "--demo",
