@@ -193,8 +193,9 @@ bool ExpandConfigFile(QStringList* arguments, QString* error) {
                                   : QStringLiteral("%1 is a switch and takes no value").arg(key));
             return false;
         }
-        fromFile << (QStringLiteral("--") + key);
-        if (eq >= 0) fromFile << line.mid(eq + 1).trimmed();
+        // One argument each, so a value that starts with a dash stays a value.
+        fromFile << (eq < 0 ? QStringLiteral("--") + key
+                            : QStringLiteral("--%1=%2").arg(key, line.mid(eq + 1).trimmed()));
     }
     *arguments = fromFile + rest;
     return true;

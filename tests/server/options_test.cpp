@@ -242,6 +242,8 @@ TEST(OptionsTest, AConfigFileGivesOptionsAndTheCommandLineHasTheLastWord) {
                                           "  demo  \n"
                                           "lexicon=/a.txt\n"
                                           "fault-answer=KXPL PATIENT=1^X\r\n"
+                                          "fault-hang=-X\n"
+                                          "journal=\n"
                                           "bind=0.0.0.0\n");
     TServerOptions o;
     QString error;
@@ -258,6 +260,8 @@ TEST(OptionsTest, AConfigFileGivesOptionsAndTheCommandLineHasTheLastWord) {
     EXPECT_EQ(o.LexiconFiles, (QStringList{QStringLiteral("/a.txt"), QStringLiteral("/b.txt")}));
     EXPECT_EQ(o.Faults.Answer.value(QStringLiteral("KXPL PATIENT")),
               QStringList{QStringLiteral("1^X")});
+    EXPECT_EQ(o.Faults.Hang, QStringList{QStringLiteral("-X")});
+    EXPECT_TRUE(o.JournalPath.isEmpty());
     EXPECT_EQ(o.MaxSessions, 64) << "an option the file leaves out keeps its default";
 }
 
