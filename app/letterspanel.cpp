@@ -1,5 +1,6 @@
 #include "letterspanel.h"
 
+#include "datafolder.h"
 #include "datepicker.h"
 #include "datetext.h"
 #include "dosingcalendar.h"
@@ -46,8 +47,7 @@ TfraLetters::TfraLetters(TPatientSession& session, TLetterInputs& inputs, QWidge
     , FInputs(inputs)
     , FProject(FSystem) {
     setObjectName(QStringLiteral("fraLetters"));
-    FDataFolder = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                  QStringLiteral("/../share/pellinor"));
+    FDataFolder = SharedDataFolder();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(BuildCompletedGroup());

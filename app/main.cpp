@@ -1,9 +1,11 @@
-// The program: splash, title and help file, the message box and broker dialogs of the desktop,
+// The program: --help and --version answered on standard output before anything else, then splash,
+// title and help file, the message box and broker dialogs of the desktop,
 // the main window (whose creation is the start-up), then the message loop. A start-up that ended
 // the run leaves without ever showing the window.
 
 #include "brokersettings.h"
 #include "brokerui.h"
+#include "commandline.h"
 #include "exceptions.h"
 #include "firstpaint.h"
 #include "frmpellinor.h"
@@ -12,6 +14,7 @@
 #include "kxnet.h"
 #include "lexicondialog.h"
 #include "lexiconlookup.h"
+#include "logowidget.h"
 #include "messagebox.h"
 #include "messageboxui.h"
 #include "pellinorapplication.h"
@@ -21,10 +24,23 @@
 #include "terminationsignals.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Before the application object: printing needs no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto text = InformationRequest(arguments)) {
+        std::fputs(text->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     TPellinorApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(PELLINOR_VERSION));
+    // The desktop entry's name, so the shell matches the window with it, and the same logo.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pellinor"));
+    QApplication::setWindowIcon(PellinorLogoIcon());
     // A logout or kill closes the window in order: chart unlocked, goodbye said.
     TTerminationSignals terminationSignals;
     ShowSplash();

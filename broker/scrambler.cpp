@@ -1,12 +1,10 @@
 #include "scrambler.h"
 
+#include "datafolder.h"
 #include "exceptions.h"
 #include "registry.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <mutex>
 
@@ -14,11 +12,6 @@ namespace {
 
 std::mutex gTableMutex;
 std::optional<TScrambleTable> gTable;
-
-QString ProgramDir() {
-    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
-}
 
 } // namespace
 
@@ -81,7 +74,7 @@ void InstallScrambleTable(const TScrambleTable& table) {
 }
 
 QString DefaultScrambleTablePath() {
-    return QDir::cleanPath(ProgramDir() + QStringLiteral("/../share/pellinor/scramble-table.txt"));
+    return SharedDataFolder() + QStringLiteral("/scramble-table.txt");
 }
 
 QString ScrambleTablePathSetting() {

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <limits>
 
 namespace {
@@ -14,6 +15,12 @@ QList<QCommandLineOption> AllOptions() {
         return opt;
     };
     return {
+        o("config",
+          "Read options from FILE first: one KEY=VALUE line per option, KEY its name without "
+          "the dashes, a switch such as demo as its name alone; blank lines and lines starting "
+          "with # are skipped. Options on the command line come after the file's: a single "
+          "value there replaces the file's, a repeatable option adds to them.",
+          "FILE"),
         o("port",
           "TCP port to listen on; 0 picks a free port. The first line printed is "
           "\"listening on HOST:PORT\". Default 9200.",
@@ -133,6 +140,71 @@ bool ReadInt(const QCommandLineParser& p, const char* name, qint64 min, qint64 m
     return true;
 }
 
+// Replaces "--config FILE" (or "--config=FILE") with the options its lines give, placed before
+// the rest of the command line so that the command line has the last word.
+bool ExpandConfigFile(QStringList* arguments, QString* error) {
+    QString path;
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments->size(); ++i) {
+        const QString& a = arguments->at(i);
+        QString value;
+        if (a == u"--config" || a == u"-config") {
+            if (i + 1 >= arguments->size()) {
+                *error = QStringLiteral("--config needs a file name");
+                return false;
+            }
+            value = arguments->at(++i);
+        } else if (a.startsWith(u"--config=") || a.startsWith(u"-config=")) {
+            value = a.section(u'=', 1);
+        } else {
+            rest << a;
+            continue;
+        }
+        if (!path.isNull()) {
+            *error = QStringLiteral("--config is given twice");
+            return false;
+        }
+        path = value;
+    }
+    if (path.isNull()) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error =
+            QStringLiteral("cannot read the configuration %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QMap<QString, bool> takesValue;
+    for (const QCommandLineOption& option : AllOptions())
+        takesValue.insert(option.names().first(), !option.valueName().isEmpty());
+    takesValue.remove(QStringLiteral("config"));
+    QStringList fromFile;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
+        auto where = [&](const QString& why) {
+            return QStringLiteral("%1 line %2: %3").arg(path).arg(n + 1).arg(why);
+        };
+        const auto known = takesValue.constFind(key);
+        if (known == takesValue.cend()) {
+            *error = where(QStringLiteral("unknown option \"%1\"").arg(key));
+            return false;
+        }
+        if (*known != (eq >= 0)) {
+            *error = where(*known ? QStringLiteral("%1 needs KEY=VALUE").arg(key)
+                                  : QStringLiteral("%1 is a switch and takes no value").arg(key));
+            return false;
+        }
+        // One argument each, so a value that starts with a dash stays a value.
+        fromFile << (eq < 0 ? QStringLiteral("--") + key
+                            : QStringLiteral("--%1=%2").arg(key, line.mid(eq + 1).trimmed()));
+    }
+    *arguments = fromFile + rest;
+    return true;
+}
+
 } // namespace
 
 QString ServerHelpText() {
@@ -141,7 +213,10 @@ QString ServerHelpText() {
     return parser.helpText();
 }
 
-TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* o, QString* error) {
+TParseOutcome ParseServerOptions(const QStringList& commandLine, TServerOptions* o,
+                                 QString* error) {
+    QStringList arguments = commandLine;
+    if (!ExpandConfigFile(&arguments, error)) return TParseOutcome::Error;
     QCommandLineParser p;
     Setup(p);
     if (!p.parse(QStringList{QStringLiteral("halden-server")} + arguments)) {

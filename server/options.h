@@ -1,6 +1,7 @@
 #pragma once
-// The server's settings, from its command line. Every limit has a default that suits a clinic's
-// training server; --help lists them all (HelpText()).
+// The server's settings, from its command line and the configuration file it names (--config).
+// Every limit has a default that suits a clinic's training server; --help lists them all
+// (HelpText()).
 
 #include <QMap>
 #include <QString>
@@ -61,7 +62,8 @@ struct TServerOptions {
 
 enum class TParseOutcome { Run, Help, Version, Error };
 
-// Reads the arguments (without the program name). On Error, `error` says why.
+// Reads the arguments (without the program name), the lines of a --config file before them. On
+// Error, `error` says why.
 TParseOutcome ParseServerOptions(const QStringList& arguments, TServerOptions* options,
                                  QString* error);
 QString ServerHelpText();

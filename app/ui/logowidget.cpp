@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 void PaintPellinorLogo(QPainter& painter, const QRectF& bounds) {
     const qreal side = std::min(bounds.width(), bounds.height());
@@ -46,6 +47,23 @@ void PaintPellinorLogo(QPainter& painter, const QRectF& bounds) {
     for (const QPointF& p : polyline)
         painter.drawEllipse(p, 3.5 * u, 3.5 * u);
     painter.restore();
+}
+
+QImage PellinorLogoImage(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // The smallest sizes keep a pixel of margin so the rounded tile is not clipped.
+    const qreal margin = side <= 24 ? 0.5 : side / 32.0;
+    PaintPellinorLogo(painter, QRectF(margin, margin, side - 2 * margin, side - 2 * margin));
+    return image;
+}
+
+QIcon PellinorLogoIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(PellinorLogoImage(side)));
+    return icon;
 }
 
 TLogoWidget::TLogoWidget(int side, QWidget* parent)

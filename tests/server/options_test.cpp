@@ -1,11 +1,14 @@
 // The command line: --help documents every option; whatever keeps the server from starting is
-// a clear message and exit code 2, never a crash.
+// a clear message and exit code 2, never a crash. A --config file gives the same options as
+// KEY=VALUE lines, and the command line has the last word.
 
+#include "options.h"
 #include "servertestutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -38,7 +41,8 @@ TRun RunServer(const QStringList& args) {
 TEST(OptionsTest, HelpDocumentsEveryOption) {
     const TRun r = RunServer({QStringLiteral("--help")});
     EXPECT_EQ(r.ExitCode, 0);
-    for (const char* option : {"--port",
+    for (const char* option : {"--config",
+                               "--port",
                                "--bind",
                                "--db",
                                "--demo",
@@ -219,6 +223,113 @@ TEST(OptionsTest, TheDemoBannerFollowsTheListeningLine) {
                                                                     << banner.toStdString();
     EXPECT_FALSE(server.StandardError().contains(QStringLiteral("PLN1DEMO")))
         << "codes are printed only once, on stdout";
+}
+
+QString WriteConfig(const QTemporaryDir& dir, const QByteArray& text) {
+    const QString path = dir.path() + QStringLiteral("/halden-server.conf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    f.write(text);
+    return path;
+}
+
+TEST(OptionsTest, AConfigFileGivesOptionsAndTheCommandLineHasTheLastWord) {
+    QTemporaryDir dir;
+    const QString conf = WriteConfig(dir, "# a comment\n"
+                                          "\n"
+                                          "port = 9300\n"
+                                          "db=/srv/halden/halden.db\n"
+                                          "  demo  \n"
+                                          "lexicon=/a.txt\n"
+                                          "fault-answer=KXPL PATIENT=1^X\r\n"
+                                          "fault-hang=-X\n"
+                                          "journal=\n"
+                                          "bind=0.0.0.0\n");
+    TServerOptions o;
+    QString error;
+    ASSERT_EQ(ParseServerOptions({QStringLiteral("--port"), QStringLiteral("0"),
+                                  QStringLiteral("--config=") + conf, QStringLiteral("--lexicon"),
+                                  QStringLiteral("/b.txt")},
+                                 &o, &error),
+              TParseOutcome::Run)
+        << error.toStdString();
+    EXPECT_EQ(o.Port, 0);
+    EXPECT_EQ(o.DbPath, QStringLiteral("/srv/halden/halden.db"));
+    EXPECT_TRUE(o.Demo);
+    EXPECT_EQ(o.Bind, QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(o.LexiconFiles, (QStringList{QStringLiteral("/a.txt"), QStringLiteral("/b.txt")}));
+    EXPECT_EQ(o.Faults.Answer.value(QStringLiteral("KXPL PATIENT")),
+              QStringList{QStringLiteral("1^X")});
+    EXPECT_EQ(o.Faults.Hang, QStringList{QStringLiteral("-X")});
+    EXPECT_TRUE(o.JournalPath.isEmpty());
+    EXPECT_EQ(o.MaxSessions, 64) << "an option the file leaves out keeps its default";
+}
+
+TEST(OptionsTest, AFaultyConfigFileStopsTheStartNamingTheLine) {
+    QTemporaryDir dir;
+    struct TCase {
+        QByteArray Text;
+        QStringList Extra;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"port=9200\nlistening=1\n", {}, "line 2: unknown option \"listening\""},
+        {"demo=yes\n", {}, "line 1: demo is a switch and takes no value"},
+        {"\n#x\nport\n", {}, "line 3: port needs KEY=VALUE"},
+        {"config=/etc/other.conf\n", {}, "line 1: unknown option \"config\""},
+        {"help\n", {}, "line 1: unknown option \"help\""},
+        {"port=99999\n", {}, "--port needs a whole number"},
+        {"port=1\n", {QStringLiteral("--config"), QStringLiteral("x")}, "--config is given twice"},
+    };
+    for (const TCase& c : cases) {
+        const QString conf = WriteConfig(dir, c.Text);
+        TServerOptions o;
+        QString error;
+        EXPECT_EQ(
+            ParseServerOptions(QStringList{QStringLiteral("--config"), conf} + c.Extra, &o, &error),
+            TParseOutcome::Error)
+            << c.Expected;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Expected))) << error.toStdString();
+    }
+    TServerOptions o;
+    QString error;
+    EXPECT_EQ(ParseServerOptions({QStringLiteral("--config"), dir.path() + QStringLiteral("/none")},
+                                 &o, &error),
+              TParseOutcome::Error);
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot read the configuration")))
+        << error.toStdString();
+    EXPECT_EQ(ParseServerOptions({QStringLiteral("--config")}, &o, &error), TParseOutcome::Error);
+}
+
+// The shipped configuration names every option of --help, and with every line taken in (the
+// commented ones too) it is a valid configuration.
+TEST(OptionsTest, TheShippedConfigurationHoldsEveryOption) {
+    QFile shipped(QStringLiteral(HALDEN_SERVER_CONF));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(shipped.readAll());
+    QStringList keys;
+    QByteArray uncommented;
+    static const QRegularExpression keyLine(QStringLiteral("^#?([a-z0-9-]+)(=.*)?$"));
+    for (const QString& line : text.split(u'\n')) {
+        const auto m = keyLine.match(line);
+        if (!m.hasMatch()) continue;
+        keys << m.captured(1);
+        uncommented += m.captured(0).mid(line.startsWith(u'#') ? 1 : 0).toUtf8() + '\n';
+    }
+    static const QRegularExpression optionName(QStringLiteral("--([a-z0-9-]+)"));
+    for (const auto& m : optionName.globalMatch(ServerHelpText())) {
+        const QString name = m.captured(1);
+        if (name == u"help" || name == u"help-all" || name == u"version" || name == u"config")
+            continue;
+        EXPECT_TRUE(keys.contains(name)) << name.toStdString();
+    }
+    QTemporaryDir dir;
+    TServerOptions o;
+    QString error;
+    EXPECT_EQ(
+        ParseServerOptions({QStringLiteral("--config"), WriteConfig(dir, uncommented)}, &o, &error),
+        TParseOutcome::Run)
+        << error.toStdString();
 }
 
 } // namespace
