@@ -90,4 +90,5 @@ void RegisterClinicalProcedures() {
     RegisterOrderProcedures();
     RegisterEntryLogProcedures();
     RegisterComplicationProcedures();
+    RegisterClinicReportProcedures();
 }

@@ -6,6 +6,7 @@
 #include "procedure.h"
 #include "store.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +42,10 @@ void RequireChartFree(TCallEnv& env, qint64 dfn);
 // The same for the chart of a note; nothing to check when there is no such note.
 void RequireNoteChartFree(TCallEnv& env, qint64 noteId);
 
+// The demo clinic's generated population (demopopulation.cpp), seeded after the named patients.
+void SeedDemoPopulation(TStore& store, const QDate& today);
+QString DemoPopulationDescription();
+
 void RegisterSchema();
 void RegisterPatientProcedures();
 void RegisterClinicConfigProcedures();
@@ -56,5 +61,6 @@ void RegisterFilingProcedures();
 void RegisterOrderProcedures();
 void RegisterEntryLogProcedures();
 void RegisterComplicationProcedures();
+void RegisterClinicReportProcedures();
 
 } // namespace Clinical

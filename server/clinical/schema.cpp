@@ -460,6 +460,13 @@ CREATE TABLE complication_reports (
 CREATE INDEX complication_reports_by_patient ON complication_reports (patient_id, id);
 )SQL";
 
+// The clinic's time-in-range settings: gaps longer than this are not interpolated; the first days
+// of a new patient are not counted.
+const char* const TimeInRangeSettings = R"SQL(
+ALTER TABLE clinics ADD COLUMN ttr_max_gap_days INTEGER NOT NULL DEFAULT 56;
+ALTER TABLE clinics ADD COLUMN ttr_skip_new_days INTEGER NOT NULL DEFAULT 14;
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -474,6 +481,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(DosingCalendarSetting); },
                                    [](TStore& store) { store.ExecScript(EntryVersionTables); },
                                    [](TStore& store) { store.ExecScript(ComplicationReports); },
+                                   [](TStore& store) { store.ExecScript(TimeInRangeSettings); },
                                });
 }
 
