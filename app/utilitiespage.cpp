@@ -7,14 +7,25 @@
 #include "presets.h"
 #include "screenreader.h"
 #include "spokentext.h"
+#include "utilityreports.h"
+#include "utilityttr.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 
@@ -25,6 +36,33 @@ constexpr std::array<const char*, 3> kLabelNames{"lblPCLast", "lblClinicLoad", "
 constexpr std::array<const char*, 3> kPanelNames{"pnlPCLastHint", "pnlClinicLoadHint",
                                                  "pnlLostFUHint"};
 constexpr int kListRows = 10;
+constexpr int kMemoRows = 8;
+
+QLineEdit* DaysEdit(const char* name, const QString& text, QWidget* parent) {
+    auto* edit = Named<QLineEdit>(name, text, parent);
+    edit->setMaxLength(UtilityReports::DaysMaxLength);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    return edit;
+}
+
+QPlainTextEdit* AnswerMemo(const char* name, QWidget* parent) {
+    auto* memo = Named<QPlainTextEdit>(name, parent);
+    memo->setReadOnly(true);
+    memo->setMinimumHeight(kMemoRows * memo->fontMetrics().height());
+    return memo;
+}
+
+// A title label the answer's focus goes to, so a screen reader reads it first.
+QLabel* TitleLabel(const char* name, const QString& text, QWidget* parent) {
+    auto* label = Named<QLabel>(name, text, parent);
+    label->setFocusPolicy(Qt::TabFocus);
+    return label;
+}
+
+void ShowLines(QPlainTextEdit* memo, const QStringList& lines) {
+    memo->setPlainText(lines.join(u'\n'));
+    memo->moveCursor(QTextCursor::Start);
+}
 
 } // namespace
 
@@ -40,12 +78,33 @@ void TfraUtilities::BuildWidgets() {
     auto* reports = Named<QGroupBox>("gbxReports", QStringLiteral("Clinic Reports"), this);
     auto* reportsLayout = new QVBoxLayout(reports);
     auto* hints = new QVBoxLayout;
+    edtXDays = DaysEdit("edtXDays", UtilityReports::DefaultDays, reports);
+    btnXPC = Named<QPushButton>("btnXPC", QStringLiteral("&%"), reports);
+    btnTWeek = Named<QPushButton>("btnTWeek", QStringLiteral("&Find"), reports);
+    edtLTF = DaysEdit("edtLTF", UtilityReports::DefaultDays, reports);
+    btnLost = Named<QPushButton>("btnLost", QStringLiteral("&Lost"), reports);
+    connect(btnXPC, &QPushButton::clicked, this, &TfraUtilities::btnXPCClick);
+    connect(btnTWeek, &QPushButton::clicked, this, &TfraUtilities::btnTWeekClick);
+    connect(btnLost, &QPushButton::clicked, this, &TfraUtilities::btnLostClick);
+    const std::array<std::pair<QLineEdit*, QPushButton*>, 3> controls{
+        {{edtXDays, btnXPC}, {nullptr, btnTWeek}, {edtLTF, btnLost}}};
     for (size_t i = 0; i < kLabels.size(); ++i) {
         QLabel* label =
             Named<QLabel>(kLabelNames[i], TUtilityPanels::LabelText(kLabels[i]), reports);
         label->setAttribute(Qt::WA_Hover);
         label->installEventFilter(this);
-        reportsLayout->addWidget(label);
+        auto* row = new QHBoxLayout;
+        row->addWidget(label);
+        if (QLineEdit* days = controls[i].first) {
+            label->setBuddy(days);
+            row->addWidget(days);
+            row->addWidget(new QLabel(QStringLiteral("days"), reports));
+        } else {
+            label->setBuddy(controls[i].second);
+        }
+        row->addWidget(controls[i].second);
+        row->addStretch();
+        reportsLayout->addLayout(row);
         FQueryLabels[i] = label;
 
         auto* panel = Named<QFrame>(kPanelNames[i], this);
@@ -59,6 +118,19 @@ void TfraUtilities::BuildWidgets() {
         hints->addWidget(panel);
         FHintPanels[i] = panel;
     }
+    auto* ttrRow = new QHBoxLayout;
+    auto* lblTTRLast =
+        Named<QLabel>("lblTTRLast", QStringLiteral("Clinic time in range last"), reports);
+    edtTTRDays = DaysEdit("edtTTRDays", TClinicTtr::DefaultDays, reports);
+    lblTTRLast->setBuddy(edtTTRDays);
+    btnTTR = Named<QPushButton>("btnTTR", QStringLiteral("&TTR"), reports);
+    connect(btnTTR, &QPushButton::clicked, this, &TfraUtilities::btnTTRClick);
+    ttrRow->addWidget(lblTTRLast);
+    ttrRow->addWidget(edtTTRDays);
+    ttrRow->addWidget(new QLabel(QStringLiteral("days"), reports));
+    ttrRow->addWidget(btnTTR);
+    ttrRow->addStretch();
+    reportsLayout->addLayout(ttrRow);
     reportsLayout->addStretch();
 
     auto* unlock = Named<QGroupBox>("gbxUnlock", this);
@@ -108,11 +180,139 @@ void TfraUtilities::BuildWidgets() {
     auto* left = new QVBoxLayout;
     left->addWidget(reports);
     left->addLayout(hints);
-    left->addStretch();
+    left->addWidget(BuildAnswers(), 1);
 
     auto* page = new QHBoxLayout(this);
     page->addLayout(left, 1);
     page->addWidget(unlock, 2);
+}
+
+QWidget* TfraUtilities::BuildAnswers() {
+    sbxXPC = Named<QScrollArea>("sbxXPC", this);
+    sbxXPC->setWidgetResizable(true);
+    auto* box = new QWidget;
+    auto* boxLayout = new QVBoxLayout(box);
+
+    pnlPC = Named<QFrame>("pnlPC", box);
+    lblXPC = TitleLabel("lblXPC", QString(), pnlPC);
+    auto* caption = Named<QLabel>("lblXPCCaption", UtilityReports::NotAtGoalCaption, pnlPC);
+    memXPC = AnswerMemo("memXPC", pnlPC);
+    memXPC->installEventFilter(this);
+    auto* pc = new QVBoxLayout(pnlPC);
+    pc->setContentsMargins(0, 0, 0, 0);
+    pc->addWidget(lblXPC);
+    pc->addWidget(caption);
+    pc->addWidget(memXPC, 1);
+
+    pnlTWeek = Named<QFrame>("pnlTWeek", box);
+    lblBOX = TitleLabel("lblBOX", UtilityReports::LoadHeading, pnlTWeek);
+    memTWeek = AnswerMemo("memTWeek", pnlTWeek);
+    memTWeek->installEventFilter(this);
+    auto* week = new QVBoxLayout(pnlTWeek);
+    week->setContentsMargins(0, 0, 0, 0);
+    week->addWidget(lblBOX);
+    week->addWidget(memTWeek, 1);
+
+    pnlTTR = Named<QFrame>("pnlTTR", box);
+    lblTTR = TitleLabel("lblTTR", QString(), pnlTTR);
+    FBands = new QBarSet(QStringLiteral("Patients"));
+    auto* series = new QBarSeries;
+    series->append(FBands);
+    series->setLabelsVisible(true);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->legend()->hide();
+    QStringList bands;
+    for (int b = 0; b < TClinicTtr::BandCount; ++b)
+        bands << TClinicTtr::BandLabel(b);
+    auto* axisX = new QBarCategoryAxis;
+    axisX->append(bands);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    series->attachAxis(axisX);
+    FBandAxis = new QValueAxis;
+    FBandAxis->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(FBandAxis, Qt::AlignLeft);
+    series->attachAxis(FBandAxis);
+    auto* chtTTR = Named<QChartView>("chtTTR", chart, pnlTTR);
+    chtTTR->setMinimumHeight(12 * chtTTR->fontMetrics().height());
+    memTTR = AnswerMemo("memTTR", pnlTTR);
+    memTTR->installEventFilter(this);
+    auto* ttr = new QVBoxLayout(pnlTTR);
+    ttr->setContentsMargins(0, 0, 0, 0);
+    ttr->addWidget(lblTTR);
+    ttr->addWidget(chtTTR);
+    ttr->addWidget(memTTR, 1);
+
+    boxLayout->addWidget(pnlPC);
+    boxLayout->addWidget(pnlTWeek);
+    boxLayout->addWidget(pnlTTR);
+    boxLayout->addStretch();
+    sbxXPC->setWidget(box);
+    sbxXPC->hide();
+    return sbxXPC;
+}
+
+QString TfraUtilities::ClinicName() const {
+    return FSession.Clinic ? FSession.Clinic->ClinicName : QString();
+}
+
+void TfraUtilities::ShowAnswers(bool percent, bool load, bool ttr) {
+    sbxXPC->show();
+    pnlPC->setVisible(percent);
+    pnlTWeek->setVisible(load);
+    pnlTTR->setVisible(ttr);
+}
+
+void TfraUtilities::btnXPCClick() {
+    memXPC->clear();
+    ShowAnswers(true, false, false);
+    const auto answer =
+        UtilityReports::PercentInGoal(edtXDays->text(), FSession.ClinicId, ClinicName());
+    if (!answer.Answered) return;
+    lblXPC->setText(answer.Label);
+    ShowLines(memXPC, answer.NotAtGoal);
+    lblXPC->setFocus();
+}
+
+void TfraUtilities::btnTWeekClick() {
+    ShowAnswers(false, true, false);
+    lblBOX->setText(UtilityReports::LoadTitle(ClinicName()));
+    memTWeek->clear();
+    ShowLines(memTWeek, UtilityReports::ClinicLoad(FSession.ClinicId));
+    lblBOX->setFocus();
+}
+
+void TfraUtilities::btnLostClick() {
+    ShowAnswers(true, true, false);
+    lblXPC->clear();
+    lblBOX->setText(UtilityReports::LostTitle(ClinicName()));
+    memTWeek->clear();
+    ShowLines(memTWeek, UtilityReports::LostToFollowUp(edtLTF->text(), FSession.ClinicId));
+    lblBOX->setFocus();
+}
+
+void TfraUtilities::btnTTRClick() {
+    ShowAnswers(false, false, true);
+    memTTR->clear();
+    const TClinicTtr ttr = TClinicTtr::Query(edtTTRDays->text(), FSession.ClinicId);
+    lblTTR->setText(TClinicTtr::Title(ClinicName(), edtTTRDays->text()));
+    FBands->remove(0, FBands->count());
+    int most = 0;
+    for (const int patients : ttr.Bands) {
+        *FBands << patients;
+        most = std::max(most, patients);
+    }
+    FBandAxis->setRange(0, std::max(most, 1));
+    ShowLines(memTTR, ttr.Text());
+    lblTTR->setFocus();
+}
+
+void TfraUtilities::memXPCEnter() {
+    memXPC->moveCursor(QTextCursor::Start);
+}
+
+void TfraUtilities::memTWeekEnter() {
+    memTWeek->moveCursor(QTextCursor::Start);
 }
 
 void TfraUtilities::LoadFromSession() {
@@ -162,7 +362,12 @@ void TfraUtilities::updateWidgets() {
 }
 
 bool TfraUtilities::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cbxLocked->Edit() && event->type() == QEvent::FocusIn) cbxLockedEnter();
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == cbxLocked->Edit()) cbxLockedEnter();
+        if (watched == memXPC) memXPCEnter();
+        if (watched == memTWeek) memTWeekEnter();
+        if (watched == memTTR) memTTR->moveCursor(QTextCursor::Start);
+    }
     for (size_t i = 0; i < kLabels.size(); ++i) {
         if (watched != FQueryLabels[i]) continue;
         if (event->type() == QEvent::Enter)

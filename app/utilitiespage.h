@@ -3,7 +3,8 @@
 // shows its explanatory panel (TUtilityPanels decides which); the record unlock utility
 // ("Unlock Record:", "U&nlock") opens the lookup panel with the clinic's patients from
 // "KXPL1 GETPT", and its "&Unlock" sends "KXPL1 UNLOCK" for the chosen patient.
-// The labels explain the clinic queries; the page itself runs none of them.
+// The clinic queries ("&%", "&Find", "&Lost", UtilityReports) and the clinic's time in
+// therapeutic range ("&TTR", TClinicTtr) show their answers in the scroll box below them.
 //
 // Broker errors propagate to the application's error display. User-interface thread only; the
 // session outlives the page.
@@ -16,7 +17,12 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QBarSet;
+class QValueAxis;
 class TKXComboBox;
 class TPatientSession;
 
@@ -34,9 +40,19 @@ public:
     void cbxLockedEnter();
     void btnUnlockOKClick();
     void btnUnlockCancelClick();
+    void btnXPCClick();
+    void btnTWeekClick();
+    void btnLostClick();
+    void btnTTRClick();
+    void memXPCEnter();
+    void memTWeekEnter();
 
 private:
     void BuildWidgets();
+    QWidget* BuildAnswers();
+    QString ClinicName() const;
+    // Which answer panels the scroll box shows.
+    void ShowAnswers(bool percent, bool load, bool ttr);
     void updateWidgets();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,6 +63,25 @@ private:
 
     std::array<QLabel*, 3> FQueryLabels{};
     std::array<QFrame*, 3> FHintPanels{};
+    QLineEdit* edtXDays;
+    QPushButton* btnXPC;
+    QPushButton* btnTWeek;
+    QLineEdit* edtLTF;
+    QPushButton* btnLost;
+    QLineEdit* edtTTRDays;
+    QPushButton* btnTTR;
+    QScrollArea* sbxXPC;
+    QFrame* pnlPC;
+    QLabel* lblXPC;
+    QPlainTextEdit* memXPC;
+    QFrame* pnlTWeek;
+    QLabel* lblBOX;
+    QPlainTextEdit* memTWeek;
+    QFrame* pnlTTR;
+    QLabel* lblTTR;
+    QBarSet* FBands;
+    QValueAxis* FBandAxis;
+    QPlainTextEdit* memTTR;
     QLabel* lblUnlock;
     QPushButton* btnUnlock;
     QFrame* pnlUnlock;

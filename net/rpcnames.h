@@ -70,6 +70,8 @@ inline const QString Kxpl1Versions = QStringLiteral("KXPL1 VERSIONS");
 inline const QString Kxpl2Allgoal = QStringLiteral("KXPL2 ALLGOAL");
 inline const QString Kxpl2Ptappt = QStringLiteral("KXPL2 PTAPPT");
 inline const QString Kxpl2Noact = QStringLiteral("KXPL2 NOACT");
+// The clinic's time in therapeutic range, this server's own.
+inline const QString Kxpl3Clinttr = QStringLiteral("KXPL3 CLINTTR");
 
 // Encounter data and diagnosis lookup.
 inline const QString KxwevxScdis = QStringLiteral("KXWEVX SCDIS");

@@ -122,4 +122,5 @@ void RegisterClinicalProcedures() {
     RegisterEntryLogProcedures();
     RegisterComplicationProcedures();
     RegisterDoseProtocolProcedures();
+    RegisterClinicReportProcedures();
 }

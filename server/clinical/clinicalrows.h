@@ -6,6 +6,7 @@
 #include "procedure.h"
 #include "store.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,6 +57,10 @@ void RequireChartFree(TCallEnv& env, qint64 dfn);
 // The same for the chart of a note; nothing to check when there is no such note.
 void RequireNoteChartFree(TCallEnv& env, qint64 noteId);
 
+// The demo clinic's generated population (demopopulation.cpp), seeded after the named patients.
+void SeedDemoPopulation(TStore& store, const QDate& today);
+QString DemoPopulationDescription();
+
 void RegisterSchema();
 void RegisterPatientProcedures();
 void RegisterClinicConfigProcedures();
@@ -76,5 +81,6 @@ void RegisterDoseProtocolProcedures();
 // malformed line throws std::runtime_error naming it and the line, and nothing changes.
 void LoadDoseProtocolFile(TStore& store, const QString& path);
 void LoadDemoDoseProtocol(TStore& store);
+void RegisterClinicReportProcedures();
 
 } // namespace Clinical

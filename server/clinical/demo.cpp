@@ -326,7 +326,8 @@ QStringList Description() {
                            "completed; an unsigned note"),
             QStringLiteral("  1004 ERIKSEN,PAUL J      discharged from the clinic"),
             QStringLiteral("  1005 FOSS,MARTA          bad-address flag and a temporary address in "
-                           "force; complex patient")};
+                           "force; complex patient"),
+            DemoPopulationDescription()};
 }
 
 } // namespace
@@ -538,6 +539,7 @@ QStringList SeedDemoClinic(TStore& store) {
                 "VALUES (1002, 'ANTICOAGULATION CONSULT', 'PENDING', ?, ?)",
                 {ServerDate::FromDateTime(QDateTime(today.addDays(-c.DaysAgo), QTime(9, 30))),
                  QString::fromLatin1(c.Text)});
+        SeedDemoPopulation(store, today);
     });
     return Description();
 }

@@ -484,6 +484,13 @@ CREATE TABLE dose_protocol_bands (
 );
 )SQL";
 
+// The clinic's time-in-range settings: gaps longer than this are not interpolated; the first days
+// of a new patient are not counted.
+const char* const TimeInRangeSettings = R"SQL(
+ALTER TABLE clinics ADD COLUMN ttr_max_gap_days INTEGER NOT NULL DEFAULT 56;
+ALTER TABLE clinics ADD COLUMN ttr_skip_new_days INTEGER NOT NULL DEFAULT 14;
+)SQL";
+
 } // namespace
 
 void RegisterSchema() {
@@ -499,6 +506,7 @@ void RegisterSchema() {
                                    [](TStore& store) { store.ExecScript(EntryVersionTables); },
                                    [](TStore& store) { store.ExecScript(ComplicationReports); },
                                    [](TStore& store) { store.ExecScript(DoseProtocolTables); },
+                                   [](TStore& store) { store.ExecScript(TimeInRangeSettings); },
                                });
 }
 

@@ -3,6 +3,7 @@
 #include "inrchart.h"
 #include "testenv.h"
 #include "timeinrange.h"
+#include "ttrcases.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,31 @@ TEST(TimeInRangeTest, ReadsTheChartsPoints) {
     t.SetGoal(QStringLiteral("2.0-3.0"));
     t.SetResults(results, kToday);
     EXPECT_DOUBLE_EQ(t.PercentIn(), 50);
+}
+
+} // namespace
+
+namespace {
+
+// The table the server's clinic figure is tested against too.
+TEST(TimeInRangeTest, AnswersTheSharedHandComputedCases) {
+    const QList<TTtrCase> cases = ReadTtrCases();
+    ASSERT_GE(cases.size(), 10);
+    const QDate first(2026, 1, 5);
+    for (const TTtrCase& c : cases) {
+        QList<TInrResult> results;
+        for (const auto& [day, inr] : c.Results)
+            results << TInrResult{first.addDays(day), inr};
+        TTimeInRange t;
+        t.SetGoal(c.Goal);
+        t.SetResults(results, first.addDays(c.Results.last().first));
+        ASSERT_EQ(t.HasResult(), c.HasResult) << c.Name.toStdString();
+        if (!c.HasResult) continue;
+        EXPECT_NEAR(t.PercentIn(), c.In, 1e-6) << c.Name.toStdString();
+        EXPECT_NEAR(t.PercentBelow(), c.Below, 1e-6) << c.Name.toStdString();
+        EXPECT_NEAR(t.PercentAbove(), c.Above, 1e-6) << c.Name.toStdString();
+        EXPECT_DOUBLE_EQ(t.DaysUsed(), c.Days) << c.Name.toStdString();
+    }
 }
 
 } // namespace

@@ -308,13 +308,15 @@ TEST_F(ClinicalReadTest, AppointmentMatchAndPatientList) {
     EXPECT_EQ(now.left(7), ServerToday());
 
     const QStringList patients = Call("KXPL1 GETPT");
+    // The named patients among the generated population (numbers from 2001).
     QStringList numbers;
     for (const QString& line : patients)
-        numbers << PieceOf(line, 1);
+        if (PieceOf(line, 1).toInt() < 2000) numbers << PieceOf(line, 1);
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("1003"), QStringLiteral("1004"),
                                     QStringLiteral("1005"), QStringLiteral("1001")}))
         << "by name; the new patient is not in the clinic";
-    EXPECT_EQ(PieceOf(patients.value(0), 3), QStringLiteral("1003")) << "last 4 of the SSN";
+    EXPECT_TRUE(patients.contains(QStringLiteral("2001^AALTO,ANDERS^2001^")));
+    EXPECT_TRUE(patients.contains(QStringLiteral("1003^DAHL,KAREN^1003^"))) << "last 4 of the SSN";
 }
 
 TEST_F(ClinicalReadTest, OnlyTheAuthorDeletesAnUnsignedNote) {
