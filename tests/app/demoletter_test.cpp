@@ -4,6 +4,7 @@
 // PELLINOR_LETTER_SHOTS=DIR the two PDFs are also kept there (docs/ pictures are made from them).
 
 #include "demoserversuite.h"
+#include "demostartup.h"
 #include "kxnet.h"
 #include "letterinputs.h"
 #include "letterparams.h"
@@ -49,14 +50,8 @@ protected:
     void SetUp() override {
         TDemoServerSuite::SetUp();
         if (HasFatalFailure()) return;
-        ProvideBroker().AccessVerifyCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
-        TMessageBoxScript anyBox([](const QString&) {});
-        TStartupHooks hooks;
-        hooks.StartTimeoutTimer = [] {};
-        TStartup startup(FSession, hooks);
-        ASSERT_TRUE(startup.Run({QStringLiteral("S=127.0.0.1"),
-                                 QStringLiteral("P=") + QString::number(FServer->Port()),
-                                 QStringLiteral("D=1001")}));
+        RunDemoStartup(FSession, FServer->Port());
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(FSession.Clinic);
         FSession.StartEntry(); // the last INR shows, as the window starts the visit
     }

@@ -4,6 +4,7 @@
 // each frame is also written there as a PNG file.
 
 #include "demoserversuite.h"
+#include "demostartup.h"
 #include "enterinfopage.h"
 #include "flowsheetpage.h"
 #include "inrchartframe.h"
@@ -37,15 +38,8 @@ protected:
     void SetUp() override {
         TDemoServerSuite::SetUp();
         if (HasFatalFailure()) return;
-        ProvideBroker().AccessVerifyCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
-        // The start-up's own boxes (a bad address, say) are not what these tests look at.
-        TMessageBoxScript anyBox([](const QString&) {});
-        TStartupHooks hooks;
-        hooks.StartTimeoutTimer = [] {};
-        TStartup startup(FSession, hooks);
-        ASSERT_TRUE(startup.Run({QStringLiteral("S=127.0.0.1"),
-                                 QStringLiteral("P=") + QString::number(FServer->Port()),
-                                 QStringLiteral("D=1001")}));
+        RunDemoStartup(FSession, FServer->Port());
+        if (HasFatalFailure()) return;
     }
     void TearDown() override { ShutdownCallLayer(); }
 

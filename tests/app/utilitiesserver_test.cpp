@@ -3,6 +3,7 @@
 // clinic of our own without patients for the answers that say there is nothing.
 
 #include "demoserversuite.h"
+#include "demostartup.h"
 #include "journalcalls.h"
 #include "kxnet.h"
 #include "patientsession.h"
@@ -29,14 +30,8 @@ protected:
     void SetUp() override {
         TDemoServerSuite::SetUp();
         if (HasFatalFailure()) return;
-        ProvideBroker().AccessVerifyCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
-        TMessageBoxScript anyBox([](const QString&) {});
-        TStartupHooks hooks;
-        hooks.StartTimeoutTimer = [] {};
-        TStartup startup(FSession, hooks);
-        ASSERT_TRUE(startup.Run({QStringLiteral("S=127.0.0.1"),
-                                 QStringLiteral("P=") + QString::number(FServer->Port()),
-                                 QStringLiteral("D=1001")}));
+        RunDemoStartup(FSession, FServer->Port());
+        if (HasFatalFailure()) return;
         FPage = std::make_unique<TfraUtilities>(FSession);
         FPage->resize(900, 700);
         FPage->show();
