@@ -4,8 +4,8 @@
 // clock every process on the machine shares) and written to standard error as
 //   pellinor-times <nanoseconds> <event> [details]
 // when Flush is called or the program ends. Without the variable nothing is noted and nothing
-// else changes. Marks are kept in memory until then, so that writing them costs the measured
-// span nothing.
+// else changes. Noted marks are held in memory and written only by Flush or at the end, so the
+// writing falls outside the measured span.
 
 #include <QByteArrayView>
 

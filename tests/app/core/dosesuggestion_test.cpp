@@ -4,6 +4,7 @@
 // own checks and the note's line.
 
 #include "doseprotocol.h"
+#include "doseprotocollines.h"
 #include "dosesuggestion.h"
 #include "flowsheet.h"
 #include "notetext.h"
@@ -17,20 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The file's lines as the server answers them: without comments and blank lines.
-QStringList ProtocolLines() {
-    QFile file(QStringLiteral(PELLINOR_DATA "/dose-protocols.txt"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QStringList lines;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (!line.isEmpty() && !line.startsWith(u'#')) lines << line;
-    }
-    return lines;
-}
-
 const TDoseProtocols& Demo() {
-    static const TDoseProtocols protocols = TDoseProtocols::Read(ProtocolLines());
+    static const TDoseProtocols protocols = TDoseProtocols::Read(DoseProtocolFileLines());
     return protocols;
 }
 

@@ -11,8 +11,23 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
+
+// One parameter of a call: a literal, or a list when `List` is set.
+struct TClinicalParam {
+    using TList = std::vector<std::pair<QString, QString>>;
+    TClinicalParam() = default;
+    TClinicalParam(const char* value)
+        : Value(QString::fromLatin1(value)) {}
+    TClinicalParam(const QString& value)
+        : Value(value) {}
+    TClinicalParam(const TList& list)
+        : List(list) {}
+    QString Value;
+    std::optional<TList> List;
+};
 
 class TClinicalClient {
 public:
@@ -41,6 +56,23 @@ public:
         FBroker->Param[0].PType = TParamType::list;
         for (const auto& [subscript, value] : elements)
             FBroker->Param[0].Mult[subscript] = value;
+        return Run(name);
+    }
+
+    // Literals and lists in the order given.
+    QStringList CallParams(const QString& name, const std::vector<TClinicalParam>& params) {
+        FBroker->Param.Clear();
+        for (size_t i = 0; i < params.size(); ++i) {
+            TParamRecord& p = FBroker->Param[int(i)];
+            if (params[i].List) {
+                p.PType = TParamType::list;
+                for (const auto& [sub, value] : *params[i].List)
+                    p.Mult[sub] = value;
+            } else {
+                p.PType = TParamType::literal;
+                p.Value = params[i].Value;
+            }
+        }
         return Run(name);
     }
 

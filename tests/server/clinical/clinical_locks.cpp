@@ -104,34 +104,10 @@ TEST_F(ClinicalLockTest, ServerStartClearsLocksLeftByACrash) {
 
 using TList = std::vector<std::pair<QString, QString>>;
 
-// One parameter of a call: a literal, or a list when `List` is set.
-struct TParam {
-    TParam(const char* value)
-        : Value(QString::fromLatin1(value)) {}
-    TParam(const QString& value)
-        : Value(value) {}
-    TParam(const TList& list)
-        : List(list) {}
-    QString Value;
-    std::optional<TList> List;
-};
+using TParam = TClinicalParam;
 
 QStringList Send(TClinicalClient& client, const QString& name, const std::vector<TParam>& params) {
-    TRPCBroker& broker = client.Broker();
-    broker.Param.Clear();
-    for (size_t i = 0; i < params.size(); ++i) {
-        if (params[i].List) {
-            broker.Param[int(i)].PType = TParamType::list;
-            for (const auto& [sub, value] : *params[i].List)
-                broker.Param[int(i)].Mult[sub] = value;
-        } else {
-            broker.Param[int(i)].PType = TParamType::literal;
-            broker.Param[int(i)].Value = params[i].Value;
-        }
-    }
-    broker.RemoteProcedure = name;
-    broker.Call();
-    return broker.Results;
+    return client.CallParams(name, params);
 }
 
 const QString kIntake = QStringLiteral("ANTICOAGULATION INTAKE NOTE");

@@ -5,6 +5,7 @@
 #include "clinical_client.h"
 #include "clinicalrows.h"
 #include "clinicalstore.h"
+#include "doseprotocollines.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,22 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList FileLines() {
-    QFile file(QStringLiteral(PELLINOR_DATA "/dose-protocols.txt"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QStringList lines;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (!line.isEmpty() && !line.startsWith(u'#')) lines << line;
-    }
-    return lines;
-}
-
 class DoseProtocolServerTest : public ClinicalServerTest {};
 
 TEST_F(DoseProtocolServerTest, AnswersTheDemoProtocolAsTheFileWritesIt) {
     const QStringList answer = Call("KXPL3 DOSEPROT");
-    EXPECT_EQ(answer, FileLines());
+    EXPECT_EQ(answer, DoseProtocolFileLines());
     EXPECT_EQ(answer.filter(u"PROTOCOL^"_s).size(), 2);
     EXPECT_TRUE(answer.front().startsWith(u"PROTOCOL^2.0-3.0^"_s));
     EXPECT_TRUE(answer.front().contains(u"Holbrook"_s));
@@ -112,7 +102,7 @@ namespace {
 TEST(DoseProtocolOptionTest, TheServerStartsWithTheClinicsOwnProtocolOrNamesTheFaultyLine) {
     QTemporaryDir dir;
     const QString own = dir.filePath(u"own.txt"_s);
-    QStringList lines = FileLines();
+    QStringList lines = DoseProtocolFileLines();
     lines.replaceInStrings(u"Holbrook"_s, u"Our pharmacists"_s);
     QFile file(own);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -25,16 +25,7 @@ const QString Interim = QStringLiteral("ANTICOAGULATION INTERIM NOTE");
 const QString Discharge = QStringLiteral("ANTICOAGULATION DISCHARGE NOTE");
 const QString Visit = QStringLiteral("ANTICOAG CLINIC;3261221.093;A");
 
-// One parameter of a call: a literal, or a list when `List` is set.
-struct TParam {
-    TParam() = default;
-    TParam(const QString& value)
-        : Value(value) {}
-    TParam(const TList& list)
-        : List(list) {}
-    QString Value;
-    std::optional<TList> List;
-};
+using TParam = TClinicalParam;
 
 TList TextList(const QStringList& lines) {
     TList list;
@@ -69,21 +60,7 @@ protected:
     }
     static QStringList Run(TClinicalClient& client, const char* name,
                            const std::vector<TParam>& params) {
-        TRPCBroker& broker = client.Broker();
-        broker.Param.Clear();
-        for (size_t i = 0; i < params.size(); ++i) {
-            if (params[i].List) {
-                broker.Param[int(i)].PType = TParamType::list;
-                for (const auto& [sub, value] : *params[i].List)
-                    broker.Param[int(i)].Mult[sub] = value;
-            } else {
-                broker.Param[int(i)].PType = TParamType::literal;
-                broker.Param[int(i)].Value = params[i].Value;
-            }
-        }
-        broker.RemoteProcedure = QString::fromLatin1(name);
-        broker.Call();
-        return broker.Results;
+        return client.CallParams(QString::fromLatin1(name), params);
     }
     QStringList Run(const char* name, const std::vector<TParam>& params) {
         return Run(*FClient, name, params);
