@@ -10,7 +10,7 @@
 #include "named.h"
 #include "notetext.h"
 #include "patientsession.h"
-#include "reporterror.h"
+#include "reportrun.h"
 #include "tabletcolours.h"
 
 #include <QApplication>
@@ -294,8 +294,8 @@ void TfraLetters::btnCVLClick() {
     values.Note = FLetter.Note;
     values.UserName = FSession.UserName;
     values.Calendar = *calendar;
-    if (!RunLetter(LetterText::CompletedVisitTemplate, LetterText::CompletedVisitReport,
-                   CompletedVisitParams(Common(), values), false))
+    if (!RunReport(FProject, TemplatePath(LetterText::CompletedVisitTemplate),
+                   LetterText::CompletedVisitReport, CompletedVisitParams(Common(), values), false))
         return;
     Close(TLetterKind::CompletedVisit);
 }
@@ -305,7 +305,7 @@ std::optional<QString> TfraLetters::CompletedCalendar() const {
     QString fault;
     const auto colours = TTabletColours::Read(TemplatePath(TTabletColours::FileName), &fault);
     if (!colours) {
-        ShowError(fault);
+        ShowReportError(fault);
         return std::nullopt;
     }
     const TLetterSchedule schedule = FInputs.Schedule();
@@ -350,7 +350,8 @@ void TfraLetters::btnMAPreviewClick() {
     const QString memo = memMA->toPlainText();
     const QStringList lines = memo.isEmpty() ? QStringList() : memo.split(u'\n');
     FSession.LetterInstructions = QStringList{MemoText(*memMA)};
-    if (!RunLetter(LetterText::MissedAppointmentTemplate, LetterText::MissedAppointmentReport,
+    if (!RunReport(FProject, TemplatePath(LetterText::MissedAppointmentTemplate),
+                   LetterText::MissedAppointmentReport,
                    MissedAppointmentParams(Common(), dtpMA->date(), lines), true))
         return;
     Close(TLetterKind::MissedAppointment);
@@ -385,28 +386,4 @@ TLetterCommon TfraLetters::Common() const {
 QString TfraLetters::TemplatePath(const QString& name) const {
     const QString folder = FSession.Clinic ? FSession.Clinic->ReportFolder : QString();
     return ReportTemplatePath(folder, name, FDataFolder);
-}
-
-bool TfraLetters::RunLetter(const QString& templateName, const QString& report,
-                            const TLetterParams& params, bool clearFirst) {
-    try {
-        if (clearFirst) FProject.ClearParams();
-        FProject.SetProjectFile(TemplatePath(templateName));
-        FProject.Open();
-        for (const auto& [name, value] : params.Set)
-            FProject.SetParam(name, value);
-        for (const QString& name : params.Unset)
-            FProject.RemoveParam(name);
-        FProject.ExecuteReport(report);
-        FProject.Close();
-        return true;
-    } catch (const EReportError& e) {
-        FProject.Close();
-        ShowError(e.Message());
-        return false;
-    }
-}
-
-void TfraLetters::ShowError(const QString& message) const {
-    TopMessageBox(message, QApplication::applicationDisplayName(), MsgBox::IconError | MsgBox::Ok);
 }

@@ -108,14 +108,9 @@ private:
     void Open(QGroupBox* group);
     void Close(TLetterKind kind);
     TLetterCommon Common() const;
-    // Opens the template, sets the parameters, runs the report, closes; false after an error
-    // was shown.
-    bool RunLetter(const QString& templateName, const QString& report, const TLetterParams& params,
-                   bool clearFirst);
     // The calendar page's lines (empty: no page); nullopt after an error was shown.
     std::optional<QString> CompletedCalendar() const;
     QString TemplatePath(const QString& name) const;
-    void ShowError(const QString& message) const;
 
     TPatientSession& FSession;
     TLetterInputs& FInputs;

@@ -1,10 +1,12 @@
 #include "utilitiespage.h"
 
+#include "datafolder.h"
 #include "kxcolumns.h"
 #include "kxcombobox.h"
 #include "named.h"
 #include "patientsession.h"
 #include "presets.h"
+#include "reportrun.h"
 #include "screenreader.h"
 #include "spokentext.h"
 #include "utilityreports.h"
@@ -215,6 +217,9 @@ QWidget* TfraUtilities::BuildAnswers() {
 
     pnlTTR = Named<QFrame>("pnlTTR", box);
     lblTTR = TitleLabel("lblTTR", QString(), pnlTTR);
+    btnTTRPrint = Named<QPushButton>("btnTTRPrint", QStringLiteral("&Print"), pnlTTR);
+    btnTTRPrint->setEnabled(false);
+    connect(btnTTRPrint, &QPushButton::clicked, this, &TfraUtilities::btnTTRPrintClick);
     FBands = new QBarSet(QStringLiteral("Patients"));
     auto* series = new QBarSeries;
     series->append(FBands);
@@ -239,7 +244,10 @@ QWidget* TfraUtilities::BuildAnswers() {
     memTTR->installEventFilter(this);
     auto* ttr = new QVBoxLayout(pnlTTR);
     ttr->setContentsMargins(0, 0, 0, 0);
-    ttr->addWidget(lblTTR);
+    auto* ttrTitle = new QHBoxLayout;
+    ttrTitle->addWidget(lblTTR, 1);
+    ttrTitle->addWidget(btnTTRPrint);
+    ttr->addLayout(ttrTitle);
     ttr->addWidget(chtTTR);
     ttr->addWidget(memTTR, 1);
 
@@ -294,6 +302,8 @@ void TfraUtilities::btnLostClick() {
 void TfraUtilities::btnTTRClick() {
     ShowAnswers(false, false, true);
     memTTR->clear();
+    FShownTtr.reset();
+    btnTTRPrint->setEnabled(false);
     const TClinicTtr ttr = TClinicTtr::Query(edtTTRDays->text(), FSession.ClinicId);
     lblTTR->setText(TClinicTtr::Title(ClinicName(), edtTTRDays->text()));
     FBands->remove(0, FBands->count());
@@ -304,7 +314,19 @@ void TfraUtilities::btnTTRClick() {
     }
     FBandAxis->setRange(0, std::max(most, 1));
     ShowLines(memTTR, ttr.Text());
+    FShownTtr = ttr;
+    FShownTtrDays = edtTTRDays->text();
+    btnTTRPrint->setEnabled(true);
     lblTTR->setFocus();
+}
+
+void TfraUtilities::btnTTRPrintClick() {
+    if (!FShownTtr) return;
+    const QString folder = FSession.Clinic ? FSession.Clinic->ReportFolder : QString();
+    RunReport(FReportProject,
+              ReportTemplatePath(folder, TClinicTtr::TemplateFile, SharedDataFolder()),
+              TClinicTtr::ReportName,
+              FShownTtr->PrintParams(ClinicName(), FShownTtrDays, QDate::currentDate()), true);
 }
 
 void TfraUtilities::memXPCEnter() {

@@ -4,16 +4,21 @@
 // ("Unlock Record:", "U&nlock") opens the lookup panel with the clinic's patients from
 // "KXPL1 GETPT", and its "&Unlock" sends "KXPL1 UNLOCK" for the chosen patient.
 // The clinic queries ("&%", "&Find", "&Lost", UtilityReports) and the clinic's time in
-// therapeutic range ("&TTR", TClinicTtr) show their answers in the scroll box below them.
+// therapeutic range ("&TTR", TClinicTtr) show their answers in the scroll box below them; the
+// time in range prints ("&Print") through the report layer as report "ClinicTTR".
 //
 // Broker errors propagate to the application's error display. User-interface thread only; the
 // session outlives the page.
 
 #include "recordunlock.h"
+#include "reportproject.h"
+#include "reportsystem.h"
 #include "utilitypanels.h"
+#include "utilityttr.h"
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -44,8 +49,12 @@ public:
     void btnTWeekClick();
     void btnLostClick();
     void btnTTRClick();
+    void btnTTRPrintClick();
     void memXPCEnter();
     void memTWeekEnter();
+
+    // Where the printout goes (tests replace its dialogs).
+    TReportSystem& ReportSystem() { return FReportSystem; }
 
 private:
     void BuildWidgets();
@@ -59,6 +68,11 @@ private:
     TPatientSession& FSession;
     TUtilityPanels FPanels;
     TRecordUnlock FUnlock;
+    TReportSystem FReportSystem;
+    TReportProject FReportProject{FReportSystem};
+    // The time in range shown, and the days it was asked for: what "&Print" prints.
+    std::optional<TClinicTtr> FShownTtr;
+    QString FShownTtrDays;
     bool FLookupShown = false;
 
     std::array<QLabel*, 3> FQueryLabels{};
@@ -79,6 +93,7 @@ private:
     QPlainTextEdit* memTWeek;
     QFrame* pnlTTR;
     QLabel* lblTTR;
+    QPushButton* btnTTRPrint;
     QBarSet* FBands;
     QValueAxis* FBandAxis;
     QPlainTextEdit* memTTR;

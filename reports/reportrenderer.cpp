@@ -1,8 +1,10 @@
 #include "reportrenderer.h"
 
+#include "barlines.h"
 #include "calendarlines.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -112,6 +114,27 @@ public:
     }
 
     void Calendar(const TReportCalendar& item, const QList<TCalendarLine>& days);
+
+    // Each line its own row; a row that would pass the bottom margin starts a continuation page.
+    void Lines(const TReportLines& item, const QString& text) {
+        if (text.isEmpty()) return;
+        const QFont& font = FFonts[item.Font];
+        FPainter.setFont(font);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        const double least = QFontMetricsF(font, &FDevice).height() / FMm;
+        bool first = true;
+        for (const QString& line : text.split(u'\n')) {
+            const QRectF probe(Px(item.X), 0, Px(item.W), 1e6);
+            const double height =
+                std::max(least, FPainter.boundingRect(probe, flags, line).height() / FMm);
+            const double top = first ? Top(item.Y, height) : Top(TReportY{0, true}, height);
+            first = false;
+            FPainter.drawText(QRectF(Px(item.X), Px(top), Px(item.W), Px(height)), flags, line);
+            FLast = top + height;
+        }
+    }
+
+    void Bars(const TReportBars& item, const QList<TBarLine>& bars);
 
 private:
     double Px(double mm) const { return mm * FMm; }
@@ -254,6 +277,42 @@ void TPageWriter::Calendar(const TReportCalendar& item, const QList<TCalendarLin
     }
 }
 
+// The labels take the left third, the bars the rest with room for the value after the longest.
+void TPageWriter::Bars(const TReportBars& item, const QList<TBarLine>& bars) {
+    if (bars.isEmpty()) return;
+    double most = 0;
+    for (const TBarLine& bar : bars)
+        most = std::max(most, bar.Value);
+    const QFont& font = FFonts[item.Font];
+    const QFontMetricsF metrics(font, &FDevice);
+    const double labelW = item.W / 3;
+    const double valueW = metrics.horizontalAdvance(QStringLiteral("00000")) / FMm;
+    const double barRoom = std::max(1.0, item.W - labelW - valueW - 2);
+    FPainter.save();
+    FPainter.setFont(font);
+    double top = Top(item.Y, item.RowHeight);
+    for (const TBarLine& bar : bars) {
+        if (top + item.RowHeight > FBottom + 0.01 && !FFresh) {
+            NewPage();
+            top = 0;
+        }
+        FFresh = false;
+        FPainter.setPen(Qt::black);
+        FPainter.drawText(QRectF(Px(item.X), Px(top), Px(labelW - 1), Px(item.RowHeight)),
+                          Qt::AlignRight | Qt::AlignVCenter, bar.Label);
+        const double length = most > 0 ? barRoom * bar.Value / most : 0;
+        const double pad = item.RowHeight * 0.15;
+        const QRectF box(Px(item.X + labelW + 1), Px(top + pad), Px(length),
+                         Px(item.RowHeight - 2 * pad));
+        FPainter.fillRect(box, QColor(70, 110, 170));
+        FPainter.drawText(QRectF(box.right() + Px(1), Px(top), Px(valueW), Px(item.RowHeight)),
+                          Qt::AlignLeft | Qt::AlignVCenter, QLocale().toString(bar.Value));
+        top += item.RowHeight;
+        FLast = top;
+    }
+    FPainter.restore();
+}
+
 } // namespace
 
 TReportRenderer::TReportRenderer(const TReportTemplate& file, const TReport& report,
@@ -274,24 +333,34 @@ QList<const TReportPage*> TReportRenderer::PrintedPages() const {
 int TReportRenderer::Render(QPagedPaintDevice& device,
                             const std::function<void(int)>& onPage) const {
     const QList<const TReportPage*> pages = PrintedPages();
-    // Calendar lines are read before anything is drawn, so a bad one leaves no half document.
+    // Calendar and bar lines are read before anything is drawn, so a bad one leaves no half
+    // document.
     QList<QList<TCalendarLine>> calendars;
+    QList<QList<TBarLine>> charts;
+    const auto check = [&](const TReportPage* page, const char* what, const QString& parameter,
+                           const QString& fault) {
+        if (!fault.isEmpty())
+            throw EReportError(FFile.File, page->Line,
+                               QStringLiteral("the %1's parameter \"").arg(QLatin1String(what)) +
+                                   parameter + QStringLiteral("\" ") + fault);
+    };
     for (const TReportPage* page : pages)
-        for (const TReportItem& item : page->Items)
+        for (const TReportItem& item : page->Items) {
+            QString fault;
             if (const auto* c = std::get_if<TReportCalendar>(&item)) {
-                QString fault;
                 calendars << ReadCalendarLines(FParams.value(ReportFields::Key(c->Parameter)),
                                                &fault);
-                if (!fault.isEmpty())
-                    throw EReportError(FFile.File, page->Line,
-                                       QStringLiteral("the calendar's parameter \"") +
-                                           c->Parameter + QStringLiteral("\" ") + fault);
+                check(page, "calendar", c->Parameter, fault);
+            } else if (const auto* b = std::get_if<TReportBars>(&item)) {
+                charts << ReadBarLines(FParams.value(ReportFields::Key(b->Parameter)), &fault);
+                check(page, "bar chart", b->Parameter, fault);
             }
+        }
     device.setPageLayout(FReport.Layout());
     TPageWriter writer(device, FReport, onPage);
     if (!writer.Begin())
         throw EReportError(FFile.File, 0, QStringLiteral("the output device cannot be drawn on"));
-    qsizetype calendar = 0;
+    qsizetype calendar = 0, chart = 0;
     for (qsizetype p = 0; p < pages.size(); ++p) {
         if (p > 0) writer.NewPage();
         for (const TReportItem& item : pages[p]->Items) {
@@ -304,6 +373,10 @@ int TReportRenderer::Render(QPagedPaintDevice& device,
                 writer.Table(*tb, FParams);
             else if (const auto* c = std::get_if<TReportCalendar>(&item))
                 writer.Calendar(*c, calendars[calendar++]);
+            else if (const auto* l = std::get_if<TReportLines>(&item))
+                writer.Lines(*l, PlainBreaks(FParams.value(ReportFields::Key(l->Parameter))));
+            else if (const auto* b = std::get_if<TReportBars>(&item))
+                writer.Bars(*b, charts[chart++]);
         }
     }
     writer.End();

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 TReportSystem::TReportSystem() {
     ChooseOutput = [](const TReportSystem& system) -> std::optional<TReportOutput> {
@@ -45,21 +46,28 @@ int TReportSystem::Run(const TReportTemplate& file, const TReport& report,
 
 int TReportSystem::WritePdf(const TReportTemplate& file, const TReport& report,
                             const TReportParams& params, const QString& path) {
+    // Written aside and put in place only when whole: a report that fails leaves the file that
+    // was there before.
+    QSaveFile out(path);
+    const auto unwritable = [&] {
+        return EReportError(file.File, 0,
+                            QStringLiteral("the PDF file \"") + path +
+                                QStringLiteral("\" cannot be written"));
+    };
+    if (path.isEmpty() || !out.open(QIODevice::WriteOnly)) throw unwritable();
+    int pages = 0;
     {
-        QFile probe(path);
-        if (path.isEmpty() || !probe.open(QIODevice::WriteOnly))
-            throw EReportError(file.File, 0,
-                               QStringLiteral("the PDF file \"") + path +
-                                   QStringLiteral("\" cannot be written"));
+        QPdfWriter writer(&out);
+        writer.setTitle(JobTitle);
+        writer.setCreator(QStringLiteral("Pellinor"));
+        writer.setResolution(300);
+        TReportStatus status(TitleStatus, StatusFormat);
+        pages = TReportRenderer(file, report, params).Render(writer, [&](int page) {
+            status.Page(page);
+        });
     }
-    QPdfWriter writer(path);
-    writer.setTitle(JobTitle);
-    writer.setCreator(QStringLiteral("Pellinor"));
-    writer.setResolution(300);
-    TReportStatus status(TitleStatus, StatusFormat);
-    return TReportRenderer(file, report, params).Render(writer, [&](int page) {
-        status.Page(page);
-    });
+    if (!out.commit()) throw unwritable();
+    return pages;
 }
 
 int TReportSystem::Print(const TReportTemplate& file, const TReport& report,

@@ -326,6 +326,29 @@ void TTemplateReader::Statement(const QList<TToken>& t) {
         item.Font = Font(t[5]);
         item.Parameter = Word(t[6], "parameter name");
         report.Pages.last().Items << item;
+    } else if (word == u"lines") {
+        Expect(t, 6, 6, "lines X Y WIDTH FONT PARAMETER");
+        TReportLines item;
+        item.X = Number(t[1], "position");
+        item.Y = Place(t[2]);
+        item.W = Width(t[3], item.X);
+        CheckWidth(item.X, item.W);
+        item.Font = Font(t[4]);
+        item.Parameter = Word(t[5], "parameter name");
+        report.Pages.last().Items << item;
+    } else if (word == u"bars") {
+        Expect(t, 7, 7, "bars X Y WIDTH ROWHEIGHT FONT PARAMETER");
+        TReportBars item;
+        item.X = Number(t[1], "position");
+        item.Y = Place(t[2]);
+        item.W = Width(t[3], item.X);
+        CheckWidth(item.X, item.W);
+        if (item.W < 40) Fail(QStringLiteral("a bar chart must be at least 40 mm wide"));
+        item.RowHeight = Number(t[4], "row height");
+        if (item.RowHeight < 3) Fail(QStringLiteral("a bar must be at least 3 mm high"));
+        item.Font = Font(t[5]);
+        item.Parameter = Word(t[6], "parameter name");
+        report.Pages.last().Items << item;
     } else if (word == u"newpage") {
         if (t.size() == 3 && t[1].Text == u"when") {
             report.Pages << TReportPage{Word(t[2], "parameter name"), FLine, {}};

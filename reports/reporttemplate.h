@@ -1,9 +1,9 @@
 #pragma once
 // A report template as read from its file: one or more named reports, each with its page set-up,
 // its fonts and its pages of placed items (text blocks with parameter fields, rules, tables with
-// repeated rows, the dosing calendar). The file format is documented in README.md; this is its
-// one reader. Reading never crashes on a bad file: every fault raises EReportError with the file
-// and the line. Plain values; any thread.
+// repeated rows, the dosing calendar, lists and bar charts from a parameter). The file format is
+// documented in README.md; this is its one reader. Reading never crashes on a bad file: every fault
+// raises EReportError with the file and the line. Plain values; any thread.
 
 #include "reporterror.h"
 
@@ -65,7 +65,26 @@ struct TReportCalendar {
     QString Parameter;
 };
 
-using TReportItem = std::variant<TReportText, TReportRule, TReportTable, TReportCalendar>;
+// The lines of one parameter, one row each, flowing onto continuation pages (a list of any
+// length).
+struct TReportLines {
+    double X = 0, W = 0;
+    TReportY Y;
+    int Font = 0;
+    QString Parameter;
+};
+
+// A horizontal bar chart from the lines of one parameter ("label^value" a line), the bars
+// scaled to the largest value.
+struct TReportBars {
+    double X = 0, W = 0, RowHeight = 0;
+    TReportY Y;
+    int Font = 0;
+    QString Parameter;
+};
+
+using TReportItem = std::variant<TReportText, TReportRule, TReportTable, TReportCalendar,
+                                 TReportLines, TReportBars>;
 
 struct TReportPage {
     QString When; // the page prints only when this parameter is not empty; empty: always

@@ -96,3 +96,17 @@ QStringList TClinicTtr::Text() const {
     }
     return text;
 }
+
+TLetterParams TClinicTtr::PrintParams(const QString& clinicName, const QString& days,
+                                      const QDate& today) const {
+    QStringList bands;
+    for (int b = 0; b < BandCount; ++b)
+        bands << BandLabel(b) + u'^' + QString::number(Bands[size_t(b)]);
+    TLetterParams p;
+    p.Set = {{QStringLiteral("Heading1"), clinicName},
+             {QStringLiteral("Title"), Title(clinicName, days)},
+             {QStringLiteral("TDate"), LetterDateText(today)},
+             {QStringLiteral("Bands"), bands.join(u'\n')},
+             {QStringLiteral("Report"), Text().join(u'\n')}};
+    return p;
+}

@@ -8,6 +8,9 @@
 // is not counted; line 2 the band counts (below 40, 40-65, 65-75, above 75); then one line per
 // patient under 65 %: number ^ name ^ percent ^ INR values ^ days. Broker errors propagate.
 
+#include "letterparams.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,4 +40,11 @@ struct TClinicTtr {
 
     // The report as text lines, for the page and the printout.
     QStringList Text() const;
+
+    // The printout: report "ClinicTTR" of ClinicTTR.rav, the title, the bands as bar lines and
+    // the text above.
+    inline static const QString TemplateFile = QStringLiteral("ClinicTTR.rav");
+    inline static const QString ReportName = QStringLiteral("ClinicTTR");
+    TLetterParams PrintParams(const QString& clinicName, const QString& days,
+                              const QDate& today) const;
 };

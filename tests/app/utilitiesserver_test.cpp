@@ -7,6 +7,8 @@
 #include "journalcalls.h"
 #include "kxnet.h"
 #include "patientsession.h"
+#include "pdftext.h"
+#include "reportsystem.h"
 #include "rpcbroker.h"
 #include "startup.h"
 #include "testboxes.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -122,6 +125,33 @@ TEST_F(UtilitiesServerTest, ClinicTimeInRangeShowsThePooledFigureAndTheBands) {
     EXPECT_TRUE(text.value(0).startsWith(u"Pooled time in therapeutic range: "))
         << text.value(0).toStdString();
     EXPECT_TRUE(text.contains(u"Patients under 65%, lowest first:"));
+}
+
+// The printout carries the title, the bands and every line of the report, the whole list of
+// patients under 65 % however many pages it takes.
+TEST_F(UtilitiesServerTest, ClinicTimeInRangePrintsThroughTheReportLayer) {
+    EXPECT_FALSE(Find<QPushButton>("btnTTRPrint")->isEnabled());
+    Click("btnTTR");
+    ASSERT_TRUE(Find<QPushButton>("btnTTRPrint")->isEnabled());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ttr.pdf"));
+    FPage->ReportSystem().ChooseOutput = [&](const TReportSystem&) {
+        return std::optional<TReportOutput>(TReportOutput{TReportDestination::PdfFile, pdf});
+    };
+    Click("btnTTRPrint");
+    if (!qEnvironmentVariableIsEmpty("PELLINOR_TTR_SHOT"))
+        QFile::copy(pdf, qEnvironmentVariable("PELLINOR_TTR_SHOT"));
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isNull()) << "pdftotext failed";
+    const QString flat = Flat(text);
+    EXPECT_TRUE(flat.contains(Text("lblTTR"))) << flat.left(300).toStdString();
+    EXPECT_TRUE(flat.contains(u"Printed "));
+    for (int b = 0; b < TClinicTtr::BandCount; ++b)
+        EXPECT_TRUE(flat.contains(TClinicTtr::BandLabel(b))) << b;
+    const QStringList memo = Memo("memTTR");
+    ASSERT_GT(memo.size(), 8);
+    for (const QString& line : memo)
+        EXPECT_TRUE(flat.contains(Flat(line))) << line.toStdString();
 }
 
 TEST_F(UtilitiesServerTest, AClinicWithoutPatientsHasNoActivityAndNobodyLost) {

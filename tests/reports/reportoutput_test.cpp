@@ -2,6 +2,7 @@
 // offscreen platform, the "Output Options" dialog, the printer set-up; and the errors a bad
 // calendar parameter or an unwritable file give.
 
+#include "barlines.h"
 #include "calendarlines.h"
 #include "frmreportsetup.h"
 #include "pdftext.h"
@@ -11,6 +12,7 @@
 #include "reporttemplate.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -97,6 +99,57 @@ TEST_F(ReportOutputTest, ABadCalendarLineIsAnErrorAndWritesNothing) {
         EXPECT_EQ(e.File(), u"sample.rav");
         EXPECT_EQ(e.Line(), 14); // the page's "newpage"
         EXPECT_TRUE(e.Reason().contains(QStringLiteral("line 2"))) << e.Message().toStdString();
+    }
+}
+
+// A list of any length runs on over continuation pages, every line printed once; the bars carry
+// their labels and values; a bar line that does not read is an error and the file is not touched.
+TEST_F(ReportOutputTest, ListsRunOnOverPagesAndBarsCarryTheirValues) {
+    const TReportTemplate file = ParseReportTemplate(
+        QStringLiteral("list.rav"), QStringLiteral("pellinor-report 1\n"
+                                                   "report List\n"
+                                                   "  font body \"DejaVu Sans\" 10\n"
+                                                   "  bars 0 0 * 6 body Bands\n"
+                                                   "  lines 0 +4 * body Rows\n"
+                                                   "end\n"));
+    QStringList rows;
+    for (int i = 1; i <= 150; ++i)
+        rows << QStringLiteral("Patient %1 row").arg(i);
+    TReportParams params{{QStringLiteral("BANDS"), QStringLiteral("below 40%^12\n40-65%^0")},
+                         {QStringLiteral("ROWS"), rows.join(u'\n')}};
+    const int pages = FSystem.WritePdf(file, file.Reports.first(), params, Pdf());
+    EXPECT_GE(pages, 3);
+    const QString text = PdfText(Pdf());
+    ASSERT_FALSE(text.isNull()) << "pdftotext failed";
+    EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), pages);
+    for (const char* part : {"below 40%", "12", "40-65%"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    for (const QString& row : rows)
+        EXPECT_EQ(text.count(row + u'\n'), 1) << row.toStdString();
+
+    // A report that fails leaves the PDF written before at that place as it was.
+    params.insert(QStringLiteral("BANDS"), QStringLiteral("below 40%^12\nno value here"));
+    try {
+        FSystem.WritePdf(file, file.Reports.first(), params, Pdf());
+        FAIL() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Reason().contains(QStringLiteral("bar chart"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Reason().contains(QStringLiteral("line 2"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(PdfText(Pdf()), text);
+}
+
+TEST(BarLinesTest, ValuesMustBeNumbersNotBelowZero) {
+    QString fault;
+    const QList<TBarLine> bars = ReadBarLines(QStringLiteral("a^b^3\n\n c^0.5 "), &fault);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+    ASSERT_EQ(bars.size(), 2);
+    EXPECT_EQ(bars[0].Label, u"a^b"); // the value is after the last caret
+    EXPECT_DOUBLE_EQ(bars[1].Value, 0.5);
+    for (const char* bad : {"x", "x^", "x^-1", "x^nan", "x^1e999"}) {
+        fault.clear();
+        ReadBarLines(QString::fromLatin1(bad), &fault);
+        EXPECT_TRUE(fault.contains(QStringLiteral("line 1"))) << bad;
     }
 }
 

@@ -122,6 +122,12 @@ const TBadCase kBad[] = {
      6, "past the right margin"},
     {"CalendarCell", "pellinor-report 1\nreport A\nfont f \"S\" 10\ncalendar 0 0 * 3 f C\n", 4,
      "at least 8 mm"},
+    {"BarsNarrow", "pellinor-report 1\nreport A\nfont f \"S\" 10\nbars 0 0 30 5 f B\n", 4,
+     "at least 40 mm wide"},
+    {"BarsLow", "pellinor-report 1\nreport A\nfont f \"S\" 10\nbars 0 0 * 2 f B\n", 4,
+     "at least 3 mm high"},
+    {"LinesWords", "pellinor-report 1\nreport A\nfont f \"S\" 10\nlines 0 0 * f\n", 4,
+     "is written lines X Y"},
     {"ReportTwice",
      "pellinor-report 1\nreport A\nfont f \"S\" 10\ntext 0 0 1 0 f left \"a\"\nend\nreport a\n", 6,
      "defined twice"},
@@ -206,7 +212,8 @@ TEST(ReportTemplateTest, TheShippedTemplatesRead) {
     const struct {
         const char* File;
         const char* Report;
-    } shipped[] = {{"CVisit.rav", "VComp"}, {"MAppt.rav", "rptNoShow"}};
+    } shipped[] = {
+        {"CVisit.rav", "VComp"}, {"ClinicTTR.rav", "ClinicTTR"}, {"MAppt.rav", "rptNoShow"}};
     for (const auto& s : shipped) {
         const TReportTemplate t = ReadReportTemplate(QStringLiteral(PELLINOR_REPORT_TEMPLATES "/") +
                                                      QString::fromLatin1(s.File));
