@@ -13,7 +13,6 @@
 #include "utilityttr.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -21,6 +20,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +58,8 @@ QPlainTextEdit* AnswerMemo(const char* name, QWidget* parent) {
 QLabel* TitleLabel(const char* name, const QString& text, QWidget* parent) {
     auto* label = Named<QLabel>(name, text, parent);
     label->setFocusPolicy(Qt::TabFocus);
+    // A long clinic name wraps rather than widening the answers past the scroll box.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -221,7 +223,8 @@ QWidget* TfraUtilities::BuildAnswers() {
     btnTTRPrint->setEnabled(false);
     connect(btnTTRPrint, &QPushButton::clicked, this, &TfraUtilities::btnTTRPrintClick);
     FBands = new QBarSet(QStringLiteral("Patients"));
-    auto* series = new QBarSeries;
+    // Bars across, the band names beside them: the names need more room than a column has.
+    auto* series = new QHorizontalBarSeries;
     series->append(FBands);
     series->setLabelsVisible(true);
     auto* chart = new QChart;
@@ -230,13 +233,14 @@ QWidget* TfraUtilities::BuildAnswers() {
     QStringList bands;
     for (int b = 0; b < TClinicTtr::BandCount; ++b)
         bands << TClinicTtr::BandLabel(b);
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(bands);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
+    auto* axisBands = new QBarCategoryAxis;
+    axisBands->append(bands);
+    axisBands->setTruncateLabels(false);
+    chart->addAxis(axisBands, Qt::AlignLeft);
+    series->attachAxis(axisBands);
     FBandAxis = new QValueAxis;
     FBandAxis->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(FBandAxis, Qt::AlignLeft);
+    chart->addAxis(FBandAxis, Qt::AlignBottom);
     series->attachAxis(FBandAxis);
     auto* chtTTR = Named<QChartView>("chtTTR", chart, pnlTTR);
     chtTTR->setMinimumHeight(12 * chtTTR->fontMetrics().height());
