@@ -8,11 +8,14 @@
 //
 // Answers the workstation reads as refusals ("0^reason", or "1^reason" for the deletion) are
 // returned before anything is written; malformed requests are server errors. Signature codes are
-// only compared with the stored hash, and the journal masks them (journal.cpp).
+// only compared with the stored hash, and the journal masks them (journal.cpp); a user's
+// invalid codes are throttled like invalid access codes.
 
 #include "clinicalrows.h"
 #include "scrambler.h"
+#include "server.h"
 #include "serverdate.h"
+#include "signonthrottle.h"
 #include "users.h"
 
 #include <QRegularExpression>
@@ -29,6 +32,40 @@ constexpr int MaxLineLength = 1000;
 
 QStringList Refused(const QString& why) {
     return {Line({QStringLiteral("0"), Piece(why)})};
+}
+
+// Checks the signed-on user's signature code. Codes are guessed no faster than access codes:
+// each user's invalid ones count in the server's sign-on throttle under a key of the user's
+// own (not the peer address, which a whole clinic may share). While the throttle says wait,
+// or the user is locked out, the answer is `refusal` at once: a note's write transaction never
+// waits out a delay.
+enum class TSignature { Valid, Invalid, Refused };
+TSignature CheckSignature(TCallEnv& env, const QString& code, QString* refusal) {
+    using TThrottle = TSignOnThrottle;
+    TThrottle& throttle = env.Server.SignOnThrottle();
+    const QString key = QStringLiteral("signature code of %1").arg(env.Session.Duz);
+    const TThrottle::TDecision d = throttle.TryBegin(key, key, TThrottle::Clock::now());
+    if (d.Kind != TThrottle::TKind::Admitted) {
+        const auto wait =
+            std::chrono::ceil<std::chrono::seconds>(d.Until - TThrottle::Clock::now());
+        *refusal = QStringLiteral("Too many invalid signature codes: try again in %1 seconds.")
+                       .arg(std::max<qint64>(1, wait.count()));
+        return TSignature::Refused;
+    }
+    bool valid = false;
+    try {
+        valid = CheckSignatureCode(env.Store, env.Session.Duz, code);
+    } catch (...) {
+        throttle.Abandon(key, key);
+        throw;
+    }
+    if (throttle.Finish(key, key, !valid, TThrottle::Clock::now()).Account)
+        std::fprintf(stderr,
+                     "halden-server: user %lld's signature code is locked out for %d s after %d "
+                     "invalid codes\n",
+                     env.Session.Duz, env.Server.Options().SignOnLockoutSeconds,
+                     env.Server.Options().SignOnLockoutFailures);
+    return valid ? TSignature::Valid : TSignature::Invalid;
 }
 
 // The note a request names: digits, else a server error. Empty when there is no such note.
@@ -85,8 +122,10 @@ bool NeedsCosigner(TStore& store, const QString& title, qint64 duz) {
 
 // Parameter: the code as typed. "1" valid, "0" not.
 QStringList SignatureCheck(TCallEnv& env) {
-    const bool valid = CheckSignatureCode(env.Store, env.Session.Duz, env.Request.Literal(0));
-    return {valid ? QStringLiteral("1") : QStringLiteral("0")};
+    QString refusal;
+    const TSignature check = CheckSignature(env, env.Request.Literal(0), &refusal);
+    if (check == TSignature::Refused) throw EServerError(refusal);
+    return {check == TSignature::Valid ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
 // The text list: subscripts "TEXT",i,0 for lines 1..n, each exactly once.
@@ -236,8 +275,15 @@ QStringList SignNote(TCallEnv& env) {
         return Refused(problem);
     if (code.isEmpty())
         return Refused(QStringLiteral("No signature code was given; the note stays unsigned."));
-    if (!CheckSignatureCode(store, env.Session.Duz, code))
+    QString refusal;
+    switch (CheckSignature(env, code, &refusal)) {
+    case TSignature::Valid:
+        break;
+    case TSignature::Invalid:
         return Refused(QStringLiteral("The signature code is not valid."));
+    case TSignature::Refused:
+        return Refused(refusal);
+    }
     if (note->Cosigner == 0 && NeedsCosigner(store, note->Title, note->Author))
         return Refused(QStringLiteral("The note needs an expected co-signer before signing."));
 

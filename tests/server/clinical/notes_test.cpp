@@ -376,3 +376,67 @@ TEST_F(NotesTest, AnIntakeNoteResolvesAPendingConsultOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Invalid signature codes are throttled like access codes, per user and without holding the
+// call: after the lock-out's count of invalid codes even the right one is refused, for checks and
+// signings alike, while another user's codes and the user's own sign-on still work; with a delay
+// the retry that comes too soon is refused at once, saying how long to wait.
+TEST(SignatureThrottleTest, InvalidCodesLockTheUsersSignatureOutNotOthers) {
+    const struct {
+        const char* Delay;
+        const char* Failures;
+        int Wrong;
+        const char* Says;
+    } cases[] = {{"0", "3", 3, "Too many invalid signature codes"},
+                 {"60000", "100", 1, "try again in 60 seconds"}};
+    for (const auto& c : cases) {
+        THaldenServerProcess server;
+        QString error;
+        ASSERT_TRUE(server.StartDemo({QStringLiteral("--signon-delay-ms"), QLatin1String(c.Delay),
+                                      QStringLiteral("--signon-lockout-failures"),
+                                      QLatin1String(c.Failures)},
+                                     &error))
+            << error.toStdString();
+        TClinicalClient olsen(server.Port(), QStringLiteral("PLN1DEMO"),
+                              QStringLiteral("PLN1DEMO!!"));
+        ASSERT_TRUE(olsen.Ready);
+        for (int i = 0; i < c.Wrong; ++i)
+            EXPECT_EQ(olsen.Call(QStringLiteral("KXPL SIGCHECK"), {QStringLiteral("WRONG")}),
+                      QStringList{QStringLiteral("0")});
+        try {
+            olsen.Call(QStringLiteral("KXPL SIGCHECK"), {QStringLiteral("DEMOSIG1")});
+            ADD_FAILURE() << "the right code was checked during the lock-out";
+        } catch (const EBrokerError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Says))) << e.Message().toStdString();
+        }
+        const QString note =
+            olsen
+                .CallParams(QStringLiteral("NTQ CREATE RECORD"),
+                            {{QStringLiteral("1005")},
+                             {QStringLiteral("ANTICOAGULATION INTERIM NOTE")},
+                             {},
+                             {},
+                             {},
+                             {TList{{QStringLiteral("\"TEXT\",1,0"), QStringLiteral("Line.")}}},
+                             {Visit}})
+                .value(0);
+        const QStringList signing =
+            olsen.CallParams(QStringLiteral("NTQ SIGN RECORD"),
+                             {{note}, {ScrambleText(QStringLiteral("DEMOSIG1"))}});
+        EXPECT_TRUE(signing.value(0).startsWith(u"0^Too many invalid signature codes"))
+            << signing.value(0).toStdString();
+
+        TClinicalClient again(server.Port(), QStringLiteral("PLN1DEMO"),
+                              QStringLiteral("PLN1DEMO!!"));
+        EXPECT_TRUE(again.Ready); // signing on is another lock
+        TClinicalClient brandt(server.Port(), QStringLiteral("PLN2DEMO"),
+                               QStringLiteral("PLN2DEMO!!"));
+        ASSERT_TRUE(brandt.Ready);
+        EXPECT_EQ(brandt.Call(QStringLiteral("KXPL SIGCHECK"), {QStringLiteral("DEMOSIG2")}),
+                  QStringList{QStringLiteral("1")});
+    }
+}
+
+} // namespace
