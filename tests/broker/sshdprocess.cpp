@@ -146,6 +146,8 @@ bool TSshdProcess::Start(const QStringList& permitOpen, QString* error) {
 }
 
 QString TSshdProcess::Log() {
-    if (FProcess) FLog += FProcess->readAll();
+    // What sshd has written waits in the pipe until it is read.
+    while (FProcess && FProcess->waitForReadyRead(200))
+        FLog += FProcess->readAll();
     return QString::fromLocal8Bit(FLog);
 }

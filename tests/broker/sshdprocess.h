@@ -33,7 +33,7 @@ public:
     QString HostKeyFingerprint() const { return FFingerprint; }
     QString IdentityFile() const { return Dir() + QStringLiteral("/user_key"); }
     QString PuttyKeyFile() const { return Dir() + QStringLiteral("/user_key.ppk"); }
-    // What sshd logged so far.
+    // What sshd has logged.
     QString Log();
 
     static QString LoginName();
