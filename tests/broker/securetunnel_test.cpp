@@ -208,14 +208,22 @@ protected:
             gSetupError = error;
             return;
         }
+        gServer6 = new THaldenServerProcess;
+        if (!gServer6->StartDemo({QStringLiteral("--bind"), QStringLiteral("::1")}, &error)) {
+            gSetupError = error;
+            return;
+        }
         gSshd = new TSshdProcess;
-        const QString port = QString::number(gServer->Port());
-        if (!gSshd->Start({QStringLiteral("127.0.0.1:") + port}, &error)) gSetupError = error;
+        const QStringList targets{QStringLiteral("127.0.0.1:%1").arg(gServer->Port()),
+                                  QStringLiteral("[::1]:%1").arg(gServer6->Port())};
+        if (!gSshd->Start(targets, &error)) gSetupError = error;
     }
     static void TearDownTestSuite() {
         delete gSshd;
+        delete gServer6;
         delete gServer;
         gSshd = nullptr;
+        gServer6 = nullptr;
         gServer = nullptr;
     }
 
@@ -296,6 +304,7 @@ protected:
     }
 
     static inline THaldenServerProcess* gServer = nullptr;
+    static inline THaldenServerProcess* gServer6 = nullptr; // on ::1
     static inline TSshdProcess* gSshd = nullptr;
     static inline QString gSetupError;
 
@@ -314,6 +323,15 @@ TEST_F(SecureTunnelTest, OpenSshCarriesTheSignOnAndEndsAtDisconnect) {
     EXPECT_EQ(FAnswers.UserAsked, 1);
     EXPECT_EQ(FAnswers.PasswordAsked, 0);
     EXPECT_TRUE(gSshd->Log().contains(QStringLiteral("Accepted publickey for ") + FAnswers.User));
+}
+
+TEST_F(SecureTunnelTest, OpenSshReachesAServerOnAnIPv6Address) {
+    UseOpenSsh();
+    gServer6->Prepare(*FBroker);
+    ASSERT_EQ(FBroker->Server(), QStringLiteral("::1"));
+    FBroker->SetCommandLine({QStringLiteral("SSH"), QStringLiteral("SSHPORT=%1").arg(FLocalPort),
+                             QStringLiteral("SSHUSER=") + TSshdProcess::LoginName()});
+    SignOnCallAndDisconnect();
 }
 
 TEST_F(SecureTunnelTest, PlinkGetsItsPasswordThroughAFileOnlyTheUserReadsAndGoneOnceUp) {
