@@ -294,6 +294,8 @@ protected:
         EXPECT_EQ(FBroker->IPsecSecurity, 2);
         EXPECT_EQ(FWindow.windowTitle(), kCaption + SecureCaptionSuffix);
         EXPECT_TRUE(FBroker->CreateContext(kContext));
+        // The context's broker shares the socket: its end leaves the tunnel up.
+        EXPECT_EQ(TunnelProcess(), tunnel);
         EXPECT_EQ(FBroker->User.DUZ, QStringLiteral("101"));
 
         FBroker->SetConnected(false);
