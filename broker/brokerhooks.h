@@ -45,6 +45,11 @@ public:
         return {};
     }
 
+    // The SSH tunnel's user name and plink's password, when the command line gave none; empty
+    // text is used as it is.
+    virtual QString AskSSHUsername() { return {}; }
+    virtual QString AskPlinkPassword() { return {}; }
+
     // The "System Use Notification" window of the token route.
     virtual void ShowSignonMessage(TRPCBroker& broker) { (void)broker; }
 

@@ -7,8 +7,10 @@
 #include "messagebox.h"
 #include "registry.h"
 #include "scrambler.h"
+#include "securetunnel.h"
 #include "signon.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <bit>
 #include <optional>
@@ -199,6 +201,11 @@ TRPCBroker::~TRPCBroker() {
     }
 }
 
+QStringList TRPCBroker::CommandLine() const {
+    if (FCommandLine) return *FCommandLine;
+    return QCoreApplication::arguments().mid(1);
+}
+
 void TRPCBroker::SetServer(const QString& server) {
     if (server == FServer) return;
     if (FConnected) SetConnected(false);
@@ -232,6 +239,7 @@ void TRPCBroker::SetConnected(bool value) {
 }
 
 void TRPCBroker::Connect() {
+    bool opening = false;
     try {
         if (!FLastServer.isEmpty() && (FServer != FLastServer || FListenerPort != FLastPort)) {
             SSOiToken.clear();
@@ -245,10 +253,15 @@ void TRPCBroker::Connect() {
         FLastPort = FListenerPort;
         FConnecting = true;
         if (FSocket == 0) {
+            opening = true;
             if (DebugMode)
                 TopMessageBox(kDebugText, QStringLiteral("Information"),
                               MsgBox::IconInformation | MsgBox::Ok);
-            FSocket = FWinsock.NetworkConnect(DebugMode, FServer, FRPCTimeLimit, FListenerPort);
+            QString host = FServer;
+            int port = FListenerPort;
+            ReadSecureOptions(*this, CommandLine());
+            if (UseSecureConnection != TSecure::secureNone) StartSecureTunnel(*this, host, port);
+            FSocket = FWinsock.NetworkConnect(DebugMode, host, FRPCTimeLimit, port);
             FOwnsSocket = true;
             bool signedOn = false;
             {
@@ -266,6 +279,7 @@ void TRPCBroker::Connect() {
         }
         FConnected = true;
         FConnecting = false;
+        if (TunnelProcess()) AddSecureCaption(parent());
     } catch (const EBrokerError& e) {
         // A socket this broker opened is closed whatever failed, so none is left open unowned.
         if (FOwnsSocket) {
@@ -276,9 +290,11 @@ void TRPCBroker::Connect() {
         FSocket = 0;
         FConnected = false;
         FConnecting = false;
+        if (opening && UseSecureConnection != TSecure::secureNone) EndTunnelProcess();
         ReportFailure(e);
     } catch (...) {
         FConnecting = false;
+        if (opening && UseSecureConnection != TSecure::secureNone) EndTunnelProcess();
         throw;
     }
 }
@@ -290,6 +306,10 @@ void TRPCBroker::Disconnect() {
     if (shared) return;
     if (FOwnsSocket) CloseOwnSocket();
     FSocket = 0;
+    if (UseSecureConnection != TSecure::secureNone) {
+        EndTunnelProcess();
+        RemoveSecureCaption(parent());
+    }
 }
 
 void TRPCBroker::CloseOwnSocket() {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 enum class TShowErrorMsgs { semRaise, semQuiet };
 enum class TLoginMode { lmAVCodes = 0, lmAppHandle = 1, lmSSOi = 2 };
@@ -103,6 +104,8 @@ public:
     QString SecurityPhrase;
     QString SSOiToken, SSOiSECID, SSOiADUPN, SSOiLogonName;
     TSecure UseSecureConnection = TSecure::secureNone;
+    QString SSHport, SSHUser, SSHpw;
+    bool SSHHide = false;
     int IPsecSecurity = 0;
     int IPprotocol = 0;
     int Tag = 0;
@@ -118,6 +121,11 @@ public:
     void lstCall(QStringList& target);
     QString pchCall();
     bool CreateContext(const QString& name);
+    // The arguments the tunnel switches are read from at connect: the application's own (without
+    // the program) unless set.
+    QStringList CommandLine() const;
+    void SetCommandLine(const QStringList& arguments) { FCommandLine = arguments; }
+
     // The keep-alive; skipped while a call waits for the server.
     void PulseTick();
 
@@ -154,6 +162,7 @@ private:
     QString FOnCallResultStr;
     QString FLastServer;
     int FLastPort = 0;
+    std::optional<QStringList> FCommandLine;
     TQJNWinsock FWinsock;
     QTimer FPulse;
     int FPulseMs = DefaultPulseMs;

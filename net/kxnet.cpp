@@ -274,6 +274,7 @@ bool ConnectBroker(const QString& context, const QStringList& arguments) {
         b.SetServer(server);
         if (portNumber > 0) b.SetListenerPort(portNumber);
         b.DebugMode = debug;
+        b.SetCommandLine(arguments);
         b.SetConnected(true);
         const bool result = OpenContext(context) ? b.Connected() : false;
         b.SetRPCTimeLimit(kCallTimeLimit);

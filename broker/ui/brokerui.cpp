@@ -8,6 +8,7 @@
 #include "rpcbroker.h"
 #include "seldivform.h"
 #include "signondialogroute.h"
+#include "sshdialogs.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -69,6 +70,14 @@ void TWidgetBrokerUi::ShowSignonMessage(TRPCBroker& broker) {
     window.SetConnectionText(SignonConnectionText(broker));
     RunModal(window);
     BringToFront(previous);
+}
+
+QString TWidgetBrokerUi::AskSSHUsername() {
+    return RunSSHUsernameDialog();
+}
+
+QString TWidgetBrokerUi::AskPlinkPassword() {
+    return RunPlinkPasswordDialog();
 }
 
 bool TWidgetBrokerUi::CallWaiting(std::chrono::milliseconds elapsed) {

@@ -1,8 +1,8 @@
 #pragma once
 // TWidgetBrokerUi: the windowed program's side of the broker: the busy cursor, the "Halden
-// Sign-on" dialog, the division choice and the "System Use Notification" window, all modal
-// through RunModal, and the wait for the server. The single-sign-on token is not asked here
-// (the headless answer, none, stands).
+// Sign-on" dialog, the division choice, the "System Use Notification" window and the SSH
+// tunnel's user name and password, all modal through RunModal, and the wait for the server. The
+// single-sign-on token is not asked here (the headless answer, none, stands).
 //
 // Waiting: the windows go on painting while a call waits (input waits for the call to end);
 // after WaitBoxDelay the application-modal TfrmServerWait shows the seconds waited, takes the
@@ -28,6 +28,8 @@ public:
     bool RunSignonDialog(TRPCBroker& broker, bool* shown) override;
     QString ChooseDivision(const QStringList& lines, int preselected) override;
     void ShowSignonMessage(TRPCBroker& broker) override;
+    QString AskSSHUsername() override;
+    QString AskPlinkPassword() override;
 
     std::chrono::milliseconds WaitSlice() override { return WaitSliceLength; }
     bool CallWaiting(std::chrono::milliseconds elapsed) override;

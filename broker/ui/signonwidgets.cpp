@@ -41,9 +41,13 @@ QStyle* StarMaskStyle() {
 
 } // namespace
 
-void ConfigureCodeEdit(QLineEdit& edit) {
+void ConfigureStarEcho(QLineEdit& edit) {
     edit.setEchoMode(QLineEdit::Password);
     edit.setStyle(StarMaskStyle());
+}
+
+void ConfigureCodeEdit(QLineEdit& edit) {
+    ConfigureStarEcho(edit);
     edit.setValidator(new TUpperCaseValidator(&edit));
     edit.setContextMenuPolicy(Qt::NoContextMenu);
 }

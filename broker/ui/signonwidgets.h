@@ -23,6 +23,8 @@ struct TOkCancelHelp {
 };
 TOkCancelHelp AddOkCancelHelp(QDialogButtonBox& box);
 
+// Echoes "*" whatever the platform's password character is.
+void ConfigureStarEcho(QLineEdit& edit);
 // Upper-cases what is typed and echoes "*".
 void ConfigureCodeEdit(QLineEdit& edit);
 // Empties a code box (its undo history too).
