@@ -4,6 +4,7 @@
 #include "frmserverwait.h"
 #include "frmsignon.h"
 #include "frmsignonmsg.h"
+#include "frmssoi.h"
 #include "modalrunner.h"
 #include "rpcbroker.h"
 #include "seldivform.h"
@@ -69,6 +70,11 @@ void TWidgetBrokerUi::ShowSignonMessage(TRPCBroker& broker) {
     window.SetConnectionText(SignonConnectionText(broker));
     RunModal(window);
     BringToFront(previous);
+}
+
+QString TWidgetBrokerUi::RequestSignOnToken(TRPCBroker&) {
+    TQJNSSOiFrm window;
+    return window.GetMyToken();
 }
 
 bool TWidgetBrokerUi::CallWaiting(std::chrono::milliseconds elapsed) {

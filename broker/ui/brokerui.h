@@ -1,8 +1,7 @@
 #pragma once
 // TWidgetBrokerUi: the windowed program's side of the broker: the busy cursor, the "Halden
 // Sign-on" dialog, the division choice and the "System Use Notification" window, all modal
-// through RunModal, and the wait for the server. The single-sign-on token is not asked here
-// (the headless answer, none, stands).
+// through RunModal, the single-sign-on token (TQJNSSOiFrm) and the wait for the server.
 //
 // Waiting: the windows go on painting while a call waits (input waits for the call to end);
 // after WaitBoxDelay the application-modal TfrmServerWait shows the seconds waited, takes the
@@ -28,6 +27,7 @@ public:
     bool RunSignonDialog(TRPCBroker& broker, bool* shown) override;
     QString ChooseDivision(const QStringList& lines, int preselected) override;
     void ShowSignonMessage(TRPCBroker& broker) override;
+    QString RequestSignOnToken(TRPCBroker& broker) override;
 
     std::chrono::milliseconds WaitSlice() override { return WaitSliceLength; }
     bool CallWaiting(std::chrono::milliseconds elapsed) override;
