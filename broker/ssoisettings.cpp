@@ -12,7 +12,8 @@ QString HostOr(const QString& name) {
 } // namespace
 
 QString SSOiSettingValue(const QString& name) {
-    const QString user = ReadRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::IamClient, name);
+    const QString user =
+        ReadRegistryValue(TRegistryRoot::CurrentUser, RegistryKey::IamClient, name);
     return user.isEmpty()
                ? ReadRegistryValue(TRegistryRoot::LocalMachine, RegistryKey::IamClient, name)
                : user;

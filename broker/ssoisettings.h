@@ -14,10 +14,10 @@ inline const QString IamClient = QStringLiteral("Software\\Halden\\Common\\IAM\\
 } // namespace RegistryKey
 
 namespace SSOiSetting {
-inline const QString ServiceHost = QStringLiteral("ServiceHost"); // default "localhost"
-inline const QString IssuerHost = QStringLiteral("IssuerHost");   // default "localhost"
-inline const QString Certificate = QStringLiteral("Certificate"); // PEM file
-inline const QString Key = QStringLiteral("Key");                 // PEM file, unencrypted
+inline const QString ServiceHost = QStringLiteral("ServiceHost");       // default "localhost"
+inline const QString IssuerHost = QStringLiteral("IssuerHost");         // default "localhost"
+inline const QString Certificate = QStringLiteral("Certificate");       // PEM file
+inline const QString Key = QStringLiteral("Key");                       // PEM file, unencrypted
 inline const QString CACertificates = QStringLiteral("CACertificates"); // PEM file
 inline const QString TimeoutSeconds = QStringLiteral("TimeoutSeconds"); // default 20
 inline const QString BindCredential = QStringLiteral("BindCredential");

@@ -16,6 +16,8 @@ QString TakeSignOnToken(TRPCBroker& b) {
 }
 
 void BindIAMUser(TRPCBroker& b) {
+    // A call clears the sign-on's error text, which must still say why the sign-on failed.
+    const QString errorText = b.LogIn.ErrorText;
     try {
         b.RemoteProcedure = QStringLiteral("ZKS IAM BIND USER");
         b.Param[0].PType = TParamType::literal;
@@ -31,4 +33,5 @@ void BindIAMUser(TRPCBroker& b) {
     } catch (const Exception&) {
         // The sign-on stands; the identity is offered again at the next token sign-on.
     }
+    b.LogIn.ErrorText = errorText;
 }

@@ -90,8 +90,8 @@ QDateTime ReadTime(const QString& text) {
 
 xmlSecKey* LoadCertificateKey(const QByteArray& pem) {
     return xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(pem.constData()),
-                                        static_cast<xmlSecSize>(pem.size()), xmlSecKeyDataFormatCertPem,
-                                        nullptr, nullptr, nullptr);
+                                        static_cast<xmlSecSize>(pem.size()),
+                                        xmlSecKeyDataFormatCertPem, nullptr, nullptr, nullptr);
 }
 
 QString AttributeValue(const xmlNode* statement, const QString& name) {
@@ -125,13 +125,12 @@ QString VerifySignature(xmlDoc* doc, xmlNode* root, const QString& id,
          {xmlSecTransformEnvelopedId, xmlSecTransformExclC14NId, xmlSecTransformSha256Id})
         if (xmlSecDSigCtxEnableReferenceTransform(ctx.get(), t) < 0)
             return QStringLiteral("no reference transforms");
-    if (xmlSecDSigCtxVerify(ctx.get(), own.front()) < 0 ||
-        ctx->status != xmlSecDSigStatusSucceeded)
+    if (xmlSecDSigCtxVerify(ctx.get(), own.front()) < 0 || ctx->status != xmlSecDSigStatusSucceeded)
         return QStringLiteral("the signature does not verify with the service certificate");
     if (xmlSecPtrListGetSize(&ctx->signedInfoReferences) != 1)
         return QStringLiteral("the signature must have exactly one reference");
-    const auto* reference = static_cast<xmlSecDSigReferenceCtx*>(
-        xmlSecPtrListGetItem(&ctx->signedInfoReferences, 0));
+    const auto* reference =
+        static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&ctx->signedInfoReferences, 0));
     if (!reference || reference->status != xmlSecDSigStatusSucceeded ||
         Text(reference->uri) != u'#' + id)
         return QStringLiteral("the signature does not cover the assertion");
@@ -153,9 +152,9 @@ QString VerifyAssertion(const QByteArray& token, const QByteArray& certificatePe
     if (token.isEmpty() || token.size() > kMaxTokenBytes)
         return QStringLiteral("the token is empty or too long");
     // No network, no DTD loading, no entity substitution; any DTD at all is refused below.
-    std::unique_ptr<xmlDoc, TDocFree> doc(xmlReadMemory(
-        token.constData(), int(token.size()), nullptr, nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, TDocFree> doc(
+        xmlReadMemory(token.constData(), int(token.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) return QStringLiteral("the token is not well-formed XML");
     if (doc->intSubset || doc->extSubset) return QStringLiteral("the token has a DTD");
     xmlNode* root = xmlDocGetRootElement(doc.get());

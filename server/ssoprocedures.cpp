@@ -20,7 +20,7 @@ namespace {
 struct TSsoConfig {
     QByteArray Certificate; // empty: no token is accepted
     QString Audience;
-    QByteArray BindCredential; // empty: no binding is accepted
+    QByteArray BindCredential;    // empty: no binding is accepted
     QMap<QString, QString> Users; // --iam-user: secid -> user number or name
 };
 
@@ -55,9 +55,9 @@ bool FirstUse(const TVerifiedAssertion& v) {
 QByteArray ReadSecretFile(const QString& path, const char* option) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("--%1: cannot read %2").arg(QString::fromLatin1(option), path)
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("--%1: cannot read %2")
+                                     .arg(QString::fromLatin1(option), path)
+                                     .toStdString());
     return file.readAll();
 }
 
@@ -93,9 +93,12 @@ std::optional<qint64> BoundUser(TStore& store, const QString& secid) {
 
 // "ZKS ESSO VALIDATE" answers as "ZKS AV CODE": DUZ, refused, verify expired, message, 0, 0.
 QStringList Answer(qint64 duz, bool expired, const QString& message) {
-    return {QString::number(duz), QStringLiteral("0"), expired ? QStringLiteral("1")
-                                                               : QStringLiteral("0"),
-            message,              QStringLiteral("0"), QStringLiteral("0")};
+    return {QString::number(duz),
+            QStringLiteral("0"),
+            expired ? QStringLiteral("1") : QStringLiteral("0"),
+            message,
+            QStringLiteral("0"),
+            QStringLiteral("0")};
 }
 
 QString AssembledToken(const TRequest& request) {
@@ -125,8 +128,8 @@ QStringList EssoValidate(TCallEnv& env) {
     };
     if (s.FailedSignOns >= env.Server.Options().MaxSignOnAttempts) {
         s.CloseAfterAnswer = true;
-        s.JournalNote = QStringLiteral("token sign-on refused from %1: too many attempts")
-                            .arg(s.PeerAddress);
+        s.JournalNote =
+            QStringLiteral("token sign-on refused from %1: too many attempts").arg(s.PeerAddress);
         return Answer(0, false, CoreText::TooManyAttempts());
     }
     const TSsoConfig& config = Config();
@@ -205,16 +208,17 @@ void RegisterSsoProcedures(const TServerOptions& options) {
                     QStringLiteral("--iam-certificate %1: %2").arg(certificate, why).toStdString());
         }
         if (!credential.isEmpty()) {
-            config.BindCredential = ReadSecretFile(credential, "iam-bind-credential-file").trimmed();
+            config.BindCredential =
+                ReadSecretFile(credential, "iam-bind-credential-file").trimmed();
             if (config.BindCredential.isEmpty())
                 throw std::runtime_error("--iam-bind-credential-file: the file is empty");
         }
         for (const QString& binding : bindings) {
             const qsizetype eq = binding.indexOf(u'=');
             if (eq <= 0 || binding.mid(eq + 1).trimmed().isEmpty())
-                throw std::runtime_error(
-                    QStringLiteral("--iam-user needs SECID=USER, not \"%1\"").arg(binding)
-                        .toStdString());
+                throw std::runtime_error(QStringLiteral("--iam-user needs SECID=USER, not \"%1\"")
+                                             .arg(binding)
+                                             .toStdString());
             config.Users.insert(binding.left(eq).trimmed(), binding.mid(eq + 1).trimmed());
         }
     });

@@ -46,22 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Line breaks anywhere, also inside a value, are gone before the values are read.
         TCase{"LineBreaks",
               QString(kUpn).replace(QStringLiteral("anna@"), QStringLiteral("an\r\nna@")) +
-                  u"\r\n" + kSubject + u"\n" + QString(kSecid).replace(QStringLiteral("1010"), QStringLiteral("10\r10")),
+                  u"\r\n" + kSubject + u"\n" +
+                  QString(kSecid).replace(QStringLiteral("1010"), QStringLiteral("10\r10")),
               "anna@halden.test", "PRAXIS.ANNA", "1010001"},
         TCase{"NoUpn", kSubject + kSecid, "", "PRAXIS.ANNA", "1010001"},
         // "upn" as another attribute's value is not the marker, which ends at the quote.
         TCase{"UpnMarkerNeedsItsQuotes", Attr("upnx", "no") + kSecid, "", "", "1010001"},
         // The rule is textual: a marker without a value of its own reads the next one.
         TCase{"MarkerWithoutValueReadsOn",
-              QStringLiteral("<saml:Attribute Name=\"upn\"/>") + kSecid, "1010001", "",
-              "1010001"},
+              QStringLiteral("<saml:Attribute Name=\"upn\"/>") + kSecid, "1010001", "", "1010001"},
         TCase{"Empty", QString(), "", "", ""}),
     [](const ::testing::TestParamInfo<TCase>& p) { return std::string(p.param.Name); });
 
 TEST(SSOiAttribute, ThreeStepsOnFirstOccurrences) {
     // After the marker, before the first closing tag, after the first opening tag before it.
-    const QString text = QStringLiteral(
-        "M<saml:AttributeValue>x<saml:AttributeValue>y</saml:AttributeValue>z</saml:AttributeValue>");
+    const QString text = QStringLiteral("M<saml:AttributeValue>x<saml:AttributeValue>y</"
+                                        "saml:AttributeValue>z</saml:AttributeValue>");
     EXPECT_EQ(SSOiAttribute(text, QStringLiteral("M")), QStringLiteral("x<saml:AttributeValue>y"));
     EXPECT_EQ(SSOiAttribute(QStringLiteral("M</saml:AttributeValue><saml:AttributeValue>v"),
                             QStringLiteral("M")),
@@ -85,9 +85,9 @@ TEST(SSOiSettings, NoIamValueGivesTheBuiltInAddress) {
 }
 
 TEST(SSOiTokenRequest, NamesTheProgramTheIssuerAndValidateInOrder) {
-    const QString r = SSOiTokenRequest(QStringLiteral("ws1.clinic.test"),
-                                       QStringLiteral("pellinor"),
-                                       QStringLiteral("https://iam.test/Issuer/smtoken/SAML2"));
+    const QString r =
+        SSOiTokenRequest(QStringLiteral("ws1.clinic.test"), QStringLiteral("pellinor"),
+                         QStringLiteral("https://iam.test/Issuer/smtoken/SAML2"));
     const QStringList parts = {
         QStringLiteral("<soapenv:Header/>"),
         QStringLiteral("<ns:Base><wss:TLS "),

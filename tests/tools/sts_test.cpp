@@ -15,8 +15,8 @@
 #include "stsfixture.h"
 
 #include <QFile>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -60,19 +60,19 @@ protected:
         credential.write(kBindCredential.toUtf8() + '\n');
         credential.close();
         gSts = new THaldenStsProcess;
-        ASSERT_TRUE(gSts->Start({QStringLiteral("--certificate"), gCerts->Pem(QStringLiteral("sts")),
-                                 QStringLiteral("--key"), gCerts->Key(QStringLiteral("sts")),
-                                 QStringLiteral("--client-ca"), gCerts->Pem(QStringLiteral("ca"))},
-                                &error))
+        ASSERT_TRUE(
+            gSts->Start({QStringLiteral("--certificate"), gCerts->Pem(QStringLiteral("sts")),
+                         QStringLiteral("--key"), gCerts->Key(QStringLiteral("sts")),
+                         QStringLiteral("--client-ca"), gCerts->Pem(QStringLiteral("ca"))},
+                        &error))
             << error.toStdString();
         gServer = new THaldenServerProcess;
-        ASSERT_TRUE(gServer->StartDemo({QStringLiteral("--iam-certificate"),
-                                        gCerts->Pem(QStringLiteral("sts")),
-                                        QStringLiteral("--iam-user"), QStringLiteral("1010001=101"),
-                                        QStringLiteral("--iam-bind-credential-file"),
-                                        credential.fileName(), QStringLiteral("--journal"),
-                                        gServer->JournalPath()},
-                                       &error))
+        ASSERT_TRUE(gServer->StartDemo(
+            {QStringLiteral("--iam-certificate"), gCerts->Pem(QStringLiteral("sts")),
+             QStringLiteral("--iam-user"), QStringLiteral("1010001=101"),
+             QStringLiteral("--iam-bind-credential-file"), credential.fileName(),
+             QStringLiteral("--journal"), gServer->JournalPath()},
+            &error))
             << error.toStdString();
     }
     static void TearDownTestSuite() {
@@ -245,11 +245,10 @@ TEST_F(SingleSignOnTest, DialogSignOnAfterARefusedTokenBindsTheIdentity) {
         QString Credential;
         bool Bound;
     };
-    for (const TCase& c :
-         {TCase{"wrong client credential", "chidi", "PLN3DEMO;PLN3DEMO!!", QStringLiteral("guess"),
-                false},
-          TCase{"right client credential", "jonas", "PLN2DEMO;PLN2DEMO!!", kBindCredential,
-                true}}) {
+    for (const TCase& c : {TCase{"wrong client credential", "chidi", "PLN3DEMO;PLN3DEMO!!",
+                                 QStringLiteral("guess"), false},
+                           TCase{"right client credential", "jonas", "PLN2DEMO;PLN2DEMO!!",
+                                 kBindCredential, true}}) {
         As(QString::fromLatin1(c.Cert), QStringLiteral("ca"), c.Credential);
         FUi.Dialogs = 0;
         FUi.DialogCodes = QString::fromLatin1(c.Codes);

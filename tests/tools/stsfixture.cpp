@@ -63,8 +63,8 @@ bool TTestCertificates::Issue(const QString& name, const QString& ca, const QStr
 bool TTestCertificates::Make(QString* error) {
     return Issue(QStringLiteral("ca"), {}, QStringLiteral("/CN=Pellinor Test CA"), QString(),
                  error) &&
-           Issue(QStringLiteral("otherca"), {}, QStringLiteral("/CN=Other Test CA"),
-                 QString(), error) &&
+           Issue(QStringLiteral("otherca"), {}, QStringLiteral("/CN=Other Test CA"), QString(),
+                 error) &&
            Issue(QStringLiteral("sts"), QStringLiteral("ca"), QStringLiteral("/CN=localhost"),
                  kServerExtensions, error) &&
            Issue(QStringLiteral("othersts"), QStringLiteral("otherca"),

@@ -5,8 +5,9 @@
 // TTestCertificates (all PEM, RSA 2048, valid for two days): "ca" signs the service's TLS
 // certificate "sts" (localhost, 127.0.0.1) and the user's client certificate "anna" (CN
 // anna.praxis@halden.test, UID PRAXIS.ANNA, serialNumber 1010001) and "jonas" (serialNumber
-// 1020002) and "chidi" (serialNumber 1030003); "otherca" signs "stranger" (a client certificate no service trusts) and "othersts"
-// (a service certificate nobody pins). Each name has NAME.pem and NAME.key.
+// 1020002) and "chidi" (serialNumber 1030003); "otherca" signs "stranger" (a client certificate no
+// service trusts) and "othersts" (a service certificate nobody pins). Each name has NAME.pem and
+// NAME.key.
 //
 // Used on the test's main thread.
 

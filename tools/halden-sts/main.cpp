@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "halden-sts: the security token service for Pellinor's single sign-on. It answers the "
-        "broker's WS-Trust Validate request (POST /STS/RequestSecurityToken over HTTPS) with a SAML "
-        "2 assertion signed with XML Signature (RSA-SHA256, exclusive canonicalization, enveloped). "
+        "broker's WS-Trust Validate request (POST /STS/RequestSecurityToken over HTTPS) with a "
+        "SAML "
+        "2 assertion signed with XML Signature (RSA-SHA256, exclusive canonicalization, "
+        "enveloped). "
         "The user is the holder of the TLS client certificate, which must be signed by the client "
         "CA: the attribute \"upn\" is the certificate subject's CN, the subject-id "
         "(urn:oasis:names:tc:xspa:1.0:subject:subject-id, also the assertion's NameID) its UID "
@@ -98,8 +100,8 @@ int main(int argc, char** argv) {
     QString error;
     for (const char* required : {"certificate", "key", "client-ca"})
         if (p.value(QString::fromLatin1(required)).isEmpty())
-            return Fail(QStringLiteral("--%1 is required (see --help)")
-                            .arg(QString::fromLatin1(required)));
+            return Fail(
+                QStringLiteral("--%1 is required (see --help)").arg(QString::fromLatin1(required)));
     bool ok = false;
     const int port = p.value(QStringLiteral("port")).toInt(&ok);
     if (!ok || port < 0 || port > 65535) return Fail(QStringLiteral("--port needs 0 to 65535"));

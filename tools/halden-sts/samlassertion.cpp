@@ -69,10 +69,9 @@ xmlNode* FirstChildElement(xmlNode* parent, const char* name) {
 
 QByteArray AssertionXml(const TAssertionFields& f) {
     const QString id = f.Id.isEmpty() ? RandomId() : f.Id;
-    QString xml =
-        QStringLiteral("<saml:Assertion xmlns:saml=\"%1\" ID=\"%2\" IssueInstant=\"%3\" "
-                       "Version=\"2.0\">")
-            .arg(SamlName::AssertionNs, Escaped(id), Time(f.IssueInstant));
+    QString xml = QStringLiteral("<saml:Assertion xmlns:saml=\"%1\" ID=\"%2\" IssueInstant=\"%3\" "
+                                 "Version=\"2.0\">")
+                      .arg(SamlName::AssertionNs, Escaped(id), Time(f.IssueInstant));
     xml += QStringLiteral("<saml:Issuer>%1</saml:Issuer>").arg(Escaped(f.Issuer));
     xml += QStringLiteral(
                "<saml:Subject><saml:NameID "
@@ -102,10 +101,9 @@ QByteArray SignAssertion(const QByteArray& assertion, const QByteArray& keyPem, 
         return QByteArray();
     };
     if (!InitXmlSec()) return fail("the XML security library could not be initialised");
-    std::unique_ptr<xmlDoc, TDocFree> doc(xmlReadMemory(assertion.constData(), int(assertion.size()),
-                                                        nullptr, "UTF-8",
-                                                        XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                            XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, TDocFree> doc(
+        xmlReadMemory(assertion.constData(), int(assertion.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) return fail("the assertion is not well-formed XML");
     xmlNode* root = xmlDocGetRootElement(doc.get());
     xmlAttr* id = root ? xmlHasProp(root, BAD_CAST "ID") : nullptr;
@@ -121,23 +119,24 @@ QByteArray SignAssertion(const QByteArray& assertion, const QByteArray& keyPem, 
     // SAML places the signature right after the Issuer.
     xmlAddNextSibling(issuer, signature);
     const QByteArray uri = "#" + QByteArray(reinterpret_cast<const char*>(idValue.get()));
-    xmlNode* reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha256Id, nullptr,
-                                                         BAD_CAST uri.constData(), nullptr);
+    xmlNode* reference = xmlSecTmplSignatureAddReference(
+        signature, xmlSecTransformSha256Id, nullptr, BAD_CAST uri.constData(), nullptr);
     if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId) ||
         !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformExclC14NId))
         return fail("the signature reference cannot be made");
 
     std::unique_ptr<xmlSecDSigCtx, TCtxFree> ctx(xmlSecDSigCtxCreate(nullptr));
     if (!ctx) return fail("no signature context");
-    ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(keyPem.constData()),
-                                                static_cast<xmlSecSize>(keyPem.size()), xmlSecKeyDataFormatPem,
-                                                nullptr, nullptr, nullptr);
+    ctx->signKey = xmlSecCryptoAppKeyLoadMemory(
+        reinterpret_cast<const xmlSecByte*>(keyPem.constData()),
+        static_cast<xmlSecSize>(keyPem.size()), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
     if (!ctx->signKey) return fail("the signing key cannot be read");
     if (xmlSecDSigCtxSign(ctx.get(), signature) < 0) return fail("signing failed");
 
     xmlBuffer* buffer = xmlBufferCreate();
     xmlNodeDump(buffer, doc.get(), root, 0, 0);
-    QByteArray out(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    QByteArray out(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                   xmlBufferLength(buffer));
     xmlBufferFree(buffer);
     return out;
 }

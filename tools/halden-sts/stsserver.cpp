@@ -61,9 +61,9 @@ bool TStsServer::HolderOf(const QSslCertificate& certificate, QString* upn, QStr
 bool TStsServer::IsValidateRequest(const QByteArray& body) {
     if (body.isEmpty() || body.size() > kMaxRequestBytes) return false;
     // No network, no DTD loading and no entity substitution; a document with a DTD is refused.
-    std::unique_ptr<xmlDoc, TDocFree> doc(xmlReadMemory(
-        body.constData(), int(body.size()), nullptr, nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, TDocFree> doc(
+        xmlReadMemory(body.constData(), int(body.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc || doc->intSubset || doc->extSubset) return false;
     const xmlNode* type = FindElement(xmlDocGetRootElement(doc.get()), kTrustNs, "RequestType");
     if (!type) return false;
@@ -103,7 +103,8 @@ bool TStsServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     f.NotBefore = f.IssueInstant;
     f.NotOnOrAfter = f.IssueInstant.addSecs(FSettings.LifetimeSeconds);
     QString error;
-    const QByteArray signedAssertion = SignAssertion(AssertionXml(f), FSettings.SigningKeyPem, &error);
+    const QByteArray signedAssertion =
+        SignAssertion(AssertionXml(f), FSettings.SigningKeyPem, &error);
     if (signedAssertion.isEmpty()) {
         Log(QStringLiteral("cannot issue an assertion: ") + error);
         responder.write(Status::InternalServerError);
