@@ -13,6 +13,7 @@
 #include "samlassertion.h"
 #include "signondialogroute.h"
 #include "stsfixture.h"
+#include "stsserver.h"
 
 #include <QFile>
 #include <functional>
@@ -263,6 +264,67 @@ TEST_F(SingleSignOnTest, DialogSignOnAfterARefusedTokenBindsTheIdentity) {
         EXPECT_EQ(Connect(next), c.Bound) << c.Name;
         EXPECT_EQ(FUi.Dialogs, c.Bound ? 0 : 1) << c.Name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SingleSignOnTest, ServerPinnedToAnotherCertificateRefusesRealTokens) {
+    THaldenServerProcess other;
+    QString error;
+    ASSERT_TRUE(other.StartDemo({QStringLiteral("--iam-certificate"),
+                                 gCerts->Pem(QStringLiteral("othersts")),
+                                 QStringLiteral("--iam-user"), QStringLiteral("1010001=101")},
+                                &error))
+        << error.toStdString();
+    TRPCBroker b;
+    b.SetServer(other.Host());
+    b.SetListenerPort(other.Port());
+    EXPECT_THROW(b.SetConnected(true), EBrokerError);
+    EXPECT_FALSE(b.Connected());
+    EXPECT_EQ(FUi.Dialogs, 1);
+    EXPECT_EQ(b.SSOiSECID, QStringLiteral("1010001")); // a token was obtained, and refused
+}
+
+TEST_F(SingleSignOnTest, ServerDoesNotStartWithUnusableSettings) {
+    const QString notACertificate = gCerts->Key(QStringLiteral("sts"));
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--iam-certificate"), notACertificate},
+          QStringList{QStringLiteral("--iam-certificate"), gCerts->Dir() + QStringLiteral("/none")},
+          QStringList{QStringLiteral("--iam-user"), QStringLiteral("1010001")},
+          QStringList{QStringLiteral("--iam-bind-credential-file"),
+                      gCerts->Dir() + QStringLiteral("/none")}}) {
+        THaldenServerProcess server;
+        QString error;
+        EXPECT_FALSE(server.Start(args, &error)) << args.join(u' ').toStdString();
+        EXPECT_TRUE(error.contains(args.first())) << error.toStdString();
+    }
+}
+
+TEST(StsRequest, OnlyAWellFormedValidateRequestIsAnswered) {
+    const QByteArray validate =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:t=\"http://docs.oasis-open.org/ws-sx/ws-trust/200512\"><s:Body>"
+        "<t:RequestSecurityToken><t:RequestType>"
+        "http://schemas.xmlsoap.org/ws/2005/02/trust/Validate</t:RequestType>"
+        "</t:RequestSecurityToken></s:Body></s:Envelope>";
+    struct TCase {
+        const char* Name;
+        QByteArray Body;
+        bool Answered;
+    };
+    const TCase cases[] = {
+        {"validate", validate, true},
+        {"issue", QByteArray(validate).replace("trust/Validate", "trust/Issue"), false},
+        {"RequestType of another namespace",
+         QByteArray(validate).replace("ws-sx/ws-trust/200512", "example/other"), false},
+        {"with a DTD", "<!DOCTYPE s:Envelope [<!ENTITY v \"x\">]>" + validate, false},
+        {"cut short", validate.left(validate.size() - 5), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TStsServer::IsValidateRequest(c.Body), c.Answered) << c.Name;
 }
 
 } // namespace
