@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "rpcbroker.h"
 #include "scrambler.h"
+#include "ssoisignon.h"
 
 #include <algorithm>
 
@@ -243,9 +244,11 @@ bool RunSignOn(TRPCBroker& b) {
         }
     }
 
+    bool tokenObtained = false;
     if (!signedOn && b.StratumLogIn) {
-        const QString token = BrokerUi().RequestSignOnToken(b);
-        if (!token.isEmpty()) {
+        const QString token = TakeSignOnToken(b);
+        tokenObtained = !token.isEmpty();
+        if (tokenObtained) {
             login.LogInHandle = token;
             login.Mode = TLoginMode::lmSSOi;
             b.StratumLogIn = false;
@@ -277,6 +280,7 @@ bool RunSignOn(TRPCBroker& b) {
                 login.ErrorText = QStringLiteral("Failed to select Division");
             }
         }
+        if (tokenObtained && !login.IsProductionAccount) BindIAMUser(b);
     }
     return signedOn;
 }

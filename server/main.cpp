@@ -14,6 +14,7 @@
 #include "procedure.h"
 #include "scrambler.h"
 #include "server.h"
+#include "ssoprocedures.h"
 #include "store.h"
 #include "users.h"
 
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
 
     RegisterCoreSchema();
     RegisterCoreProcedures();
+    RegisterSsoProcedures(options);
     RegisterClinicalProcedures();
 
     if (const QString problem = DatabaseAccessProblem(options.DbPath); !problem.isEmpty())

@@ -38,6 +38,22 @@ QList<QCommandLineOption> AllOptions() {
           "Replace the clinic's dose protocol with the one in FILE at start (format: "
           "data/dose-protocols.txt). A malformed line stops the start.",
           "FILE"),
+        o("iam-certificate",
+          "The single-sign-on token service's certificate (PEM): \"ZKS ESSO VALIDATE\" accepts "
+          "only assertions signed with its key. Without it every token is refused.",
+          "FILE"),
+        o("iam-audience",
+          "The name this server goes by in the token service's assertions (their Audience). "
+          "Default halden-server.",
+          "NAME", "halden-server"),
+        o("iam-user",
+          "The identity service's secid SECID signs USER (number or name) on; it comes before "
+          "the bindings stored at sign-on, and USER is looked up at each use (may be repeated).",
+          "SECID=USER"),
+        o("iam-bind-credential-file",
+          "FILE holds the client credential \"ZKS IAM BIND USER\" must send; without it no "
+          "identity is bound at sign-on.",
+          "FILE"),
         o("journal", "Append every call to FILE as one JSON line (secret values masked).", "FILE"),
         o("signed-on",
           "The workstation counts as signed on as USER (number or name): \"ZKS SIGNON SETUP\" "
@@ -273,6 +289,10 @@ TParseOutcome ParseServerOptions(const QStringList& commandLine, TServerOptions*
     o->CodePage = p.value(QStringLiteral("code-page"));
     o->LexiconFiles = p.values(QStringLiteral("lexicon"));
     o->DoseProtocolFile = p.value(QStringLiteral("dose-protocol"));
+    o->IamCertificate = p.value(QStringLiteral("iam-certificate"));
+    o->IamAudience = p.value(QStringLiteral("iam-audience"));
+    o->IamUsers = p.values(QStringLiteral("iam-user"));
+    o->IamBindCredentialFile = p.value(QStringLiteral("iam-bind-credential-file"));
     o->Faults.Hang = p.values(QStringLiteral("fault-hang"));
     o->Faults.Error = p.values(QStringLiteral("fault-error"));
     for (const QString& value : p.values(QStringLiteral("fault-answer"))) {

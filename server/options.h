@@ -34,6 +34,13 @@ struct TServerOptions {
     QString CodePage = QStringLiteral("windows-1252");
     QStringList LexiconFiles; // --lexicon: replace the stored lexicon with these files at start
     QString DoseProtocolFile; // --dose-protocol: replace the stored dose protocol at start
+    // Single sign-on: the token service's certificate (PEM), the audience its assertions must
+    // name, SECID=USER bindings made at start, and the file holding the client credential of
+    // "ZKS IAM BIND USER".
+    QString IamCertificate;
+    QString IamAudience = QStringLiteral("halden-server");
+    QStringList IamUsers;
+    QString IamBindCredentialFile;
 
     qint64 MaxMessageBytes = 1024 * 1024;
     int MaxParams = 1000;

@@ -4,6 +4,7 @@
 #include "frmserverwait.h"
 #include "frmsignon.h"
 #include "frmsignonmsg.h"
+#include "frmssoi.h"
 #include "modalrunner.h"
 #include "rpcbroker.h"
 #include "seldivform.h"
@@ -78,6 +79,11 @@ QString TWidgetBrokerUi::AskSSHUsername() {
 
 QString TWidgetBrokerUi::AskPlinkPassword() {
     return RunPlinkPasswordDialog();
+}
+
+QString TWidgetBrokerUi::RequestSignOnToken(TRPCBroker&) {
+    TQJNSSOiFrm window;
+    return window.GetMyToken();
 }
 
 bool TWidgetBrokerUi::CallWaiting(std::chrono::milliseconds elapsed) {

@@ -1,8 +1,8 @@
 #pragma once
 // TWidgetBrokerUi: the windowed program's side of the broker: the busy cursor, the "Halden
 // Sign-on" dialog, the division choice, the "System Use Notification" window and the SSH
-// tunnel's user name and password, all modal through RunModal, and the wait for the server. The
-// single-sign-on token is not asked here (the headless answer, none, stands).
+// tunnel's user name and password, all modal through RunModal, the single-sign-on token
+// (TQJNSSOiFrm) and the wait for the server.
 //
 // Waiting: the windows go on painting while a call waits (input waits for the call to end);
 // after WaitBoxDelay the application-modal TfrmServerWait shows the seconds waited, takes the
@@ -30,6 +30,7 @@ public:
     void ShowSignonMessage(TRPCBroker& broker) override;
     QString AskSSHUsername() override;
     QString AskPlinkPassword() override;
+    QString RequestSignOnToken(TRPCBroker& broker) override;
 
     std::chrono::milliseconds WaitSlice() override { return WaitSliceLength; }
     bool CallWaiting(std::chrono::milliseconds elapsed) override;
