@@ -7,6 +7,7 @@
 #include "messagebox.h"
 #include "registry.h"
 #include "scrambler.h"
+#include "sharedcontext.h"
 #include "signon.h"
 
 #include <algorithm>
@@ -258,6 +259,11 @@ void TRPCBroker::Connect() {
             if (!signedOn) throw EBrokerError::ForCode(QString(), BrokerCode::SignonNotCompleted);
             BrokerConnections::RegisterConnection(this);
             SSOiToken.clear();
+            if (Contextor) {
+                // Its calls leave the caller's prepared call as it was.
+                TSavedSignOnSettings saved(*this);
+                PublishSignedOnUser(*this);
+            }
             StartPulse();
             CreateContext(QString());
         } else {
