@@ -5,6 +5,7 @@
 #include "brokerfixture.h"
 #include "contextor.h"
 #include "sharedcontext.h"
+#include "socketio.h"
 
 #include <memory>
 
@@ -261,6 +262,49 @@ TEST_F(SharedContextTest, ARefusedContextTokenDropsTheContextor) {
     FBroker.Contextor = &FContext;
     EXPECT_TRUE(Raised([&] { FBroker.SetConnected(true); }));
     EXPECT_EQ(FBroker.Contextor, nullptr);
+}
+
+TEST(HttpContextorTest, TheManagerMustBeOnLoopback) {
+    // The passcode and the token travel in plain HTTP; nothing is sent to these addresses.
+    for (const char* address : {"http://clinic.example:2116/", "http://10.0.0.5:2116/",
+                                "https://127.0.0.1:2116/", "http://127.0.0.1/"}) {
+        THttpContextor contextor{QUrl(QString::fromLatin1(address))};
+        try {
+            contextor.Run(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("*"), false);
+            ADD_FAILURE() << address;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(u"loopback")) << address;
+        }
+    }
+}
+
+TEST(HttpContextorTest, ASilentManagerEndsInItsTimeOut) {
+    int port = 0;
+    const SocketIo::Handle listener = SocketIo::Listen(QStringLiteral("127.0.0.1"), 0, 4, &port);
+    ASSERT_NE(listener, SocketIo::InvalidHandle);
+    THttpContextor contextor(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)),
+                             std::chrono::milliseconds(200));
+    EXPECT_THROW(
+        contextor.Run(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("*"), false),
+        Exception);
+    EXPECT_FALSE(contextor.Joined());
+    SocketIo::Close(listener);
+}
+
+TEST(ContextWireTest, ItemsWithTheFieldSeparatorsRoundTrip) {
+    const QList<TContextItem> items{{QStringLiteral("user.co.name"), QStringLiteral("A|B&C=D%+ é")},
+                                    {QStringLiteral("patient.id.mrn"), QString()}};
+    const QByteArray form = ContextWire::EncodeForm(
+        {{QStringLiteral("itemValues"), QString::fromLatin1(ContextWire::EncodeItems(items))}});
+    QList<TContextItem> back;
+    ASSERT_TRUE(ContextWire::DecodeItems(
+        ContextWire::FormValue(ContextWire::DecodeForm(form), QStringLiteral("itemValues"))
+            .toLatin1(),
+        &back));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].Value, items[0].Value);
+    EXPECT_TRUE(back[1].Value.isEmpty());
+    EXPECT_FALSE(ContextWire::DecodeItems("name|value|odd", &back));
 }
 
 } // namespace

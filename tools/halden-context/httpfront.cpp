@@ -121,7 +121,10 @@ void THttpFront::Read(QTcpSocket* socket) {
 
 void THttpFront::Deliver(const QString& participant) {
     for (QTcpSocket* socket : FServer.findChildren<QTcpSocket*>()) {
-        if (socket->property(kParticipant).toString() != participant) continue;
+        // A wait that has run out is answered already, though its socket is not gone yet.
+        if (socket->property(kParticipant).toString() != participant ||
+            socket->property("answered").toBool())
+            continue;
         TContextManager::TNotification n;
         if (!FManager.TakeNotification(participant, &n)) return;
         Answer(socket, 200, NotificationForm(n));
