@@ -6,6 +6,7 @@
 #include "haldenserverprocess.h"
 #include "rpcbroker.h"
 #include "sharedcontext.h"
+#include "socketio.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -144,6 +145,41 @@ TEST_F(SharedContextEndToEnd, AWrongPasscodeDoesNotJoin) {
     EXPECT_FALSE(intruder.Joined());
     const TRun call = CallFromContext(QStringLiteral("guess"));
     EXPECT_EQ(call.Status, 1);
+}
+
+// One raw HTTP exchange with the manager: the status line and the body.
+std::pair<QByteArray, QByteArray> Exchange(const QUrl& url, const QByteArray& request) {
+    const SocketIo::Handle s =
+        SocketIo::ConnectByName(url.host(), url.port(), std::chrono::seconds(10), nullptr);
+    if (s == SocketIo::InvalidHandle) return {};
+    SocketIo::SendAll(s, request);
+    QByteArray answer;
+    char buffer[4096];
+    const SocketIo::Deadline deadline = SocketIo::Clock::now() + std::chrono::seconds(30);
+    for (qsizetype n; (n = SocketIo::Receive(s, buffer, sizeof buffer, deadline)) > 0;)
+        answer.append(buffer, n);
+    SocketIo::Close(s);
+    return {answer.left(answer.indexOf("\r\n")), answer.mid(answer.indexOf("\r\n\r\n") + 4)};
+}
+
+TEST_F(SharedContextEndToEnd, OnlyJoinedParticipantsReadAndOneChangesAtATime) {
+    THttpContextor a(FManager.Url());
+    a.Run(QStringLiteral("a"), kPasscode, QStringLiteral("*"), false);
+    const QByteArray body = "interface=ContextData&method=GetItemValues&participantCoupon=1";
+    const auto forged = Exchange(
+        FManager.Url(), "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+                            "\r\n\r\n" + body);
+    EXPECT_TRUE(forged.first.startsWith("HTTP/1.1 403")) << forged.first.constData();
+    EXPECT_TRUE(forged.second.contains("UnknownParticipant"));
+    const auto get = Exchange(FManager.Url(), "GET /?" + body + " HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(get.first.startsWith("HTTP/1.1 405")) << get.first.constData();
+
+    THttpContextor b(FManager.Url());
+    b.Run(QStringLiteral("b"), kPasscode, QStringLiteral("*"), false);
+    a.StartContextChange();
+    EXPECT_THROW(b.StartContextChange(), Exception);
+    a.EndContextChange(false, {});
+    EXPECT_NO_THROW(b.StartContextChange());
 }
 
 TEST_F(SharedContextEndToEnd, AChangeReplacesTheSubjectAndKeepsTheOthers) {
