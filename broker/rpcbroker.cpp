@@ -8,6 +8,7 @@
 #include "registry.h"
 #include "scrambler.h"
 #include "securetunnel.h"
+#include "sharedcontext.h"
 #include "signon.h"
 
 #include <QCoreApplication>
@@ -271,6 +272,11 @@ void TRPCBroker::Connect() {
             if (!signedOn) throw EBrokerError::ForCode(QString(), BrokerCode::SignonNotCompleted);
             BrokerConnections::RegisterConnection(this);
             SSOiToken.clear();
+            if (Contextor) {
+                // Its calls leave the caller's prepared call as it was.
+                TSavedSignOnSettings saved(*this);
+                PublishSignedOnUser(*this);
+            }
             StartPulse();
             CreateContext(QString());
         } else {

@@ -20,6 +20,8 @@
 #include <functional>
 #include <optional>
 
+class TContextor;
+
 enum class TShowErrorMsgs { semRaise, semQuiet };
 enum class TLoginMode { lmAVCodes = 0, lmAppHandle = 1, lmSSOi = 2 };
 enum class TSecure { secureNone, secureAttachmate, securePlink };
@@ -109,6 +111,14 @@ public:
     int IPsecSecurity = 0;
     int IPprotocol = 0;
     int Tag = 0;
+    // The shared-context manager's client: none unless the program assigns one (not owned).
+    TContextor* Contextor = nullptr;
+    // The shared-context user items last read from or published to the context.
+    QString CCOWLogonIDName, CCOWLogonIDValue, CCOWLogonName, CCOWLogonNameValue, CCOWLogonVpid,
+        CCOWLogonVpidValue;
+    // Set once the user came from or went to the shared context; stays set.
+    bool WasUserDefined() const { return FWasUserDefined; }
+    void MarkUserDefined() { FWasUserDefined = true; }
 
     std::function<void(TRPCBroker&)> OnRPCBFailure;
     std::function<void(TRPCBroker&, const QString&)> OnPulseError;
@@ -156,6 +166,7 @@ private:
     bool FConnected = false;
     bool FConnecting = false;
     bool FOwnsSocket = false;
+    bool FWasUserDefined = false;
     int FRPCTimeLimit = MinTimeLimit;
     Handle FSocket = 0;
     QString FCurrentContext;

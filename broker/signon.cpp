@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "rpcbroker.h"
 #include "scrambler.h"
+#include "sharedcontext.h"
 #include "ssoisignon.h"
 
 #include <algorithm>
@@ -204,7 +205,8 @@ bool ValidateSignOn(TRPCBroker& b) {
             result = SignOnWithHandle(b);
             break;
         }
-        if (result && b.LogIn.Mode != TLoginMode::lmSSOi) {
+        // A sign-on through a contextor chooses no division here.
+        if (result && !b.Contextor && b.LogIn.Mode != TLoginMode::lmSSOi) {
             b.LogIn.MultiDivision = LoadDivisions(b) >= 1;
             if (b.LogIn.MultiDivision) {
                 if (b.LogIn.PromptDivision) {
@@ -233,6 +235,7 @@ bool RunSignOn(TRPCBroker& b) {
         login.Mode = TLoginMode::lmAVCodes;
         b.StratumLogIn = false;
     }
+    UseContextAtSignOn(b);
 
     if (!b.StratumLogIn) {
         signedOn = ValidateSignOn(b);
@@ -241,6 +244,7 @@ bool RunSignOn(TRPCBroker& b) {
         } else {
             b.StratumLogIn = true;
             login.Mode = TLoginMode::lmSSOi;
+            b.Contextor = nullptr;
         }
     }
 
@@ -266,11 +270,13 @@ bool RunSignOn(TRPCBroker& b) {
             } else {
                 b.StratumLogIn = true;
                 login.Mode = TLoginMode::lmAVCodes;
+                b.Contextor = nullptr;
             }
         }
     }
 
     if (!signedOn && b.StratumLogIn) {
+        ClearContextLoginToken();
         bool shown = false;
         signedOn = BrokerUi().RunSignonDialog(b, &shown);
         if (signedOn) {

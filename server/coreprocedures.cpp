@@ -1,5 +1,6 @@
 #include "coreprocedures.h"
 
+#include "ccowprocedures.h"
 #include "procedure.h"
 #include "scrambler.h"
 #include "server.h"
@@ -72,6 +73,17 @@ QStringList AvCode(TCallEnv& env) {
     if (s.FailedSignOns >= options.MaxSignOnAttempts)
         return refuse(QStringLiteral("%1 invalid attempts on this connection").arg(s.FailedSignOns),
                       CoreText::TooManyAttempts());
+    if (IsLoginHandle(env.Request.Literal(0))) {
+        if (const auto duz = ConsumeLoginHandle(env.Store, env.Request.Literal(0))) {
+            if (const auto user = FindUser(env.Store, *duz)) {
+                SignOnSession(env, *user);
+                return AvCodeAnswer(*duz, false, false, {});
+            }
+        }
+        ++s.FailedSignOns;
+        s.JournalNote = SignOnNote(s, QStringLiteral("not a valid login token"));
+        return AvCodeAnswer(0, false, false, CoreText::InvalidCodes());
+    }
     bool scrambled = false;
     const QString clear = Unscrambled(env.Request.Literal(0), &scrambled);
     const qsizetype semi = clear.indexOf(u';');
@@ -337,4 +349,5 @@ void RegisterCoreProcedures() {
     Register("ZKS DIVISION SET", A::BeforeSignOn, DivisionSet);
     Register("ZKS GET USER INFO", A::BeforeSignOn, GetUserInfo);
     Register("KXWU HASKEY", A::InContext, HasKeyProc);
+    RegisterCcowProcedures();
 }

@@ -1,5 +1,6 @@
 #include "coreschema.h"
 
+#include "ccowprocedures.h"
 #include "store.h"
 
 #include <QRandomGenerator>
@@ -66,6 +67,7 @@ CREATE TABLE server_settings (
 
 void RegisterCoreSchema() {
     TStore::RegisterMigrations(QStringLiteral("1-core"), {CreateCoreTables});
+    RegisterCcowSchema();
 }
 
 QString ServerSetting(TStore& store, const QString& name) {

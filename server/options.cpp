@@ -112,6 +112,15 @@ QList<QCommandLineOption> AllOptions() {
           "How long a sign-on lock-out lasts, and how long failures are remembered after the "
           "last one. Default 900.",
           "SECONDS", "900"),
+        o("ccow-passcode",
+          "Passcode applications join the shared-context manager with, answered by \"ZKS CCOW "
+          "VAULT PARAM\" to signed-on users; it must match halden-context's. Default "
+          "PLN1-CONTEXT-VAULT: change it on a clinic's server.",
+          "TEXT", "PLN1-CONTEXT-VAULT"),
+        o("ccow-token-seconds",
+          "Seconds a shared-context login token (\"ZKS GET CCOW TOKEN\") stays valid; each "
+          "is good for one sign-on. Default 120.",
+          "SECONDS", "120"),
         o("fault-delay-ms", "Test fault: delay every answer by N ms.", "N", "0"),
         o("fault-drop-after", "Test fault: drop the connection when call N+1 of a session arrives.",
           "N"),
@@ -267,6 +276,7 @@ TParseOutcome ParseServerOptions(const QStringList& commandLine, TServerOptions*
         {"signon-lockout-failures", 1, 1'000'000, &o->SignOnLockoutFailures},
         {"signon-address-failures", 1, 1'000'000, &o->SignOnAddressFailures},
         {"signon-lockout-seconds", 1, 7 * 24 * 3600, &o->SignOnLockoutSeconds},
+        {"ccow-token-seconds", 1, 24 * 3600, &o->CcowTokenSeconds},
         {"fault-delay-ms", 0, 3'600'000, &o->Faults.DelayMs},
         {"fault-u411", 0, kIntMax, &o->Faults.U411},
     };
@@ -287,6 +297,11 @@ TParseOutcome ParseServerOptions(const QStringList& commandLine, TServerOptions*
     o->SignedOnUser = p.value(QStringLiteral("signed-on"));
     o->ScrambleTablePath = p.value(QStringLiteral("scramble-table"));
     o->CodePage = p.value(QStringLiteral("code-page"));
+    o->CcowPasscode = p.value(QStringLiteral("ccow-passcode"));
+    if (o->CcowPasscode.isEmpty()) {
+        *error = QStringLiteral("--ccow-passcode needs a text");
+        return TParseOutcome::Error;
+    }
     o->LexiconFiles = p.values(QStringLiteral("lexicon"));
     o->DoseProtocolFile = p.value(QStringLiteral("dose-protocol"));
     o->IamCertificate = p.value(QStringLiteral("iam-certificate"));

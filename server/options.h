@@ -63,6 +63,10 @@ struct TServerOptions {
     int SignOnLockoutFailures = 5;
     int SignOnAddressFailures = 20;
     int SignOnLockoutSeconds = 900;
+    // The shared context: the passcode applications join the context manager with, and how
+    // long a login token for it stays valid.
+    QString CcowPasscode = QStringLiteral("PLN1-CONTEXT-VAULT");
+    int CcowTokenSeconds = 120;
 
     TFaultOptions Faults;
 };

@@ -3,6 +3,7 @@
 // they are never taken from the command line, where other users could read them.
 
 #include "brokersettings.h"
+#include "contextor.h"
 #include "exceptions.h"
 #include "kxnet.h"
 #include "params.h"
@@ -18,8 +19,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: halden-call --server HOST --port PORT [--context NAME] [--history] PROCEDURE "
-    "[PARAM...]\n"
+    "usage: halden-call --server HOST --port PORT [--context NAME] [--context-manager URL]\n"
+    "                   [--history] PROCEDURE [PARAM...]\n"
     "\n"
     "Signs on to the Halden server at HOST:PORT, opens the application context (default\n"
     "\"KXPL ANTICOAGULATION CONTEXT\"), runs PROCEDURE and prints its result lines.\n"
@@ -32,6 +33,12 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --history   print the call's history entry instead of the result lines\n"
+    "  --context-manager URL\n"
+    "              join the shared clinical context at URL (halden-context, for example\n"
+    "              http://127.0.0.1:2116/) as \"halden-call\" with the passcode from\n"
+    "              HALDEN_CONTEXT_PASSCODE (or asked for without echo): the user another\n"
+    "              application published there is signed on without codes; with the codes\n"
+    "              in the environment they are used instead and the user is published\n"
     "  --help      show this text\n"
     "\n"
     "The access and verify codes are read from the environment variables HALDEN_ACCESS and\n"
@@ -85,7 +92,7 @@ int Usage(const QString& problem) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString server, port, context = Rpc::AnticoagulationContext, procedure;
+    QString server, port, context = Rpc::AnticoagulationContext, procedure, manager;
     bool history = false;
     QStringList params;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -104,6 +111,8 @@ int main(int argc, char** argv) {
             if (!next(&port)) return Usage(QStringLiteral("--port needs a number"));
         } else if (a == u"--context") {
             if (!next(&context)) return Usage(QStringLiteral("--context needs a name"));
+        } else if (a == u"--context-manager") {
+            if (!next(&manager)) return Usage(QStringLiteral("--context-manager needs a URL"));
         } else if (a == u"--history") {
             history = true;
         } else if (a.startsWith(u"--")) {
@@ -152,10 +161,27 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const QString access = Code("HALDEN_ACCESS", "Access code: ");
-    const QString verify = Code("HALDEN_VERIFY", "Verify code: ");
     TRPCBroker& broker = ProvideBroker();
-    broker.AccessVerifyCodes = access + u';' + verify;
+    std::unique_ptr<THttpContextor> contextor;
+    if (!manager.isEmpty()) {
+        contextor = std::make_unique<THttpContextor>(QUrl(manager));
+        try {
+            contextor->Run(QStringLiteral("halden-call"),
+                           Code("HALDEN_CONTEXT_PASSCODE", "Context passcode: "),
+                           QStringLiteral("*"), false);
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "halden-call: %s\n", e.Message().toLocal8Bit().constData());
+            return 1;
+        }
+        broker.Contextor = contextor.get();
+    }
+    // With a context the codes are used only when given in the environment.
+    if (manager.isEmpty() || (qEnvironmentVariableIsSet("HALDEN_ACCESS") &&
+                              qEnvironmentVariableIsSet("HALDEN_VERIFY"))) {
+        const QString access = Code("HALDEN_ACCESS", "Access code: ");
+        const QString verify = Code("HALDEN_VERIFY", "Verify code: ");
+        broker.AccessVerifyCodes = access + u';' + verify;
+    }
 
     int status = 0;
     try {
@@ -185,5 +211,6 @@ int main(int argc, char** argv) {
         status = 1;
     }
     ShutdownCallLayer();
+    contextor.reset();
     return status;
 }
