@@ -134,9 +134,8 @@ TVisitCompletionInput FixedVisit(const TPatientSession& session) {
     const QDate today = QDate::currentDate();
     TVisitCompletionInput in;
     in.Today = today;
+    // As the visit's draft gives it back: the record's next appointment may already be this.
     in.NextDraw = today.addDays(14);
-    if (in.NextDraw == ReadDateText(session.Record.NextAppointmentDate()))
-        in.NextDraw = in.NextDraw.addDays(1);
     in.AppointmentTime = QTime(10, 30);
     in.InrOrder = session.Clinic->InrOrderEnabled();
     in.VisitType = TVisitType::SubsequentOffice;
