@@ -384,9 +384,8 @@ TCompletionResult TVisitCompletion::File() {
         if (note) FSeams.FileNote();
         return std::optional(note ? TStepOutcome::Filed : TStepOutcome::Skipped);
     });
-    if (ConnectionLost()) return lost;
     // A temporary save is a stage of the visit: the next save or completion files anew.
-    if (FSeams.Journal && Temporary()) FSeams.Journal->Clear();
+    if (FSeams.Journal && Temporary() && !ConnectionLost()) FSeams.Journal->Clear();
     const bool consult = FSeams.ConsultPending && FSeams.ConsultPending();
     return {TCompletionStop::None, true, !consult};
 }

@@ -173,6 +173,8 @@ int Run(const QStringList& args) {
         Say(QStringLiteral("error start-up"));
         return 1;
     }
+    // The shortest time-out the broker allows, for the runs that time out on a hung call.
+    ProvideBroker().SetRPCTimeLimit(TRPCBroker::MinTimeLimit);
     session.Entry.ShownInr = QStringLiteral("2.4");
     session.Entry.ShownInrDate = TVisitEntry::DateText(QDate::currentDate());
     session.NoteTitle = session.Clinic->InterimNoteTitle;
