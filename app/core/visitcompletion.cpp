@@ -6,6 +6,7 @@
 #include "evxfiling.h"
 #include "exceptions.h"
 #include "filinglist.h"
+#include "filingresume.h"
 #include "kxfn.h"
 #include "kxnet.h"
 #include "messagebox.h"
@@ -74,10 +75,6 @@ bool ConnectionLost() {
 bool Unanswered(const EBrokerError& e) {
     return IsDroppedConnection(e.Code, e.Action) || e.Code == BrokerCode::TimedOut ||
            e.Code == BrokerCode::Interrupted || ConnectionLost();
-}
-
-qint64 FigureAt(const QString& state, int piece) {
-    return PieceAt(state, u'^', piece).toLongLong();
 }
 
 } // namespace
@@ -300,43 +297,10 @@ std::optional<TStepOutcome> TVisitCompletion::EarlierOutcome(TFilingStep step) {
 }
 
 std::optional<bool> TVisitCompletion::FoundOnServer(TFilingStep step) {
-    switch (step) {
-    case TFilingStep::Orders:
-    case TFilingStep::Encounter:
-    case TFilingStep::NewPatient:
-    case TFilingStep::Entry:
-    case TFilingStep::Note:
-        break;
-    case TFilingStep::Erase:
-    case TFilingStep::Header:
-        return std::nullopt; // they leave no trace to read
-    }
-    const QString now = ReadFilingState();
-    const QString& before = FBasis.ServerState;
-    if (now.isEmpty() || before.isEmpty()) return std::nullopt;
-    switch (step) {
-    case TFilingStep::Orders: {
-        const TOrdersToPlace orders = OrdersToPlace(FInput, Temporary());
-        const qint64 placed = FigureAt(now, 2) - FigureAt(before, 2);
-        if (placed == 0) return false;
-        if (placed == int(orders.Inr) + int(orders.Cbc)) return true;
-        return std::nullopt; // some of them
-    }
-    case TFilingStep::Encounter:
-        return FigureAt(now, 3) > FigureAt(before, 3);
-    case TFilingStep::NewPatient:
-        return PieceAt(now, u'^', 1) == u"1";
-    case TFilingStep::Entry:
-        return FigureAt(now, 4) > FigureAt(before, 4);
-    case TFilingStep::Note: {
-        if (FSession.NoteId.isEmpty()) return false;
-        const QString status = PieceAt(now, u'^', 5);
-        if (status.isEmpty()) return std::nullopt;
-        return status != u"UNSIGNED";
-    }
-    default:
-        return std::nullopt;
-    }
+    if (!ServerCanTell(step)) return std::nullopt;
+    const TOrdersToPlace orders = OrdersToPlace(FInput, Temporary());
+    return FiledOnServer(step, FBasis.ServerState, ReadFilingState(),
+                         {int(orders.Inr) + int(orders.Cbc), !FSession.NoteId.isEmpty()});
 }
 
 TCompletionResult TVisitCompletion::File() {
@@ -384,8 +348,10 @@ TCompletionResult TVisitCompletion::File() {
         if (note) FSeams.FileNote();
         return std::optional(note ? TStepOutcome::Filed : TStepOutcome::Skipped);
     });
+    // The note's signature may not have arrived: the visit is not complete.
+    if (ConnectionLost()) return lost;
     // A temporary save is a stage of the visit: the next save or completion files anew.
-    if (FSeams.Journal && Temporary() && !ConnectionLost()) FSeams.Journal->Clear();
+    if (FSeams.Journal && Temporary()) FSeams.Journal->Clear();
     const bool consult = FSeams.ConsultPending && FSeams.ConsultPending();
     return {TCompletionStop::None, true, !consult};
 }

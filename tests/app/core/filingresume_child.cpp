@@ -1,7 +1,8 @@
-// One fixed visit of demo patient 1001, started and completed as the window does it, with the
-// filing journal in a file: the program the resumed-filing tests start, kill and start again.
+// One fixed visit of a demo patient (1001, or 1002 who is added to the clinic by it), started
+// and completed as the window does it, with the filing journal in a file: the program the
+// resumed-filing tests start, kill and start again.
 //
-//   filingresume_child PORT JOURNAL KILL ANSWER
+//   filingresume_child PORT JOURNAL KILL ANSWER PATIENT
 //
 // KILL is "none", "marked:STEP" (SIGKILL right after the step's started mark is on disk) or
 // "sent:STEP" (SIGKILL right after the step's last request went out and was answered, before
@@ -153,8 +154,8 @@ TVisitCompletionInput FixedVisit(const TPatientSession& session) {
 const QString SignatureCode = QStringLiteral("DEMOSIG1");
 
 int Run(const QStringList& args) {
-    if (args.size() != 5) {
-        Say(QStringLiteral("error usage: PORT JOURNAL KILL ANSWER"));
+    if (args.size() != 6) {
+        Say(QStringLiteral("error usage: PORT JOURNAL KILL ANSWER PATIENT"));
         return 2;
     }
     const QString kill = args[3];
@@ -169,7 +170,7 @@ int Run(const QStringList& args) {
     ProvideBroker().AccessVerifyCodes = QStringLiteral("PLN1DEMO;PLN1DEMO!!");
     TStartup startup(session, hooks);
     if (!startup.Run({QStringLiteral("S=127.0.0.1"), QStringLiteral("P=") + args[1],
-                      QStringLiteral("D=1001")})) {
+                      QStringLiteral("D=") + args[5]})) {
         Say(QStringLiteral("error start-up"));
         return 1;
     }

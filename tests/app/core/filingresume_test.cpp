@@ -8,6 +8,7 @@
 
 #include "exceptions.h"
 #include "filingjournal.h"
+#include "filingresume.h"
 #include "haldenserverprocess.h"
 #include "journalcalls.h"
 #include "storedrows.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -122,6 +124,42 @@ TEST(FilingJournalTest, NoValueCanBreakALine) {
     EXPECT_FALSE(journal.Visit());
 }
 
+TEST(FiledOnServerTest, TheFiguresTellWhatTookEffect) {
+    const QString before = QStringLiteral("1^4^9^120^UNSIGNED");
+    const TStepExpectation oneOrderAndNote{1, true}, twoOrders{2, false};
+    struct TCase {
+        TFilingStep Step;
+        const char* Now;
+        TStepExpectation Expected;
+        std::optional<bool> Filed;
+    };
+    const TCase cases[] = {
+        {S::Orders, "1^4^9^120^UNSIGNED", oneOrderAndNote, false},
+        {S::Orders, "1^5^9^120^UNSIGNED", oneOrderAndNote, true},
+        {S::Orders, "1^5^9^120^", twoOrders, std::nullopt}, // one of two arrived
+        {S::Orders, "1^6^9^120^", twoOrders, true},
+        {S::Encounter, "1^4^9^120^UNSIGNED", oneOrderAndNote, false},
+        {S::Encounter, "1^4^12^120^UNSIGNED", oneOrderAndNote, true},
+        {S::Entry, "1^4^9^120^UNSIGNED", oneOrderAndNote, false},
+        {S::Entry, "1^4^9^121^UNSIGNED", oneOrderAndNote, true},
+        {S::NewPatient, "0^0^0^0^", oneOrderAndNote, false},
+        {S::NewPatient, "1^0^0^0^", oneOrderAndNote, true},
+        {S::Note, "1^4^9^120^UNSIGNED", oneOrderAndNote, false},
+        {S::Note, "1^4^9^120^SIGNED", oneOrderAndNote, true},
+        {S::Note, "1^4^9^120^UNCOSIGNED", oneOrderAndNote, true},
+        {S::Note, "1^4^9^120^", oneOrderAndNote, std::nullopt}, // the note is gone
+        {S::Note, "1^4^9^120^", twoOrders, false},              // no note to file
+        {S::Header, "1^4^9^120^UNSIGNED", oneOrderAndNote, std::nullopt},
+        {S::Erase, "1^4^9^120^UNSIGNED", oneOrderAndNote, std::nullopt},
+        {S::Entry, "", oneOrderAndNote, std::nullopt}, // a server without the figures
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FiledOnServer(c.Step, before, QString::fromLatin1(c.Now), c.Expected), c.Filed)
+            << FilingStepName(c.Step).toStdString() << " " << c.Now;
+    EXPECT_EQ(FiledOnServer(S::Entry, QString(), QStringLiteral("1^4^9^121^"), oneOrderAndNote),
+              std::nullopt);
+}
+
 // ---- The resumed completion against a real server.
 
 enum class TFault { Drop, Hang, KillMarked, KillSent };
@@ -129,6 +167,10 @@ enum class TFault { Drop, Hang, KillMarked, KillSent };
 struct TResumeCase {
     TFilingStep Step;
     TFault Fault;
+    // The new patient's visit adds them to the clinic and has no follow-ups to erase.
+    QString Patient() const {
+        return Step == S::NewPatient ? QStringLiteral("1002") : QStringLiteral("1001");
+    }
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TResumeCase>& info) {
@@ -202,13 +244,13 @@ struct TChildRun {
 };
 
 TChildRun RunChild(const THaldenServerProcess& server, const QString& stepsPath,
-                   const QString& kill, const QString& answer) {
+                   const QString& kill, const QString& answer, const QString& patient) {
     TChildRun run;
     run.JournalFrom = JournalLines(server.JournalPath()).size();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral(FILING_RESUME_CHILD),
-                {QString::number(server.Port()), stepsPath, kill, answer});
+                {QString::number(server.Port()), stepsPath, kill, answer, patient});
     EXPECT_TRUE(child.waitForFinished(100000)) << kill.toStdString();
     run.Killed = child.exitStatus() == QProcess::CrashExit;
     run.Output = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -250,69 +292,75 @@ QString JournalEncounter(const QString& stepsPath) {
     return {};
 }
 
-// What the server holds of patient 1001's visits.
-QStringList StoredVisit(const QString& db) {
+// What the server holds of the patient's visits.
+QStringList StoredVisit(const QString& db, const QString& patient) {
     QStringList counts;
-    for (const char* sql : {"SELECT COUNT(*) FROM orders WHERE patient_id = 1001",
-                            "SELECT COUNT(*) FROM encounters WHERE patient_id = 1001",
-                            "SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = 1001",
-                            "SELECT COUNT(*) FROM notes WHERE patient_id = 1001 AND status = "
-                            "'SIGNED'",
-                            "SELECT COUNT(*) FROM appointments WHERE patient_id = 1001 AND status "
-                            "= 'SCHEDULED'",
-                            "SELECT next_appointment FROM ac_records WHERE patient_id = 1001"})
-        for (const QStringList& row : StoredRows(db, QString::fromLatin1(sql)))
-            counts << QString::fromLatin1(sql).section(u' ', 3, 3) + u'=' + row.value(0);
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM orders WHERE patient_id = %1",
+          "SELECT COUNT(*) FROM encounters WHERE patient_id = %1",
+          "SELECT COUNT(*) FROM flowsheet_entries WHERE patient_id = %1",
+          "SELECT COUNT(*) FROM notes WHERE patient_id = %1 AND status = 'SIGNED'",
+          "SELECT COUNT(*) FROM appointments WHERE patient_id = %1 AND status = 'SCHEDULED'",
+          "SELECT COUNT(*), MAX(next_appointment) FROM ac_records WHERE patient_id = %1"})
+        for (const QStringList& row : StoredRows(db, QString::fromLatin1(sql).arg(patient)))
+            counts << QString::fromLatin1(sql).section(u' ', 3, 3) + u'=' + row.join(u'|');
     return counts;
+}
+
+// The uninterrupted run of a patient's visit, with its journal too.
+struct TReference {
+    QStringList Output, Writes, Stored;
+    QList<TJournalLine> Lines;
+};
+
+const TReference& Reference(const QString& patient) {
+    static QMap<QString, TReference> references;
+    if (const auto found = references.constFind(patient); found != references.cend()) return *found;
+    TReference& r = references[patient];
+    THaldenServerProcess server;
+    if (!server.StartDemo({QStringLiteral("--journal"), server.JournalPath()})) return r;
+    const QString steps = server.Dir() + QStringLiteral("/visit.steps");
+    const TChildRun run =
+        RunChild(server, steps, QStringLiteral("none"), QStringLiteral("yes"), patient);
+    r.Output = run.Output;
+    r.Lines = SessionLines(JournalLines(server.JournalPath()), run);
+    r.Writes = CarriedOutWrites(r.Lines, JournalEncounter(steps));
+    r.Stored = StoredVisit(server.DbPath(), patient);
+    return r;
 }
 
 class ResumedFilingTest : public ::testing::TestWithParam<TResumeCase> {
 protected:
-    // The uninterrupted run, once for the suite, with its journal too.
-    static void SetUpTestSuite() {
-        FReference = std::make_unique<THaldenServerProcess>();
-        if (!FReference->StartDemo({QStringLiteral("--journal"), FReference->JournalPath()}))
-            return;
-        const QString steps = FReference->Dir() + QStringLiteral("/visit.steps");
-        const TChildRun run =
-            RunChild(*FReference, steps, QStringLiteral("none"), QStringLiteral("yes"));
-        FReferenceOutput = run.Output;
-        FReferenceLines = SessionLines(JournalLines(FReference->JournalPath()), run);
-        FReferenceWrites = CarriedOutWrites(FReferenceLines, JournalEncounter(steps));
-        FReferenceStored = StoredVisit(FReference->DbPath());
-    }
-    static void TearDownTestSuite() { FReference.reset(); }
-
     // How many calls the session makes before the step's first call.
-    static int CallsBefore(TFilingStep step) {
+    static int CallsBefore(const TReference& reference, TFilingStep step) {
         bool filing = false;
-        for (qsizetype i = 0; i < FReferenceLines.size(); ++i) {
-            filing |= FReferenceLines[i].Procedure == u"KXPL1 FILINGSTATE";
-            if (filing && FReferenceLines[i].Procedure == FirstCall(step)) return int(i);
+        for (qsizetype i = 0; i < reference.Lines.size(); ++i) {
+            filing |= reference.Lines[i].Procedure == u"KXPL1 FILINGSTATE";
+            if (filing && reference.Lines[i].Procedure == FirstCall(step)) return int(i);
         }
         return -1;
     }
-
-    static inline std::unique_ptr<THaldenServerProcess> FReference;
-    static inline QStringList FReferenceOutput, FReferenceWrites, FReferenceStored;
-    static inline QList<TJournalLine> FReferenceLines;
 };
 
 TEST_P(ResumedFilingTest, TheVisitIsFiledOnceAndAsAnUninterruptedRunFilesIt) {
     const TResumeCase c = GetParam();
-    ASSERT_EQ(FReferenceOutput.filter(QStringLiteral("result ")),
+    const QString patient = c.Patient();
+    const TReference& reference = Reference(patient);
+    ASSERT_EQ(reference.Output.filter(QStringLiteral("result ")),
               QStringList{QStringLiteral("result 0 1")})
-        << FReferenceOutput.join(u'\n').toStdString();
-    // Every write of the filing, the note's two included, is in the reference.
-    ASSERT_EQ(FReferenceWrites.size(), FilingWrites.size() - 1); // no new patient
+        << reference.Output.join(u'\n').toStdString();
+    // Every write of the filing, the note's two included, is in the reference: the erase for
+    // the patient the clinic knows, the adding for the new one.
+    ASSERT_EQ(reference.Writes.size(), FilingWrites.size() - 1);
     const QString step = FilingStepName(c.Step);
 
     QStringList faultArgs;
     QString kill = QStringLiteral("none");
     switch (c.Fault) {
     case TFault::Drop:
-        ASSERT_GT(CallsBefore(c.Step), 0);
-        faultArgs = {QStringLiteral("--fault-drop-after"), QString::number(CallsBefore(c.Step))};
+        ASSERT_GT(CallsBefore(reference, c.Step), 0);
+        faultArgs = {QStringLiteral("--fault-drop-after"),
+                     QString::number(CallsBefore(reference, c.Step))};
         break;
     case TFault::Hang:
         faultArgs = {QStringLiteral("--fault-hang"), WritingCall(c.Step)};
@@ -329,7 +377,7 @@ TEST_P(ResumedFilingTest, TheVisitIsFiledOnceAndAsAnUninterruptedRunFilesIt) {
                                  faultArgs));
     const QString steps = server.Dir() + QStringLiteral("/visit.steps");
 
-    const TChildRun first = RunChild(server, steps, kill, QStringLiteral("yes"));
+    const TChildRun first = RunChild(server, steps, kill, QStringLiteral("yes"), patient);
     const QList<TJournalLine> firstLines = SessionLines(JournalLines(server.JournalPath()), first);
     EXPECT_EQ(first.Killed, kill != u"none") << first.Output.join(u'\n').toStdString();
     EXPECT_NE(first.Lines(QStringLiteral("result")), QStringList{QStringLiteral("0 1")});
@@ -352,8 +400,9 @@ TEST_P(ResumedFilingTest, TheVisitIsFiledOnceAndAsAnUninterruptedRunFilesIt) {
     // The step's request reached the server only when the kill came after it.
     const bool carriedOut = c.Fault == TFault::KillSent;
     const bool serverBlind = c.Step == S::Erase || c.Step == S::Header;
-    const TChildRun second = RunChild(server, steps, QStringLiteral("none"),
-                                      carriedOut ? QStringLiteral("no") : QStringLiteral("yes"));
+    const TChildRun second =
+        RunChild(server, steps, QStringLiteral("none"),
+                 carriedOut ? QStringLiteral("no") : QStringLiteral("yes"), patient);
     EXPECT_EQ(second.Lines(QStringLiteral("result")), QStringList{QStringLiteral("0 1")})
         << second.Output.join(u'\n').toStdString();
     EXPECT_EQ(second.Lines(QStringLiteral("box")).contains(CompletionText::UncertainStepCaption),
@@ -364,13 +413,18 @@ TEST_P(ResumedFilingTest, TheVisitIsFiledOnceAndAsAnUninterruptedRunFilesIt) {
     const QList<TJournalLine> secondLines =
         SessionLines(JournalLines(server.JournalPath()), second);
     EXPECT_EQ(CarriedOutWrites(firstLines, encounter) + CarriedOutWrites(secondLines, encounter),
-              FReferenceWrites);
-    EXPECT_EQ(StoredVisit(server.DbPath()), FReferenceStored);
+              reference.Writes);
+    EXPECT_EQ(StoredVisit(server.DbPath(), patient), reference.Stored);
+    // Nothing secret was kept.
+    QFile journal(steps);
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(journal.readAll().contains("DEMOSIG1"));
 }
 
 QList<TResumeCase> Cases() {
     QList<TResumeCase> cases;
-    for (TFilingStep step : {S::Orders, S::Encounter, S::Erase, S::Header, S::Entry, S::Note})
+    for (TFilingStep step :
+         {S::Orders, S::Encounter, S::Erase, S::NewPatient, S::Header, S::Entry, S::Note})
         for (TFault fault : {TFault::Drop, TFault::Hang, TFault::KillMarked, TFault::KillSent})
             cases.append({step, fault});
     return cases;
