@@ -42,6 +42,7 @@ inline const QString Kxpl2Showrate = QStringLiteral("KXPL2 SHOWRATE");
 inline const QString Kxpl1Comptest = QStringLiteral("KXPL1 COMPTEST");
 inline const QString Kxpl1Ptenter = QStringLiteral("KXPL1 PTENTER");
 inline const QString Kxpl1Terase = QStringLiteral("KXPL1 TERASE");
+inline const QString Kxpl1Filingstate = QStringLiteral("KXPL1 FILINGSTATE");
 inline const QString KxplApptmtch = QStringLiteral("KXPL APPTMTCH");
 
 // Notes, signature, co-signer, consults and orders.

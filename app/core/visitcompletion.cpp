@@ -6,10 +6,12 @@
 #include "evxfiling.h"
 #include "exceptions.h"
 #include "filinglist.h"
+#include "filingresume.h"
 #include "kxfn.h"
 #include "kxnet.h"
 #include "messagebox.h"
 #include "patientsession.h"
+#include "rpcbroker.h"
 #include "rpcnames.h"
 #include "visitsummary.h"
 
@@ -39,6 +41,13 @@ QString EraseRefused(const QString& reason) {
     return reason + QStringLiteral("\r\n") + QStringLiteral("Please notify your CAC.");
 }
 
+QString UncertainStep(const QString& stepTitle) {
+    return QStringLiteral("The last attempt to complete this visit stopped while it filed ") +
+           stepTitle + QStringLiteral(", and the server cannot tell whether it arrived.") +
+           QStringLiteral("\r\n") + QStringLiteral("Yes files ") + stepTitle +
+           QStringLiteral(" again; No skips it because it is already there.");
+}
+
 } // namespace CompletionText
 
 namespace {
@@ -60,6 +69,12 @@ void ShowApplicationError(const Exception& e) {
 // A dropped connection ends the run; no step can follow it.
 bool ConnectionLost() {
     return TerminationRequested();
+}
+
+// The call went out and no answer came back: what the server did is not known.
+bool Unanswered(const EBrokerError& e) {
+    return IsDroppedConnection(e.Code, e.Action) || e.Code == BrokerCode::TimedOut ||
+           e.Code == BrokerCode::Interrupted || ConnectionLost();
 }
 
 } // namespace
@@ -111,6 +126,7 @@ TCompletionResult TVisitCompletion::TempSave() {
 
 TCompletionResult TVisitCompletion::Complete() {
     FSteps.clear();
+    FResuming = ResumeJournal();
     const TEncounterClass encounter = FSession.Encounter;
     const TCompletionStop stop = Check();
     if (stop != TCompletionStop::None) return {stop, false, false};
@@ -144,7 +160,9 @@ QString TVisitCompletion::TimeText() const {
 
 TCompletionStop TVisitCompletion::Check() {
     TVisitEntry& entry = FSession.Entry;
-    const QString& planned = FSession.Record.NextAppointment;
+    // A resumed visit is checked against the appointment its first attempt saw: the record
+    // write-back may have replaced it since.
+    const QString& planned = FResuming ? FBasis.Planned : FSession.Record.NextAppointment;
     FSession.CosignMode = 0;
 
     if (FInput.NextDraw < FInput.Today && !Temporary() && !FInput.Discharged) {
@@ -194,43 +212,146 @@ template <typename F> void TVisitCompletion::Run(TFilingStep step, F&& run) {
     }
 }
 
+template <typename F>
+std::optional<TStepOutcome> TVisitCompletion::Step(TFilingStep step, F&& run) {
+    if (const std::optional<TStepOutcome> earlier = EarlierOutcome(step)) {
+        Record(step, *earlier);
+        return earlier;
+    }
+    if (FSeams.Journal) FSeams.Journal->Started(step);
+    std::optional<TStepOutcome> outcome;
+    try {
+        outcome = run();
+    } catch (const EBrokerError& e) {
+        Record(step, TStepOutcome::Failed);
+        if (!Unanswered(e)) Acknowledge(step, TStepOutcome::Failed);
+        throw;
+    } catch (...) {
+        Record(step, TStepOutcome::Failed);
+        Acknowledge(step, TStepOutcome::Failed);
+        throw;
+    }
+    if (!outcome) return outcome;
+    Record(step, *outcome);
+    // After a lost connection the calls went nowhere: the step stays started.
+    if (!ConnectionLost()) Acknowledge(step, *outcome);
+    return outcome;
+}
+
+void TVisitCompletion::Acknowledge(TFilingStep step, TStepOutcome outcome) {
+    if (FSeams.Journal) FSeams.Journal->Acknowledged(step, outcome);
+}
+
+TFilingVisit TVisitCompletion::ThisVisit() const {
+    const TRPCBroker& broker = ProvideBroker();
+    return {broker.Server() + u':' + QString::number(broker.ListenerPort()), FSession.UserId,
+            FSession.PatientId, Temporary() ? SaveModes::TempSave : QStringLiteral("COMPLETE")};
+}
+
+bool TVisitCompletion::ResumeJournal() {
+    if (!FSeams.Journal) return false;
+    const std::optional<TFilingVisit> visit = FSeams.Journal->Visit();
+    if (!visit || *visit != ThisVisit()) return false;
+    // The visit is filed under what its first attempt used.
+    FBasis = FSeams.Journal->Basis();
+    FSession.EncounterDateTime = FBasis.EncounterDateTime;
+    if (FSession.NoteId.isEmpty()) FSession.NoteId = FBasis.NoteId;
+    return true;
+}
+
+void TVisitCompletion::BeginJournal() {
+    FBasis = {FSession.EncounterDateTime, FSession.NoteId, FSession.Record.NextAppointment,
+              ReadFilingState()};
+    if (!ConnectionLost()) FSeams.Journal->Begin(ThisVisit(), FBasis);
+}
+
+QString TVisitCompletion::ReadFilingState() {
+    try {
+        return FCalls.Remote(Rpc::Kxpl1Filingstate, {FSession.PatientId, FSession.NoteId}).value(0);
+    } catch (const EBrokerError& e) {
+        if (Unanswered(e)) throw;
+        // A server without the procedure: it cannot tell, so the user decides.
+        return {};
+    }
+}
+
+std::optional<TStepOutcome> TVisitCompletion::EarlierOutcome(TFilingStep step) {
+    if (!FResuming) return std::nullopt;
+    const TStepState state = FSeams.Journal->State(step);
+    if (state.Mark == TStepMark::None) return std::nullopt;
+    if (state.Mark == TStepMark::Acknowledged)
+        return state.Outcome == TStepOutcome::Failed ? std::nullopt : state.Outcome;
+    TStepOutcome outcome = TStepOutcome::Filed;
+    if (const std::optional<bool> there = FoundOnServer(step)) {
+        if (!*there) return std::nullopt;
+    } else if (ConnectionLost()) {
+        throw Exception(QStringLiteral("The connection was lost."));
+    } else if (Asked(UncertainStep(FilingStepTitle(step)), UncertainStepCaption)) {
+        return std::nullopt;
+    } else {
+        outcome = TStepOutcome::Skipped;
+    }
+    // The earlier attempt's call took effect (or the user says so): it is not sent again.
+    Acknowledge(step, outcome);
+    return outcome;
+}
+
+std::optional<bool> TVisitCompletion::FoundOnServer(TFilingStep step) {
+    if (!ServerCanTell(step)) return std::nullopt;
+    const TOrdersToPlace orders = OrdersToPlace(FInput, Temporary());
+    return FiledOnServer(step, FBasis.ServerState, ReadFilingState(),
+                         {int(orders.Inr) + int(orders.Cbc), !FSession.NoteId.isEmpty()});
+}
+
 TCompletionResult TVisitCompletion::File() {
     const TCompletionResult lost{TCompletionStop::ConnectionLost, false, false};
+    if (FSeams.Journal && !FResuming) BeginJournal();
+    if (ConnectionLost()) return lost;
 
-    Run(TFilingStep::Orders, [&] {
-        Record(TFilingStep::Orders, PlaceOrders() ? TStepOutcome::Filed : TStepOutcome::Skipped);
+    if (OrdersToPlace(FInput, Temporary()).Any()) FSession.CosignMode = 2;
+    Step(TFilingStep::Orders, [&] {
+        return std::optional(PlaceOrders() ? TStepOutcome::Filed : TStepOutcome::Skipped);
     });
     if (ConnectionLost()) return lost;
 
-    std::optional<TStepOutcome> filed;
-    Run(TFilingStep::Encounter, [&] { filed = FileEncounter(); });
-    if (!filed) return {TCompletionStop::EncounterCancelled, false, false};
-    Record(TFilingStep::Encounter, *filed);
+    if (!Step(TFilingStep::Encounter, [&] { return FileEncounter(); }))
+        return {TCompletionStop::EncounterCancelled, false, false};
     if (ConnectionLost()) return lost;
 
-    Run(TFilingStep::Erase, [&] { Record(TFilingStep::Erase, Erase()); });
+    Step(TFilingStep::Erase, [&] { return std::optional(Erase()); });
     if (ConnectionLost()) return lost;
 
     const TClinicConfiguration& clinic = *FSession.Clinic;
     if (FSession.Encounter.EncounterLocation.isEmpty())
         FSession.Encounter.EncounterLocation = clinic.NoFileLocation;
 
-    Run(TFilingStep::NewPatient, [&] {
+    Step(TFilingStep::NewPatient, [&] {
         if (FSession.NewPatient) FCalls.Remote(Rpc::Kxpl1Ptenter, {FSession.PatientId});
-        Record(TFilingStep::NewPatient,
-               FSession.NewPatient ? TStepOutcome::Filed : TStepOutcome::Skipped);
+        return std::optional(FSession.NewPatient ? TStepOutcome::Filed : TStepOutcome::Skipped);
     });
     if (ConnectionLost()) return lost;
 
-    Run(TFilingStep::Header, [&] { FileHeader(); });
-    Run(TFilingStep::Entry, [&] { FileEntry(); });
+    const TAddTopInput header = PrepareHeader();
+    Step(TFilingStep::Header, [&] {
+        FCalls.List(Rpc::Kxpl1Addtop, TAddTopList(header).Elements());
+        return std::optional(TStepOutcome::Filed);
+    });
+    const TListElements entry = PrepareEntry();
+    Step(TFilingStep::Entry, [&] {
+        FCalls.List(Rpc::Kxpl1Comptest, entry);
+        return std::optional(TStepOutcome::Filed);
+    });
     if (ConnectionLost()) return lost;
 
-    Run(TFilingStep::Note, [&] {
+    Step(TFilingStep::Note, [&] {
         const bool note = !FSession.NoteId.isEmpty() && FSeams.FileNote;
         if (note) FSeams.FileNote();
-        Record(TFilingStep::Note, note ? TStepOutcome::Filed : TStepOutcome::Skipped);
+        return std::optional(note ? TStepOutcome::Filed : TStepOutcome::Skipped);
     });
+    // The note's signature may not have arrived: the visit is not complete.
+    if (ConnectionLost()) return lost;
+    // A temporary save is a stage of the visit: the next save or completion files anew.
+    if (FSeams.Journal && Temporary()) FSeams.Journal->Clear();
     const bool consult = FSeams.ConsultPending && FSeams.ConsultPending();
     return {TCompletionStop::None, true, !consult};
 }
@@ -238,7 +359,6 @@ TCompletionResult TVisitCompletion::File() {
 bool TVisitCompletion::PlaceOrders() {
     const TOrdersToPlace orders = OrdersToPlace(FInput, Temporary());
     if (!orders.Any()) return false;
-    FSession.CosignMode = 2;
     const TClinicConfiguration& clinic = *FSession.Clinic;
     const TLabOrderRequest request{
         {FSession.PatientId, FSession.Encounter.EncounterLocation, clinic.InrOrderItem,
@@ -307,12 +427,19 @@ TStepOutcome TVisitCompletion::EraseFollowUp() {
 }
 
 void TVisitCompletion::SaveHeader() {
-    Run(TFilingStep::Header, [&] { FileHeader(); });
+    Run(TFilingStep::Header, [&] {
+        FileHeader();
+        Record(TFilingStep::Header, TStepOutcome::Filed);
+    });
     if (FInput.Discharged && !FSession.NewPatient && FSession.Clinic)
         Run(TFilingStep::Erase, [&] { Record(TFilingStep::Erase, EraseFollowUp()); });
 }
 
 void TVisitCompletion::FileHeader() {
+    FCalls.List(Rpc::Kxpl1Addtop, TAddTopList(PrepareHeader()).Elements());
+}
+
+TAddTopInput TVisitCompletion::PrepareHeader() {
     const bool times = FSession.Clinic && FSession.Clinic->AppointmentTimeEnabled;
     FSession.NextDrawText = NextDrawTextFor(FInput.NextDraw, times, TimeText(), FInput.Discharged);
     TAddTopInput header = FInput.Header;
@@ -321,11 +448,11 @@ void TVisitCompletion::FileHeader() {
     header.ClinicId = FSession.ClinicId;
     header.DischargedFromClinic = FInput.Discharged;
     header.NextDrawText = FSession.NextDrawText;
-    FCalls.List(Rpc::Kxpl1Addtop, TAddTopList(header).Elements());
-    Record(TFilingStep::Header, TStepOutcome::Filed);
+    return header;
 }
 
-void TVisitCompletion::FileEntry() {
+// The entry's list; the entry and the weekly dose show what is filed from here on.
+TListElements TVisitCompletion::PrepareEntry() {
     TVisitEntry& entry = FSession.Entry;
     const bool outside = entry.OutsideLabEntered || entry.HistoricalEntry;
     QString lab = LabField(outside, FInput.LabLocation, FInput.LabPhone, FInput.LabFax);
@@ -374,8 +501,7 @@ void TVisitCompletion::FileEntry() {
     f.ComplicationText = FInput.ComplicationText;
     f.Comments = WithDisposition(CommentLines(FInput.CommentsText), DispositionText(d));
     f.LetterInstructions = FSession.LetterInstructions;
-    FCalls.List(Rpc::Kxpl1Comptest, FilingListElements(f));
-    Record(TFilingStep::Entry, TStepOutcome::Filed);
+    return FilingListElements(f);
 }
 
 TStepOutcome TVisitCompletion::OutcomeOf(TFilingStep step) const {

@@ -19,6 +19,7 @@
 #include "addtoplist.h"
 #include "evxdata.h"
 #include "filingcalls.h"
+#include "filingjournal.h"
 #include "laborder.h"
 #include "visittype.h"
 
@@ -84,9 +85,6 @@ enum class TCompletionStop {
     ConnectionLost,
 };
 
-enum class TFilingStep { Orders, Encounter, Erase, NewPatient, Header, Entry, Note };
-enum class TStepOutcome { Filed, Skipped, Failed };
-
 struct TStepRecord {
     TFilingStep Step;
     TStepOutcome Outcome;
@@ -121,6 +119,11 @@ struct TCompletionSeams {
     // Shows an error the completion goes on after (default: the application's error box).
     std::function<void(const Exception&)> ShowError;
     TFilingCalls* Calls = nullptr; // default: BrokerFilingCalls()
+    // The record of the filing's steps (filingjournal.h). Set: each step is marked before its
+    // call goes out and after its answer, and a completion of the same visit files only what an
+    // earlier attempt did not; a step whose answer never came is looked for on the server first,
+    // and where the server cannot tell, the user decides. Unset: nothing is recorded or resumed.
+    TFilingJournal* Journal = nullptr;
 };
 
 // The lab orders a completion places: none on a temporary save; otherwise, when the INR is
@@ -155,6 +158,8 @@ public:
 
     const QList<TStepRecord>& Steps() const { return FSteps; }
     TStepOutcome OutcomeOf(TFilingStep step) const;
+    // The completion carries on an earlier, interrupted attempt of the same visit.
+    bool Resumed() const { return FResuming; }
 
 private:
     TCompletionStop Check();
@@ -164,11 +169,22 @@ private:
     std::optional<TStepOutcome> FileEncounter();
     TStepOutcome Erase();
     TStepOutcome EraseFollowUp();
+    TAddTopInput PrepareHeader();
     void FileHeader();
-    void FileEntry();
+    TListElements PrepareEntry();
     void Record(TFilingStep step, TStepOutcome outcome) { FSteps.append({step, outcome}); }
     // Runs one step, recording it as failed when it raises.
     template <typename F> void Run(TFilingStep step, F&& run);
+    // Runs one filing step unless an earlier attempt filed it, recording its outcome and marking
+    // the journal around it; nullopt when `run` was cancelled.
+    template <typename F> std::optional<TStepOutcome> Step(TFilingStep step, F&& run);
+    TFilingVisit ThisVisit() const;
+    bool ResumeJournal();
+    void BeginJournal();
+    std::optional<TStepOutcome> EarlierOutcome(TFilingStep step);
+    std::optional<bool> FoundOnServer(TFilingStep step);
+    QString ReadFilingState();
+    void Acknowledge(TFilingStep step, TStepOutcome outcome);
     bool Temporary() const;
     QString ShortDate(const QDate& day) const;
     QString TimeText() const;
@@ -178,6 +194,8 @@ private:
     TCompletionSeams FSeams;
     TFilingCalls& FCalls;
     QList<TStepRecord> FSteps;
+    bool FResuming = false;
+    TFilingBasis FBasis; // with a journal: what this visit is filed under
 };
 
 namespace CompletionText {
@@ -202,4 +220,7 @@ inline const QString IncompleteEncounterCaption =
     QStringLiteral("Incomplete Encounter Information");
 QString EraseRefused(const QString& reason);
 inline const QString EraseRefusedCaption = QStringLiteral("Clinic Parameter Undefined");
+// A step of an interrupted attempt whose answer never came and that the server cannot confirm.
+QString UncertainStep(const QString& stepTitle);
+inline const QString UncertainStepCaption = QStringLiteral("Uncertain Filing Step");
 } // namespace CompletionText

@@ -118,6 +118,7 @@ void RegisterClinicalProcedures() {
     RegisterEncounterProcedures();
     RegisterLexiconProcedures();
     RegisterFilingProcedures();
+    RegisterFilingStateProcedures();
     RegisterOrderProcedures();
     RegisterEntryLogProcedures();
     RegisterComplicationProcedures();

@@ -73,6 +73,7 @@ void RegisterNoteProcedures();
 void RegisterEncounterProcedures();
 void RegisterLexiconProcedures();
 void RegisterFilingProcedures();
+void RegisterFilingStateProcedures();
 void RegisterOrderProcedures();
 void RegisterEntryLogProcedures();
 void RegisterComplicationProcedures();
