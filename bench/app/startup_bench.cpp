@@ -368,6 +368,15 @@ void BM_ProgramStartup(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramStartup)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The load average over the last minute, as uptime shows it.
+double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return file.readLine().split(' ').value(0).toDouble();
+}
+
+double gLoadBefore = -1;
+
 void PrintFigures() {
     if (gRounds.empty()) return;
     const auto stats = [](auto value) {
@@ -411,6 +420,7 @@ void PrintFigures() {
         [](const TRound& r) { return r.CallsFloor; }, 1e-6, "ms");
     line(
         "(b) factor (target <= 1.5)", [](const TRound& r) { return r.B(); }, 1, "");
+    std::printf("load average %.2f before the rounds, %.2f after\n", gLoadBefore, LoadAverage());
 }
 
 // Starts halden-server from this program's folder on a free port with the database `name` in
@@ -465,6 +475,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
+    gLoadBefore = LoadAverage();
     benchmark::RunSpecifiedBenchmarks();
     PrintFigures();
     benchmark::Shutdown();
