@@ -267,6 +267,7 @@ QTemporaryDir* gDir = nullptr;
 
 struct TRound {
     double ContextToAnswer = 0, ContextFloor = 0, ContextServer = 0;
+    double PlainContextToAnswer = 0; // the same span against the server that keeps no journal
     double StartToPaint = 0, MinimalStartToPaint = 0, CallsFloor = 0;
     int Calls = 0;
     double A() const { return ContextToAnswer / ContextFloor; }
@@ -344,6 +345,8 @@ std::optional<TRound> OneRound(TEchoPeer& echo, TJournalTail& journal,
     }
     if (lastAnswer == 0) return std::nullopt;
     round.ContextToAnswer = double(lastAnswer - journaled->Context);
+    for (const TExchange& x : timed->Exchanges)
+        if (x.At > timed->Context) round.PlainContextToAnswer = double(x.At - timed->Context);
     round.ContextFloor = contextFloor;
     round.StartToPaint = double(timed->Painted - timed->Started);
     round.MinimalStartToPaint = double(minimal->Painted - minimal->Started);
@@ -396,6 +399,9 @@ void PrintFigures() {
     line(
         "(a) context created -> last answer", [](const TRound& r) { return r.ContextToAnswer; },
         1e-6, "ms");
+    line(
+        "    the same against the server without a journal",
+        [](const TRound& r) { return r.PlainContextToAnswer; }, 1e-6, "ms");
     line(
         "    floor: server time + round trips of those calls",
         [](const TRound& r) { return r.ContextFloor; }, 1e-6, "ms");
