@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
@@ -160,7 +161,8 @@ struct TExchange {
 struct TRun {
     qint64 Started = 0; // before the process was started
     qint64 Context = 0, Painted = 0;
-    std::vector<TExchange> Exchanges; // those before the paint
+    std::vector<TExchange> Exchanges;        // those before the paint
+    std::map<QByteArray, qint64> Milestones; // the program's other marks, first of each
 };
 
 // Reads "pellinor-times NS EVENT [details]" lines.
@@ -170,6 +172,7 @@ void ReadMarks(const QByteArray& output, TRun& run) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() < 3) continue;
         const qint64 at = parts[1].toLongLong();
+        if (parts[2] != "call") run.Milestones.emplace(parts[2], at);
         if (parts[2] == "context" && run.Context == 0) {
             run.Context = at;
         } else if (parts[2] == "painted" && run.Painted == 0) {
@@ -270,6 +273,8 @@ struct TRound {
     double PlainContextToAnswer = 0; // the same span against the server that keeps no journal
     double StartToPaint = 0, MinimalStartToPaint = 0, CallsFloor = 0;
     int Calls = 0;
+    // Each milestone of the timed run after the process start.
+    std::map<QByteArray, double> Milestones;
     double A() const { return ContextToAnswer / ContextFloor; }
     double B() const { return StartToPaint / (MinimalStartToPaint + CallsFloor); }
 };
@@ -351,6 +356,8 @@ std::optional<TRound> OneRound(TEchoPeer& echo, TJournalTail& journal,
     round.StartToPaint = double(timed->Painted - timed->Started);
     round.MinimalStartToPaint = double(minimal->Painted - minimal->Started);
     round.CallsFloor = allFloor;
+    for (const auto& [name, at] : timed->Milestones)
+        round.Milestones[name] = double(at - timed->Started);
     return round;
 }
 
@@ -426,6 +433,22 @@ void PrintFigures() {
         [](const TRound& r) { return r.CallsFloor; }, 1e-6, "ms");
     line(
         "(b) factor (target <= 1.5)", [](const TRound& r) { return r.B(); }, 1, "");
+    // Where the time goes: the program's milestones (main, window built, shown...) in the order
+    // of their median.
+    std::vector<std::pair<double, QByteArray>> milestones;
+    for (const auto& [name, at] : gRounds.front().Milestones) {
+        std::vector<double> v;
+        for (const TRound& r : gRounds)
+            if (const auto it = r.Milestones.find(name); it != r.Milestones.end())
+                v.push_back(it->second);
+        std::sort(v.begin(), v.end());
+        milestones.push_back({v[v.size() / 2], name});
+    }
+    std::sort(milestones.begin(), milestones.end());
+    std::printf("milestones after the process start (median, ms):");
+    for (const auto& [at, name] : milestones)
+        std::printf(" %s %.1f", name.constData(), at * 1e-6);
+    std::printf("\n");
     std::printf("load average %.2f before the rounds, %.2f after\n", gLoadBefore, LoadAverage());
 }
 
