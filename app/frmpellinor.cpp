@@ -37,6 +37,7 @@
 #include "sessionclosing.h"
 #include "terminationsignals.h"
 #include "timeoutrules.h"
+#include "timetrace.h"
 #include "toppanel.h"
 #include "utilitiespage.h"
 
@@ -116,6 +117,7 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     v->addWidget(pcMain, 1);
     setCentralWidget(central);
     BuildPages();
+    TimeTrace::Mark("pages");
     // Dialogs scale to the font of this window.
     SetScalingMainForm(this);
 
@@ -125,11 +127,14 @@ TfrmPellinor::TfrmPellinor(const QStringList& arguments, std::optional<TStartupH
     BuildNoteActions();
     BuildLetters();
     FStartup = std::make_unique<TStartup>(FSession, startupHooks);
+    TimeTrace::Mark("startup");
     FStartupCompleted = FStartup->Run(arguments);
+    TimeTrace::Mark("answers");
     FConstructing = false;
     if (FEndedInStartup) AbandonStartup();
     if (FStartupCompleted) {
         RenderStartup();
+        TimeTrace::Mark("rendered");
         // The dialogs that outlive one use come after the window, as the program creates them.
         BridgeCommentDlg = new TBridgeCommentDlg(this);
         fraPreferences->SetBridgeCommentDialog(BridgeCommentDlg);
@@ -363,9 +368,25 @@ void TfrmPellinor::AbandonStartup() {
 
 void TfrmPellinor::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FStartupCompleted)
-        // Queued: a message box must not open inside the activation itself.
-        QMetaObject::invokeMethod(this, &TfrmPellinor::FormActivate, Qt::QueuedConnection);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !FStartupCompleted)
+        return;
+    // The record is on the screen before a reminder box opens over it.
+    if (!FPainted) {
+        FActivationWaiting = true;
+        return;
+    }
+    // Queued: a message box must not open inside the activation itself.
+    QMetaObject::invokeMethod(this, &TfrmPellinor::FormActivate, Qt::QueuedConnection);
+}
+
+void TfrmPellinor::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (FPainted) return;
+    FPainted = true;
+    if (!FActivationWaiting) return;
+    FActivationWaiting = false;
+    // Queued: the window's children paint first.
+    QMetaObject::invokeMethod(this, &TfrmPellinor::FormActivate, Qt::QueuedConnection);
 }
 
 void TfrmPellinor::FormActivate() {

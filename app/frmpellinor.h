@@ -130,6 +130,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildPages();
@@ -158,6 +159,9 @@ private:
     bool FStartupCompleted = false;
     bool FStayOnTop = false;
     bool FActivating = false;
+    // The activation's boxes and page choice wait for the window's first paint.
+    bool FPainted = false;
+    bool FActivationWaiting = false;
     bool FClosed = false;
     bool FConstructing = true;
     bool FEndedInStartup = false;

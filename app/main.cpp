@@ -20,8 +20,10 @@
 #include "pellinorapplication.h"
 #include "rpcbroker.h"
 #include "rpcconfig.h"
+#include "screenreader.h"
 #include "screenshots.h"
 #include "terminationsignals.h"
+#include "timetrace.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -36,7 +38,11 @@ int main(int argc, char** argv) {
         std::fputs(text->toLocal8Bit().constData(), stdout);
         return 0;
     }
+    TimeTrace::Mark("main");
+    // The process list is read while the toolkit starts and the window is built.
+    StartScreenReaderCheck();
     TPellinorApplication app(argc, argv);
+    TimeTrace::Mark("application");
     QApplication::setApplicationVersion(QStringLiteral(PELLINOR_VERSION));
     // The desktop entry's name, so the shell matches the window with it, and the same logo.
     QGuiApplication::setDesktopFileName(QStringLiteral("pellinor"));
@@ -44,6 +50,7 @@ int main(int argc, char** argv) {
     // A logout or kill closes the window in order: chart unlocked, goodbye said.
     TTerminationSignals terminationSignals;
     ShowSplash();
+    TimeTrace::Mark("splash");
     TfrmPellinor::SetApplicationTitle();
     const TScreenshotRequest shots = ScreenshotRequest(QCoreApplication::arguments().mid(1));
     // Rendering pages unattended: boxes go to standard error and the sign-on takes the codes.
@@ -68,7 +75,9 @@ int main(int argc, char** argv) {
     // The indication "Other" looks the diagnosis up in the server's lexicon.
     SetLexiconDialog(RunLexiconDialog);
 
+    TimeTrace::Mark("settings");
     auto window = std::make_unique<TfrmPellinor>(shots.Arguments);
+    TimeTrace::Mark("window");
     CloseSplash();
     int rc = 0;
     if (!window->StartupCompleted() || TerminationRequested()) {
@@ -81,6 +90,7 @@ int main(int argc, char** argv) {
         window->show();
         window->raise();
         window->activateWindow();
+        TimeTrace::Mark("shown");
         rc = app.exec();
     }
     window.reset();

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
@@ -160,7 +161,8 @@ struct TExchange {
 struct TRun {
     qint64 Started = 0; // before the process was started
     qint64 Context = 0, Painted = 0;
-    std::vector<TExchange> Exchanges; // those before the paint
+    std::vector<TExchange> Exchanges;        // those before the paint
+    std::map<QByteArray, qint64> Milestones; // the program's other marks, first of each
 };
 
 // Reads "pellinor-times NS EVENT [details]" lines.
@@ -170,6 +172,7 @@ void ReadMarks(const QByteArray& output, TRun& run) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() < 3) continue;
         const qint64 at = parts[1].toLongLong();
+        if (parts[2] != "call") run.Milestones.emplace(parts[2], at);
         if (parts[2] == "context" && run.Context == 0) {
             run.Context = at;
         } else if (parts[2] == "painted" && run.Painted == 0) {
@@ -267,8 +270,11 @@ QTemporaryDir* gDir = nullptr;
 
 struct TRound {
     double ContextToAnswer = 0, ContextFloor = 0, ContextServer = 0;
+    double PlainContextToAnswer = 0; // the same span against the server that keeps no journal
     double StartToPaint = 0, MinimalStartToPaint = 0, CallsFloor = 0;
     int Calls = 0;
+    // Each milestone of the timed run after the process start.
+    std::map<QByteArray, double> Milestones;
     double A() const { return ContextToAnswer / ContextFloor; }
     double B() const { return StartToPaint / (MinimalStartToPaint + CallsFloor); }
 };
@@ -344,10 +350,14 @@ std::optional<TRound> OneRound(TEchoPeer& echo, TJournalTail& journal,
     }
     if (lastAnswer == 0) return std::nullopt;
     round.ContextToAnswer = double(lastAnswer - journaled->Context);
+    for (const TExchange& x : timed->Exchanges)
+        if (x.At > timed->Context) round.PlainContextToAnswer = double(x.At - timed->Context);
     round.ContextFloor = contextFloor;
     round.StartToPaint = double(timed->Painted - timed->Started);
     round.MinimalStartToPaint = double(minimal->Painted - minimal->Started);
     round.CallsFloor = allFloor;
+    for (const auto& [name, at] : timed->Milestones)
+        round.Milestones[name] = double(at - timed->Started);
     return round;
 }
 
@@ -368,6 +378,15 @@ void BM_ProgramStartup(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramStartup)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The load average over the last minute, as uptime shows it.
+double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return file.readLine().split(' ').value(0).toDouble();
+}
+
+double gLoadBefore = -1;
+
 void PrintFigures() {
     if (gRounds.empty()) return;
     const auto stats = [](auto value) {
@@ -387,6 +406,9 @@ void PrintFigures() {
     line(
         "(a) context created -> last answer", [](const TRound& r) { return r.ContextToAnswer; },
         1e-6, "ms");
+    line(
+        "    the same against the server without a journal",
+        [](const TRound& r) { return r.PlainContextToAnswer; }, 1e-6, "ms");
     line(
         "    floor: server time + round trips of those calls",
         [](const TRound& r) { return r.ContextFloor; }, 1e-6, "ms");
@@ -411,6 +433,23 @@ void PrintFigures() {
         [](const TRound& r) { return r.CallsFloor; }, 1e-6, "ms");
     line(
         "(b) factor (target <= 1.5)", [](const TRound& r) { return r.B(); }, 1, "");
+    // Where the time goes: the program's milestones (main, window built, shown...) in the order
+    // of their median.
+    std::vector<std::pair<double, QByteArray>> milestones;
+    for (const auto& [name, at] : gRounds.front().Milestones) {
+        std::vector<double> v;
+        for (const TRound& r : gRounds)
+            if (const auto it = r.Milestones.find(name); it != r.Milestones.end())
+                v.push_back(it->second);
+        std::sort(v.begin(), v.end());
+        milestones.push_back({v[v.size() / 2], name});
+    }
+    std::sort(milestones.begin(), milestones.end());
+    std::printf("milestones after the process start (median, ms):");
+    for (const auto& [at, name] : milestones)
+        std::printf(" %s %.1f", name.constData(), at * 1e-6);
+    std::printf("\n");
+    std::printf("load average %.2f before the rounds, %.2f after\n", gLoadBefore, LoadAverage());
 }
 
 // Starts halden-server from this program's folder on a free port with the database `name` in
@@ -465,6 +504,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
+    gLoadBefore = LoadAverage();
     benchmark::RunSpecifiedBenchmarks();
     PrintFigures();
     benchmark::Shutdown();

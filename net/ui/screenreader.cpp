@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <algorithm>
+#include <future>
 
 #ifdef _WIN32
 #include <tlhelp32.h>
@@ -19,6 +20,11 @@ namespace {
 std::optional<bool>& Remembered() {
     static std::optional<bool> running;
     return running;
+}
+
+std::future<bool>& PendingCheck() {
+    static std::future<bool> pending;
+    return pending;
 }
 
 // Windows paths are read with either separator, whatever the platform.
@@ -84,11 +90,27 @@ QStringList RunningProcesses() {
     return processes;
 }
 
+namespace {
+
+bool ReaderInProcessList() {
+    return ScreenReaderInProcessList(RunningProcesses(), qEnvironmentVariable("SCREADER"));
+}
+
+} // namespace
+
+void StartScreenReaderCheck() {
+    std::future<bool>& pending = PendingCheck();
+    if (Remembered() || pending.valid()) return;
+    pending = std::async(std::launch::async, ReaderInProcessList);
+}
+
 bool ScreenReaderRunning() {
     std::optional<bool>& running = Remembered();
-    if (!running)
-        running = QAccessible::isActive() ||
-                  ScreenReaderInProcessList(RunningProcesses(), qEnvironmentVariable("SCREADER"));
+    if (!running) {
+        std::future<bool>& pending = PendingCheck();
+        const bool listed = pending.valid() ? pending.get() : ReaderInProcessList();
+        running = QAccessible::isActive() || listed;
+    }
     return *running;
 }
 

@@ -8,6 +8,9 @@
 #include <optional>
 
 bool ScreenReaderRunning();
+// Begins the look at the process list on a thread of its own, so that the program's start-up
+// goes on meanwhile; the first ScreenReaderRunning waits for it. Once, before that first use.
+void StartScreenReaderCheck();
 
 // The process-list rule on its own: `processes` are executable names or full paths; names are
 // compared without letter case, a path by its file name or as a whole.

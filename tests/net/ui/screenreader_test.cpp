@@ -1,6 +1,7 @@
 #include "screenreader.h"
 #include "testenv.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,21 @@ TEST(ScreenReaderTest, DecidedOnceAndRemembered) {
     SetScreenReaderRunningForTesting(std::nullopt);
     EXPECT_TRUE(ScreenReaderRunning()); // this program is now the named reader
     qunsetenv("SCREADER");
+    SetScreenReaderRunningForTesting(std::nullopt);
+}
+
+TEST(ScreenReaderTest, TheCheckBegunEarlyGivesTheAnswerOfItsStart) {
+    SetScreenReaderRunningForTesting(std::nullopt);
+    qputenv("SCREADER", QCoreApplication::applicationFilePath().toLocal8Bit());
+    StartScreenReaderCheck();
+    StartScreenReaderCheck(); // once begun, not begun again
+    EXPECT_TRUE(ScreenReaderRunning());
+    qunsetenv("SCREADER");
+    EXPECT_TRUE(ScreenReaderRunning()); // remembered
+    // Decided again: the list read now names no reader, and the early check is used up.
+    SetScreenReaderRunningForTesting(std::nullopt);
+    EXPECT_EQ(ScreenReaderRunning(),
+              QAccessible::isActive() || ScreenReaderInProcessList(RunningProcesses(), {}));
     SetScreenReaderRunningForTesting(std::nullopt);
 }
 
