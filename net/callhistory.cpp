@@ -77,16 +77,20 @@ void TCallHistoryEntry::SetTimingAt(qint64 ranAtMsecs, std::chrono::milliseconds
 }
 
 QStringList TCallHistoryEntry::Lines() const {
-    if (FRanAtMsecs < 0) return FLines;
     TCallHistoryEntry written = *this;
-    written.SetTiming(QDateTime::fromMSecsSinceEpoch(FRanAtMsecs).time(), FRunTime);
+    if (FRanAtMsecs >= 0)
+        written.SetTiming(QDateTime::fromMSecsSinceEpoch(FRanAtMsecs).time(), FRunTime);
+    if (FHasResults) {
+        written.FLines.reserve(FLines.size() + 2 + FResults.size());
+        written.FLines << QStringLiteral(" ") << QStringLiteral("Results ") + QString(65, u'-');
+        written.FLines += FResults.toStringList();
+    }
     return written.FLines;
 }
 
-void TCallHistoryEntry::SetResults(const QStringList& results) {
-    FLines.reserve(FLines.size() + 2 + results.size());
-    FLines << QStringLiteral(" ") << QStringLiteral("Results ") + QString(65, u'-');
-    FLines += results;
+void TCallHistoryEntry::SetResults(TResultLines results) {
+    FResults = std::move(results);
+    FHasResults = true;
 }
 
 void TCallHistory::MakeRoom() {
