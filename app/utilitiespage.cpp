@@ -63,9 +63,18 @@ QLabel* TitleLabel(const char* name, const QString& text, QWidget* parent) {
     return label;
 }
 
-void ShowLines(QPlainTextEdit* memo, const QStringList& lines) {
-    memo->setPlainText(lines.join(u'\n'));
+void ShowText(QPlainTextEdit* memo, const QString& text) {
+    memo->setPlainText(text);
     memo->moveCursor(QTextCursor::Start);
+}
+
+void ShowLines(QPlainTextEdit* memo, const QStringList& lines) {
+    ShowText(memo, lines.join(u'\n'));
+}
+
+// A long answer goes to the memo as one text, without a string per line.
+void ShowLines(QPlainTextEdit* memo, const TResultLines& lines) {
+    ShowText(memo, lines.join(u'\n'));
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "ansicodec.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five unassigned bytes map to the
@@ -67,12 +71,29 @@ QByteArray TAnsiCodec::Encode(QStringView text) const {
 }
 
 QString TAnsiCodec::Decode(QByteArrayView bytes) const {
-    if (QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size())))
-        return QString::fromLatin1(bytes);
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = QChar(FToUnicode[uchar(bytes[i])]);
+    const qsizetype n = bytes.size();
+    if (n == 0) return QString::fromLatin1(bytes); // null or empty as the bytes are
+    // One pass: sixteen ASCII bytes at a time are widened as they stand (the same in every
+    // supported page), any other block goes through the table.
+    QString out(n, Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    const uchar* src = reinterpret_cast<const uchar*>(bytes.data());
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(v) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+        } else {
+            for (qsizetype k = i; k < i + 16; ++k)
+                dst[k] = FToUnicode[src[k]];
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = FToUnicode[src[i]];
     return out;
 }
 

@@ -13,11 +13,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <bit>
 #include <optional>
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -95,79 +91,6 @@ private:
 };
 
 } // namespace
-
-namespace {
-
-// The first CR or LF in [from, n), or n. Eight characters at a time where the processor allows:
-// short lines and long ones both cost little per character.
-qsizetype NextBreak(const char16_t* chars, qsizetype from, qsizetype n) {
-    qsizetype i = from;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-        if (mask != 0) return i + std::countr_zero(unsigned(mask)) / 2;
-    }
-#endif
-    for (; i < n; ++i)
-        if (chars[i] == u'\r' || chars[i] == u'\n') return i;
-    return n;
-}
-
-// The number of CR and LF characters in the text.
-qsizetype CountBreaks(const char16_t* chars, qsizetype n) {
-    qsizetype count = 0, i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
-    // Eight counters of 16 bits, each matching character subtracting -1; added up before any
-    // can overflow.
-    while (i + 8 <= n) {
-        __m128i counters = _mm_setzero_si128();
-        for (int round = 0; round < 0x7FFF && i + 8 <= n; ++round, i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-            counters = _mm_sub_epi16(counters,
-                                     _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-        }
-        alignas(16) uint16_t lanes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counters);
-        for (const uint16_t lane : lanes)
-            count += lane;
-    }
-#endif
-    for (; i < n; ++i)
-        if (chars[i] == u'\r' || chars[i] == u'\n') ++count;
-    return count;
-}
-
-} // namespace
-
-QStringList SplitResultLines(QString text) {
-    QStringList lines;
-    const qsizetype n = text.size();
-    if (n == 0) return lines;
-    // Results run to megabytes of short lines: the lines share the text's one block instead of
-    // each taking its own. Each break becomes the terminating zero of the line before it (the
-    // last line ends at the text's own), so every line reads as a string of its own; one that
-    // is changed takes a copy first, as any shared string does.
-    char16_t* chars = reinterpret_cast<char16_t*>(text.data()); // the text's own block now
-    QTypedArrayData<char16_t>* block = text.data_ptr().d_ptr();
-    // At most one line per break and one more: with that room the list never grows below, so
-    // nothing can throw while the lines are made, and the block's count is raised once for
-    // them all instead of once per line.
-    lines.reserve(CountBreaks(chars, n) + 1);
-    qsizetype made = 0;
-    for (qsizetype start = 0; start < n; ++made) {
-        const qsizetype end = NextBreak(chars, start, n);
-        const bool crlf = end + 1 < n && chars[end] == u'\r' && chars[end + 1] == u'\n';
-        if (end < n) chars[end] = 0;
-        lines.emplace_back(QString::DataPointer(block, chars + start, end - start));
-        start = end + (crlf ? 2 : 1);
-    }
-    block->ref_.fetchAndAddRelaxed(int(made));
-    return lines;
-}
 
 TRPCBroker::TRPCBroker(QObject* owner)
     : QObject(owner) {
@@ -388,7 +311,7 @@ QString TRPCBroker::pchCall() {
 void TRPCBroker::Call() {
     // Cleared first: a call that fails leaves no earlier call's lines behind.
     if (FClearResults) Results.clear();
-    QStringList lines = SplitResultLines(pchCall());
+    TResultLines lines = TResultLines::FromText(pchCall());
     if (Results.isEmpty())
         Results = std::move(lines);
     else
@@ -416,8 +339,8 @@ bool TRPCBroker::CreateContext(const QString& name) {
     temp.Param[0].Value = ScrambleText(name);
     bool result = false;
     try {
-        const QStringList answer = SplitResultLines(temp.strCall());
-        result = !answer.isEmpty() && answer.first() == u"1";
+        const TResultLines answer = TResultLines::FromText(temp.strCall());
+        result = !answer.isEmpty() && answer.view(0) == u"1";
         FCurrentContext = result ? name : QString();
     } catch (const EBrokerError& e) {
         FCurrentContext.clear();

@@ -12,6 +12,7 @@
 #include "exceptions.h"
 #include "params.h"
 #include "qjnwinsock.h"
+#include "resultlines.h"
 
 #include <QObject>
 #include <QStringList>
@@ -55,10 +56,6 @@ struct THaldenUser {
     QString Vpid;
 };
 
-// Splits result text into lines at CR LF, lone CR or lone LF; a final break adds no line. The
-// lines share the text's memory (a text shared with others is copied once first).
-QStringList SplitResultLines(QString text);
-
 class TRPCBroker : public QObject {
     Q_OBJECT
 public:
@@ -96,7 +93,7 @@ public:
     QString RemoteProcedure;
     QString RpcVersion = QStringLiteral("0");
     TParams Param;
-    QStringList Results;
+    TResultLines Results;
     bool StratumLogIn = true;
     THaldenLogin LogIn;
     THaldenUser User;

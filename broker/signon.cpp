@@ -28,7 +28,7 @@ QStringList Run(TRPCBroker& b, const char* procedure, const QStringList& literal
         b.Param[int(i)].Value = literals[i];
     }
     b.Call();
-    return b.Results;
+    return b.Results.toStringList();
 }
 
 void SetFailureText(TRPCBroker& b, const QStringList& answer, const QString& fallback) {
@@ -75,7 +75,7 @@ bool SignOnWithToken(TRPCBroker& b) {
     for (qsizetype at = 0, i = 0; at < token.size(); at += 200, ++i)
         p.Mult.SetValue(QString::number(i), token.mid(at, 200));
     b.Call();
-    const QStringList answer = b.Results;
+    const QStringList answer = b.Results.toStringList();
     if (QString::compare(Line(answer, 1), QStringLiteral("0")) > 0) {
         b.LogIn.DUZ = Line(answer, 1);
         b.LogIn.PromptDivision = true;

@@ -25,7 +25,7 @@ QStringList Run(TRPCBroker& b, const QString& procedure, const QStringList& lite
         b.Param[int(i)].Value = literals[i];
     }
     b.Call();
-    return b.Results;
+    return b.Results.toStringList();
 }
 
 #ifdef Q_OS_WIN

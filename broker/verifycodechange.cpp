@@ -38,7 +38,7 @@ TVCStep TVerifyCodeChange::Submit(const QString& oldCode, const QString& newCode
     FBroker.Param[0].Value =
         ScrambleText(oldU) + u'^' + ScrambleText(newU) + u'^' + ScrambleText(confirmU);
     FBroker.Call();
-    const QStringList& a = FBroker.Results;
+    const TResultLines& a = FBroker.Results;
     if (!a.isEmpty() && a[0] == u"0") {
         FBroker.User.VerifyCodeChngd = true;
         step.Changed = true;

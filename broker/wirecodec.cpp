@@ -3,6 +3,7 @@
 #include "ansicodec.h"
 #include "exceptions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Wire {
@@ -40,25 +41,97 @@ char* AppendLength(QByteArray& out, qsizetype length, int width, qsizetype value
     return p;
 }
 
-// LPack written straight into the message, without temporaries: messages are built per call.
+// LPack written straight into the message, without temporaries.
 void AppendLPack(QByteArray& out, QByteArrayView value, int width = CountWidth) {
     char* p = AppendLength(out, value.size(), width, value.size());
     if (!value.isEmpty()) std::memcpy(p, value.data(), size_t(value.size()));
 }
 
-// LPack of a text on the wire code page; ASCII, the usual case, is copied without converting.
-void AppendLPackText(QByteArray& out, const QString& text) {
-    if (!QtPrivate::isAscii(text)) {
-        AppendLPack(out, Encode(text));
-        return;
+// A call message written through a pointer into `out`, which grows when the room runs out and is
+// cut to what was written at the end: messages are built per call, and most are a few short
+// ASCII values, each copied once with no conversion and no call per byte.
+class TMessageWriter {
+public:
+    explicit TMessageWriter(QByteArray& out)
+        : FOut(out) {
+        FOut.resize(std::max<qsizetype>(FOut.capacity(), 256));
+        FP = FOut.data();
+        FEnd = FP + FOut.size();
     }
-    char* p = AppendLength(out, text.size(), CountWidth, text.size());
-    for (const QChar c : text)
-        *p++ = char(c.unicode());
-}
+    void Put(char c) {
+        Room(1);
+        *FP++ = c;
+    }
+    void Put(QByteArrayView bytes) {
+        Room(bytes.size());
+        if (!bytes.isEmpty()) std::memcpy(FP, bytes.data(), size_t(bytes.size()));
+        FP += bytes.size();
+    }
+    // LPack with CountWidth digits of a text on the wire code page.
+    void LPackText(const QString& text) {
+        const qsizetype n = text.size();
+        if (n <= MaxLPackLength && PutAscii(text, CountWidth)) return;
+        const QByteArray bytes = Encode(text);
+        if (bytes.size() > MaxLPackLength) LPackTooLong(bytes.size(), CountWidth);
+        PutLength(bytes.size(), CountWidth);
+        Put(bytes);
+    }
+    // SPack of a text on the wire code page.
+    void SPackText(const QString& text) {
+        if (text.size() <= 255 && PutAscii(text, 0)) return;
+        Put(SPack(Encode(text)));
+    }
+    void Finish() { FOut.resize(FP - FOut.data()); }
 
-void AppendParamSection(QByteArray& out, TParams& params) {
-    out.append('5');
+private:
+    void Room(qsizetype n) {
+        if (FEnd - FP >= n) return;
+        const qsizetype at = FP - FOut.data();
+        FOut.resize(std::max(FOut.size() * 2, at + n + 256));
+        FP = FOut.data() + at;
+        FEnd = FOut.data() + FOut.size();
+    }
+    // `width` decimal digits, or one length byte for width 0. The length fits (checked before).
+    void PutLength(qsizetype length, int width) {
+        if (width == 0) {
+            Put(char(uchar(length)));
+            return;
+        }
+        Room(width);
+        for (int k = width - 1; k >= 0; --k) {
+            FP[k] = char('0' + length % 10);
+            length /= 10;
+        }
+        FP += width;
+    }
+    // The length and the text when it is all ASCII, which is one byte per character on every
+    // code page; false, with nothing written, otherwise.
+    bool PutAscii(const QString& text, int width) {
+        const qsizetype n = text.size();
+        Room((width == 0 ? 1 : width) + n);
+        char* const start = FP;
+        PutLength(n, width);
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        char16_t high = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            high |= chars[i];
+            FP[i] = char(chars[i]);
+        }
+        if (high > 0x7F) {
+            FP = start;
+            return false;
+        }
+        FP += n;
+        return true;
+    }
+
+    QByteArray& FOut;
+    char* FP = nullptr;
+    char* FEnd = nullptr;
+};
+
+void AppendParamSection(TMessageWriter& out, TParams& params) {
+    out.Put('5');
     bool any = false;
     for (int i = 0; i < params.Count(); ++i) {
         if (!params.At(i)) continue;
@@ -67,52 +140,39 @@ void AppendParamSection(QByteArray& out, TParams& params) {
         case TParamType::literal:
         case TParamType::reference:
         case TParamType::stream:
-            out.append(char('0' + int(p.PType)));
-            AppendLPackText(out, p.Value);
-            out.append('f');
+            out.Put(char('0' + int(p.PType)));
+            out.LPackText(p.Value);
+            out.Put('f');
             break;
         case TParamType::list:
         case TParamType::global: {
-            out.append(char('0' + int(p.PType)));
+            out.Put(char('0' + int(p.PType)));
             TMult& mult = p.Mult;
+            const QList<TMult::Entry>& entries = mult.Entries();
             bool first = true;
             for (int k = 0; k < mult.Count(); ++k) {
-                const QString subscript = mult.Subscript(k);
+                const QString& subscript = entries.at(k).Subscript;
                 if (subscript.isEmpty()) break;
-                QString& value = mult.ValueAt(k);
-                if (value.isEmpty()) value = QString(QChar(char16_t(EmptyListValue)));
-                if (!first) out.append('t');
-                AppendLPackText(out, subscript);
-                AppendLPackText(out, value);
+                if (entries.at(k).Value.isEmpty())
+                    mult.ValueAt(k) = QString(QChar(char16_t(EmptyListValue)));
+                if (!first) out.Put('t');
+                out.LPackText(subscript);
+                out.LPackText(entries.at(k).Value);
                 first = false;
             }
-            if (first) AppendLPack(out, {});
-            out.append('f');
+            if (first) out.Put("000");
+            out.Put('f');
             break;
         }
         case TParamType::empty:
-            out.append("4f");
+            out.Put("4f");
             break;
         case TParamType::undefined:
             continue;
         }
         any = true;
     }
-    if (!any) out.append("4f");
-}
-
-// SPack of a text on the wire code page, written in place.
-void AppendSPackText(QByteArray& out, const QString& text) {
-    if (!QtPrivate::isAscii(text) || text.size() > 255) {
-        out.append(SPack(Encode(text)));
-        return;
-    }
-    out.append(char(uchar(text.size())));
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char* p = out.data() + at;
-    for (const QChar c : text)
-        *p++ = char(c.unicode());
+    if (!any) out.Put("4f");
 }
 
 QByteArray CommandHeader(const char* word) {
@@ -266,14 +326,15 @@ QByteArray BuildCallMessage(const QString& name, const QString& version, TParams
 
 void BuildCallMessage(QByteArray& out, const QString& name, const QString& version,
                       TParams& params) {
-    out.resize(0);
-    out.append("[QJN]11");
-    out.append(char('0' + CountWidth));
-    out.append("02");
-    AppendSPackText(out, version);
-    AppendSPackText(out, name);
-    AppendParamSection(out, params);
-    out.append(EndOfMessage);
+    TMessageWriter writer(out);
+    writer.Put("[QJN]11");
+    writer.Put(char('0' + CountWidth));
+    writer.Put("02");
+    writer.SPackText(version);
+    writer.SPackText(name);
+    AppendParamSection(writer, params);
+    writer.Put(EndOfMessage);
+    writer.Finish();
 }
 
 QByteArray BuildConnectMessage(const QString& localAddress, const QString& localName) {

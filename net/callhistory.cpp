@@ -18,6 +18,10 @@ QString Label(TParamType type) {
 }
 
 const QString kMasked = QStringLiteral("********");
+// The headings every entry has, made once rather than per call.
+const QString kParamsHeading = QStringLiteral("Params ") + QString(66, u'-');
+const QString kResultsHeading = QStringLiteral("Results ") + QString(65, u'-');
+const QString kSpacer = QStringLiteral(" ");
 
 } // namespace
 
@@ -30,7 +34,7 @@ TCallHistoryEntry::TCallHistoryEntry(const QString& procedure, const TParams& pa
                                      const QString& activeContext, const QString& baseContext) {
     FLines << procedure << QString();
     if (activeContext != baseContext) FLines << QStringLiteral("Context: ") + activeContext;
-    FLines << QStringLiteral(" ") << QStringLiteral("Params ") + QString(66, u'-');
+    FLines << kSpacer << kParamsHeading;
     for (int i = 0; i < params.Count(); ++i) {
         const TParamRecord* p = params.At(i);
         const TParamType type = p ? p->PType : TParamType::undefined;
@@ -77,16 +81,20 @@ void TCallHistoryEntry::SetTimingAt(qint64 ranAtMsecs, std::chrono::milliseconds
 }
 
 QStringList TCallHistoryEntry::Lines() const {
-    if (FRanAtMsecs < 0) return FLines;
     TCallHistoryEntry written = *this;
-    written.SetTiming(QDateTime::fromMSecsSinceEpoch(FRanAtMsecs).time(), FRunTime);
+    if (FRanAtMsecs >= 0)
+        written.SetTiming(QDateTime::fromMSecsSinceEpoch(FRanAtMsecs).time(), FRunTime);
+    if (FHasResults) {
+        written.FLines.reserve(FLines.size() + 2 + FResults.size());
+        written.FLines << kSpacer << kResultsHeading;
+        written.FLines += FResults.toStringList();
+    }
     return written.FLines;
 }
 
-void TCallHistoryEntry::SetResults(const QStringList& results) {
-    FLines.reserve(FLines.size() + 2 + results.size());
-    FLines << QStringLiteral(" ") << QStringLiteral("Results ") + QString(65, u'-');
-    FLines += results;
+void TCallHistoryEntry::SetResults(TResultLines results) {
+    FResults = std::move(results);
+    FHasResults = true;
 }
 
 void TCallHistory::MakeRoom() {

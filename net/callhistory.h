@@ -3,6 +3,8 @@
 // of one entry: procedure name, timing, context, parameters (signature codes as asterisks),
 // results. Not thread-safe; lives on the user-interface thread with the call layer.
 
+#include "resultlines.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
@@ -20,8 +22,9 @@ public:
     // The same from the moment of the call (milliseconds since the epoch), written out as local
     // time only when the entry is read: the call pays for no time-zone lookup and no formatting.
     void SetTimingAt(qint64 ranAtMsecs, std::chrono::milliseconds runTime);
-    void SetResults(const QStringList& results);
-    // The lines, the timing written out.
+    // Kept as they are (a copy shares their block) and written out only when the entry is read.
+    void SetResults(TResultLines results);
+    // The lines, the timing and the results written out.
     QStringList Lines() const;
 
     // "hh:nn:ss.z a/p": 12-hour clock, milliseconds without leading zeros, "a" or "p".
@@ -34,6 +37,8 @@ public:
 private:
     friend class TCallHistory;
     QStringList FLines;
+    TResultLines FResults;
+    bool FHasResults = false;
     qint64 FRanAtMsecs = -1; // timing not yet written out, when >= 0
     std::chrono::milliseconds FRunTime{0};
 };

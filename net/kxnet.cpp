@@ -184,7 +184,7 @@ void CallBroker(QStringList* destination) {
                       QStringLiteral("Server Error"), MsgBox::Ok);
         RequestTermination();
     }
-    entry.SetResults(destination ? *destination : b.Results);
+    entry.SetResults(destination ? TResultLines(*destination) : b.Results);
     s.History.Append(entry);
     NotifyCallName(QString());
 }
@@ -198,7 +198,7 @@ void CallRemote(const QString& procedure, const TypedValues& values) {
 
 QString CallRemoteLine(const QString& procedure, const TypedValues& values) {
     CallRemote(procedure, values);
-    const QStringList& results = ProvideBroker().Results;
+    const TResultLines& results = ProvideBroker().Results;
     return results.isEmpty() ? QString() : results.first();
 }
 

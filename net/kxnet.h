@@ -24,7 +24,7 @@ TRPCBroker* SharedBroker();
 
 void SetParam(const QString& procedure, const TypedValues& values);
 // Runs the prepared call and records it; results go to `destination` when given, else to the
-// broker's Results.
+// broker's Results (which large answers should be read from: no string per line).
 void CallBroker(QStringList* destination = nullptr);
 void CallRemote(const QString& procedure, const TypedValues& values);
 QString CallRemoteLine(const QString& procedure, const TypedValues& values);

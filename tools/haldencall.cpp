@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         } else {
             CallRemote(procedure, values);
             QTextStream out(stdout);
-            QStringList lines = broker.Results;
+            QStringList lines = broker.Results.toStringList();
             if (history) {
                 lines.clear();
                 CopyCallHistoryEntry(CallHistoryCount() - 1, lines);

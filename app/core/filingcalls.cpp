@@ -9,7 +9,7 @@ class TBrokerFilingCalls : public TFilingCalls {
 public:
     QStringList Remote(const QString& procedure, const TypedValues& params) override {
         CallRemote(procedure, params);
-        return ProvideBroker().Results;
+        return ProvideBroker().Results.toStringList();
     }
     void List(const QString& procedure, const TListElements& elements) override {
         TRPCBroker& broker = ProvideBroker();

@@ -11,7 +11,7 @@
 namespace {
 
 QStringList Results() {
-    return ProvideBroker().Results;
+    return ProvideBroker().Results.toStringList();
 }
 
 void ClearBroker() {

@@ -139,7 +139,7 @@ bool TStartup::Steps(const QStringList& arguments) {
     // The clinics.
     CallRemote(Rpc::KxplsetGetclins, {nullptr});
     if (LostConnection()) return Finish(TStartupEnd::LostConnection);
-    s.Clinics.Read(ProvideBroker().Results);
+    s.Clinics.Read(ProvideBroker().Results.toStringList());
     if (s.Clinics.Missing())
         return Ended(
             TStartupEnd::ParametersMissing,

@@ -26,7 +26,7 @@ QString LostTitle(const QString& clinicName) {
 TPercentAnswer PercentInGoal(const QString& days, const QString& clinicId,
                              const QString& clinicName) {
     CallRemote(Rpc::Kxpl2Allgoal, {days, Clinic(clinicId)});
-    const QStringList& results = ProvideBroker().Results;
+    const TResultLines& results = ProvideBroker().Results;
     TPercentAnswer answer;
     if (results.isEmpty()) return answer;
     answer.Answered = true;
@@ -35,15 +35,15 @@ TPercentAnswer PercentInGoal(const QString& days, const QString& clinicId,
     return answer;
 }
 
-QStringList ClinicLoad(const QString& clinicId) {
+TResultLines ClinicLoad(const QString& clinicId) {
     CallRemote(Rpc::Kxpl2Ptappt, {Clinic(clinicId)});
     return ProvideBroker().Results;
 }
 
-QStringList LostToFollowUp(const QString& days, const QString& clinicId) {
+TResultLines LostToFollowUp(const QString& days, const QString& clinicId) {
     CallRemote(Rpc::Kxpl2Noact, {days, Clinic(clinicId)});
-    const QStringList& results = ProvideBroker().Results;
-    return results.isEmpty() ? QStringList{NoneLost} : results;
+    const TResultLines& results = ProvideBroker().Results;
+    return results.isEmpty() ? TResultLines{NoneLost} : results;
 }
 
 } // namespace UtilityReports

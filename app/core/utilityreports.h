@@ -4,8 +4,9 @@
 // clinic of the first ";"-piece of the clinic key, and the texts the page shows with their
 // answers. The day counts are sent exactly as typed. Broker errors propagate; no widgets.
 
+#include "resultlines.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace UtilityReports {
 
@@ -17,9 +18,9 @@ inline const QString DefaultDays = QStringLiteral("30");
 constexpr int DaysMaxLength = 3;
 
 struct TPercentAnswer {
-    bool Answered = false; // false: no result lines, the page shows nothing more
-    QString Label;         // lblXPC
-    QStringList NotAtGoal; // memXPC
+    bool Answered = false;  // false: no result lines, the page shows nothing more
+    QString Label;          // lblXPC
+    TResultLines NotAtGoal; // memXPC
 };
 
 QString Clinic(const QString& clinicId);
@@ -31,8 +32,8 @@ QString LostTitle(const QString& clinicName);
 
 TPercentAnswer PercentInGoal(const QString& days, const QString& clinicId,
                              const QString& clinicName);
-QStringList ClinicLoad(const QString& clinicId);
+TResultLines ClinicLoad(const QString& clinicId);
 // The patients, or the one line NoneLost.
-QStringList LostToFollowUp(const QString& days, const QString& clinicId);
+TResultLines LostToFollowUp(const QString& days, const QString& clinicId);
 
 } // namespace UtilityReports

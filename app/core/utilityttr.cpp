@@ -59,7 +59,7 @@ TClinicTtr TClinicTtr::Read(const QStringList& lines) {
 
 TClinicTtr TClinicTtr::Query(const QString& days, const QString& clinicId) {
     CallRemote(Rpc::Kxpl3Clinttr, {days, clinicId.section(u';', 0, 0)});
-    return Read(ProvideBroker().Results);
+    return Read(ProvideBroker().Results.toStringList());
 }
 
 QStringList TClinicTtr::Text() const {

@@ -1,7 +1,8 @@
 // One remote call through TRPCBroker against a loopback peer, next to a raw socket exchange of
 // the same request and response bytes on the broker's own connection; and reading results of
 // 1 MB and 10 MB in every shape (text, line length, line breaks), which must grow linearly with
-// their size and cost about the same per megabyte whatever the shape.
+// their size and cost about the same per megabyte whatever the shape, next to the same answer
+// read as one string.
 
 #include "ansicodec.h"
 #include "benchpeer.h"
@@ -29,20 +30,6 @@ QString SmallResult() {
     for (int i = 0; i < 12; ++i)
         lines << QStringLiteral("%1^3141592.1030^2.5^35^WARFARIN 5MG TAB^Goal 2.0-3.0^A").arg(i);
     return lines.join(QStringLiteral("\r\n"));
-}
-
-// About `megabytes` MB of 80-character lines.
-QString LargeResult(int megabytes) {
-    const QString line = QStringLiteral(
-        "12345^3141592.1030^INR^2.5^WARFARIN 5MG TAB^CLINIC ALPHA^COMMENT TEXT HERE^^^X");
-    const qsizetype count = qsizetype(megabytes) * 1024 * 1024 / (line.size() + 2);
-    QString text;
-    text.reserve(count * (line.size() + 2));
-    for (qsizetype i = 0; i < count; ++i) {
-        text += line;
-        text += QStringLiteral("\r\n");
-    }
-    return text;
 }
 
 void FillParams(TParams& params) {
@@ -204,31 +191,66 @@ QString ShapedResult(const TShape& shape, int megabytes) {
     return text;
 }
 
-// Every shape at 1 MB and 10 MB through the broker (receive, convert, split into Results, and
-// the lines freed again), one of each in turn in every round. Reports per shape the cost per
-// megabyte at each size, 10 MB over 1 MB, and each shape's cost per megabyte over that of
-// the long ASCII lines at 10 MB.
+// What a caller of each kind waits for, from the request to an answer it has read: the
+// broker's Results with every line read through its view ("lines"); the same answer as a string
+// list, every string read ("list", the form Results had before); and the floor, the answer
+// decoded into one string on the same connection ("text"), which any form of the result has to
+// receive and convert.
+enum class TReader { Lines, List, Text };
+constexpr const char* kReaderNames[] = {"lines", "list", "text"};
+
+qsizetype ReadAnswer(TRPCBroker& broker, TReader reader) {
+    broker.RemoteProcedure = kProcedure;
+    qsizetype read = 0;
+    switch (reader) {
+    case TReader::Lines: {
+        broker.Call();
+        const TResultLines& lines = broker.Results;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            read += lines.view(i).size();
+        broker.Results.clear();
+        break;
+    }
+    case TReader::List: {
+        QStringList lines;
+        broker.lstCall(lines);
+        for (const QString& line : lines)
+            read += line.size();
+        break;
+    }
+    case TReader::Text:
+        read = broker.strCall().size();
+        break;
+    }
+    return read;
+}
+
+// Every shape at 1 MB and 10 MB for each reader, one of each in turn in every round. Reports per
+// shape and reader the cost per megabyte at each size and 10 MB over 1 MB; per shape the
+// lines' cost per megabyte at 10 MB over that of the long ASCII lines ("vs_long"), and the
+// lines' and the list's cost over the text's at 10 MB ("over_text").
 void BM_LargeResultShapes(benchmark::State& state) {
     TBenchPeer peer;
     auto broker = SignedOnBroker(peer);
     struct TCase {
         const TShape* Shape;
         int Megabytes;
+        TReader Reader;
         QByteArray Response;
         std::vector<double> Ms;
     };
     std::vector<TCase> cases;
     for (const TShape& shape : Shapes())
-        for (int mb : {1, 10})
-            cases.push_back({&shape, mb, Wire::BuildResponse({}, {}, ShapedResult(shape, mb)), {}});
+        for (int mb : {1, 10}) {
+            const QByteArray response = Wire::BuildResponse({}, {}, ShapedResult(shape, mb));
+            for (TReader reader : {TReader::Lines, TReader::List, TReader::Text})
+                cases.push_back({&shape, mb, reader, response, {}});
+        }
     using Clock = std::chrono::steady_clock;
     const auto run = [&](TCase& c) {
         peer.SetCallResponse(c.Response);
         const auto t0 = Clock::now();
-        broker->RemoteProcedure = kProcedure;
-        broker->Call();
-        benchmark::DoNotOptimize(broker->Results.size());
-        broker->Results.clear();
+        benchmark::DoNotOptimize(ReadAnswer(*broker, c.Reader));
         return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
     for (TCase& c : cases) // warm-up
@@ -247,31 +269,47 @@ void BM_LargeResultShapes(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::map<std::string, std::pair<double, double>> perMb; // shape: 1 MB, 10 MB
+    // shape, reader: ms/MB at 1 MB and at 10 MB
+    std::map<std::pair<std::string, int>, std::pair<double, double>> perMb;
     for (const TCase& c : cases) {
-        auto& [one, ten] = perMb[c.Shape->Name];
+        auto& [one, ten] = perMb[{c.Shape->Name, int(c.Reader)}];
         (c.Megabytes == 1 ? one : ten) = median(c.Ms) / c.Megabytes;
     }
-    const double reference = perMb["ascii-80-crlf"].second;
-    for (const auto& [name, costs] : perMb) {
+    const auto tenMb = [&](const std::string& shape, TReader reader) {
+        return perMb[{shape, int(reader)}].second;
+    };
+    const double reference = tenMb("ascii-80-crlf", TReader::Lines);
+    for (const auto& [key, costs] : perMb) {
+        const std::string name = key.first + "_" + kReaderNames[key.second];
         state.counters[name + "_ms/MB@1"] = costs.first;
         state.counters[name + "_ms/MB@10"] = costs.second;
         state.counters[name + "_10/1"] = costs.second * 10 / costs.first;
-        state.counters[name + "_vs_long"] = costs.second / reference;
+    }
+    for (const TShape& shape : Shapes()) {
+        const std::string name = shape.Name;
+        const double text = tenMb(name, TReader::Text);
+        state.counters[name + "_lines_vs_long"] = tenMb(name, TReader::Lines) / reference;
+        state.counters[name + "_lines_over_text"] = tenMb(name, TReader::Lines) / text;
+        state.counters[name + "_list_over_text"] = tenMb(name, TReader::List) / text;
     }
 }
 BENCHMARK(BM_LargeResultShapes)->Iterations(12)->Unit(benchmark::kMillisecond);
 
-// The long ASCII lines without the socket: converting and splitting alone.
-void BM_LargeResultSplit(benchmark::State& state) {
-    const QByteArray bytes = TAnsiCodec::Wire().Encode(LargeResult(int(state.range(0))));
+// Converting and splitting alone, without the socket: each shape at 10 MB, every line read.
+void BM_ResultLinesSplit(benchmark::State& state) {
+    const TShape& shape = Shapes()[size_t(state.range(0))];
+    const QByteArray bytes = TAnsiCodec::Wire().Encode(ShapedResult(shape, 10));
     for (auto _ : state) {
-        const QStringList lines = SplitResultLines(TAnsiCodec::Wire().Decode(bytes));
-        benchmark::DoNotOptimize(lines.size());
+        const TResultLines lines = TResultLines::FromText(TAnsiCodec::Wire().Decode(bytes));
+        qsizetype read = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            read += lines.view(i).size();
+        benchmark::DoNotOptimize(read);
     }
+    state.SetLabel(shape.Name);
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
-BENCHMARK(BM_LargeResultSplit)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultLinesSplit)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

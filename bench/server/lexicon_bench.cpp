@@ -321,7 +321,7 @@ QStringList Call(TRPCBroker& broker, const QString& procedure, const QStringList
     }
     broker.RemoteProcedure = procedure;
     broker.Call();
-    return broker.Results;
+    return broker.Results.toStringList();
 }
 
 const QString kDay = QStringLiteral("3261221.143");

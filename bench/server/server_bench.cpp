@@ -51,15 +51,15 @@ constexpr int kCallsPerClient = 1000;
 struct TLoad {
     QString Procedure;
     QString Param;
-    bool (*AnswerOk)(const QStringList&);
+    bool (*AnswerOk)(const TResultLines&);
 };
 
-const TLoad kMain{QStringLiteral("KXPL PATIENT"), QStringLiteral("1001"), [](const QStringList& r) {
-                      return r.size() == 1 && r[0].startsWith(QStringLiteral("1001^"));
-                  }};
+const TLoad kMain{
+    QStringLiteral("KXPL PATIENT"), QStringLiteral("1001"),
+    [](const TResultLines& r) { return r.size() == 1 && r.view(0).startsWith(u"1001^"); }};
 // The protocol and session cost alone, for comparison within the run.
 const TLoad kKeepAlive{QStringLiteral("QJN IM HERE"), QString(),
-                       [](const QStringList& r) { return r == QStringList{QStringLiteral("1")}; }};
+                       [](const TResultLines& r) { return r == QStringList{QStringLiteral("1")}; }};
 
 // ---- the raw exchange ---------------------------------------------------------------------
 

@@ -26,7 +26,7 @@ void SearchLexicon(QStringList& Dest, const QString& Text, int LexApp, bool I10A
         CallRemote(Rpc::KxwlexGeti10dx, {Text, Date});
     else
         CallRemote(Rpc::Kxwevx4Lex, {Text, kSubset, Date, Extend ? 1 : 0, true});
-    CopyLines(ProvideBroker().Results, Dest);
+    CopyLines(ProvideBroker().Results.toStringList(), Dest);
 }
 
 QString LexiconCodeFor(int entry, double date) {

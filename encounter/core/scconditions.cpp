@@ -34,5 +34,5 @@ TSCConditions FetchSCConditions(const QString& patientId, const QString& encount
 
 void FetchSCDisabilityText(const QString& patientId, QStringList& lines) {
     CallRemote(Rpc::KxwevxScdis, {patientId});
-    CopyLines(ProvideBroker().Results, lines);
+    CopyLines(ProvideBroker().Results.toStringList(), lines);
 }

@@ -389,7 +389,7 @@ TEST_F(WindowTest, AWriteBackWithoutTheBridgingDialogOpenedKeepsTheStoredComment
     CallRemote(QStringLiteral("KXPL1 ACDATA"),
                {w.Session().PatientId, w.Session().EncounterDateTime});
     TPatientSession again;
-    again.ReadRecord(ProvideBroker().Results, QDate::currentDate());
+    again.ReadRecord(ProvideBroker().Results.toStringList(), QDate::currentDate());
     EXPECT_EQ(again.Record.BridgingComments, stored);
 }
 

@@ -57,7 +57,7 @@ TEST_F(SignonTest, CallerSettingsAreRestored) {
     FBroker.RpcVersion = QStringLiteral("3");
     FBroker.Param[1].PType = TParamType::literal;
     FBroker.Param[1].Value = QStringLiteral("v");
-    FBroker.Results = QStringList{QStringLiteral("previous")};
+    FBroker.Results = {QStringLiteral("previous")};
     FBroker.SetConnected(true);
     EXPECT_FALSE(FBroker.ClearParameters());
     EXPECT_FALSE(FBroker.ClearResults());

@@ -339,4 +339,58 @@ TEST(WireParseTest, GarbageIsInvalid) {
     }
 }
 
+// The message written into the buffer of the call before, whatever that one held: longer and
+// shorter messages, values past the first room, text off ASCII after ASCII, empty list values.
+TEST(WireCodecTest, ReusedBufferBuildsTheSameBytesAsThePackedPieces) {
+    const TAnsiCodec& codec = TAnsiCodec::Wire();
+    const auto packed = [&](const QString& name, const QString& literal, const QString& listed) {
+        QByteArray m = "[QJN]11302" + Wire::SPack(codec.Encode(QStringLiteral("1.2"))) +
+                       Wire::SPack(codec.Encode(name)) + "50" + Wire::LPack(codec.Encode(literal)) +
+                       "f2" + Wire::LPack("1") + Wire::LPack(codec.Encode(listed)) + "t" +
+                       Wire::LPack("2") + Wire::LPack("\x01") + "f\x04";
+        return m;
+    };
+    struct TCase {
+        QString Name, Literal, Listed;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("KXPL A"), QString(600, u'x'), QStringLiteral("short")},
+        {QStringLiteral("KXPL B"), QStringLiteral("y"), QString()},
+        {QStringLiteral("KXPL \u00c5LESUND"), QStringLiteral("caf\u00e9 \u20ac"),
+         QStringLiteral("ASCII then \u201cquoted\u201d")},
+        {QStringLiteral("KXPL C"), QString(999, u'z'), QString(998, u'w') + QChar(0x20AC)},
+        {QStringLiteral("KXPL D"), QString(), QStringLiteral("tail")},
+    };
+    QByteArray reused;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const TCase& c : cases) {
+            TParams params;
+            params[0].PType = TParamType::literal;
+            params[0].Value = c.Literal;
+            params[1].PType = TParamType::list;
+            params[1].Mult[QStringLiteral("1")] = c.Listed;
+            params[1].Mult[QStringLiteral("2")] = QString();
+            Wire::BuildCallMessage(reused, c.Name, QStringLiteral("1.2"), params);
+            const QString listed = c.Listed.isEmpty() ? QStringLiteral("\x01") : c.Listed;
+            EXPECT_EQ(reused, packed(c.Name, c.Literal, listed)) << c.Name.toStdString();
+        }
+}
+
+// Decoding in blocks gives every byte its character wherever it falls, ASCII or not.
+TEST(WireCodecTest, DecodingMatchesByteByByte) {
+    const TAnsiCodec& codec = TAnsiCodec::Wire();
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes.append(char(i % 7 == 0 ? 0x80 + i % 128 : 0x20 + i % 90));
+    for (const qsizetype from : {0, 1, 15, 16, 17})
+        for (const qsizetype length : {0, 1, 15, 16, 17, 31, 32, 33, 200}) {
+            const QByteArrayView slice = QByteArrayView(bytes).sliced(from, length);
+            QString expected;
+            for (const char b : slice)
+                expected += codec.Decode(QByteArrayView(&b, 1));
+            EXPECT_EQ(codec.Decode(slice), expected) << from << "+" << length;
+        }
+    EXPECT_TRUE(codec.Decode(QByteArrayView()).isNull());
+}
+
 } // namespace

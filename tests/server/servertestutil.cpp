@@ -125,7 +125,7 @@ QStringList CallLines(TRPCBroker& broker, const QString& name, const QStringList
         broker.Param[int(i)].Value = literals[i];
     }
     broker.Call();
-    return broker.Results;
+    return broker.Results.toStringList();
 }
 
 void RegisterCoreOnce() {

@@ -367,7 +367,7 @@ TEST_F(StartupTest, WriteBackStoresTheChangedRecord) {
     TPatientSession again;
     again.PatientId = FSession.PatientId;
     CallRemote(QStringLiteral("KXPL1 ACDATA"), {FSession.PatientId, FSession.EncounterDateTime});
-    again.ReadRecord(ProvideBroker().Results, QDate::currentDate());
+    again.ReadRecord(ProvideBroker().Results.toStringList(), QDate::currentDate());
     EXPECT_EQ(again.Record.SpecialInstructions,
               QStringList{QStringLiteral("Takes warfarin at 6 PM.")});
     EXPECT_EQ(again.Record.Goal, u"2.5-3.5");

@@ -159,7 +159,7 @@ TEST_F(VisitCompletionTest, CompletedVisitFilesEveryStepInOrder) {
     // The header went to the server's record.
     CallRemote(QStringLiteral("KXPL1 ACDATA"), {FSession.PatientId, FSession.EncounterDateTime});
     TPatientRecord stored;
-    stored.Read(ProvideBroker().Results);
+    stored.Read(ProvideBroker().Results.toStringList());
     EXPECT_EQ(stored.NextAppointmentDate(), TVisitEntry::DateText(in.NextDraw));
 }
 

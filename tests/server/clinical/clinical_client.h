@@ -86,7 +86,7 @@ private:
     QStringList Run(const QString& name) {
         FBroker->RemoteProcedure = name;
         FBroker->Call();
-        return FBroker->Results;
+        return FBroker->Results.toStringList();
     }
 
     std::unique_ptr<TRPCBroker> FBroker;

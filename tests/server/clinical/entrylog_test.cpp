@@ -104,7 +104,7 @@ protected:
         broker.Param[1].Value = remove;
         broker.RemoteProcedure = u"KXPL1 LOG"_s;
         broker.Call();
-        return broker.Results;
+        return broker.Results.toStringList();
     }
     QList<TBlock> Flowsheet(const QString& patient = u"1001"_s) {
         return Blocks(FClient->Call(u"KXPL1 FLOWTT"_s, {patient}));
