@@ -24,7 +24,7 @@ QString Line(const QStringList& lines, int n) {
 QStringList RunBare(TRPCBroker& b, const QString& procedure) {
     b.RemoteProcedure = procedure;
     b.Call();
-    return b.Results;
+    return b.Results.toStringList();
 }
 
 QString ValueOf(const TContextItemCollection& items, const QString& name) {
