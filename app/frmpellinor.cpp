@@ -4,6 +4,7 @@
 #include "bridgecommentdlg.h"
 #include "cliniclist.h"
 #include "demographicspage.h"
+#include "draftkeeper.h"
 #include "enterinfopage.h"
 #include "exceptions.h"
 #include "exitpage.h"
@@ -223,6 +224,8 @@ TfrmPellinor::~TfrmPellinor() {
     TTerminationSignals::SetReceiver({});
     StopTimeoutTimer();
     SetScalingMainForm(nullptr);
+    // Before the pages go: the keeper's last snapshot reads them.
+    delete FDraft;
 }
 
 void TfrmPellinor::BuildPages() {
@@ -380,6 +383,12 @@ void TfrmPellinor::FormActivate() {
     fraEnterInfo->Update();
     fraEnterInfo->ShowPage(a.ShowOutsideLabPage ? TfraEnterInfo::TPage::OutsideLab
                                                 : TfraEnterInfo::TPage::NewEntry);
+    if (!FDraft) {
+        FDraft = new TDraftKeeper(*this);
+        // Filed alone, the complication is not offered again.
+        connect(fraEnterInfo, &TfraEnterInfo::ComplicationFiled, FDraft, &TDraftKeeper::VisitEnded);
+        FDraft->Start();
+    }
     FActivating = false;
 }
 
@@ -564,6 +573,7 @@ void TfrmPellinor::btnSExitClick() {
     fraPreferences->btnCUpdateClick();
     TVisitCompletionInput input = CompletionInput();
     TVisitCompletion(FSession, input, CompletionSeams()).SaveHeader();
+    EndDraft();
     close();
 }
 
@@ -581,6 +591,7 @@ void TfrmPellinor::RunCompletion(bool temporary) {
     }
     ShowCompletionInput(input);
     ShowCompletionStop(result.Stop);
+    if (result.Completed) EndDraft();
     if (result.EndProgram) {
         close();
     } else if (result.Completed) {
@@ -608,6 +619,10 @@ void TfrmPellinor::ShowCompletionStop(TCompletionStop stop) {
     default:
         break;
     }
+}
+
+void TfrmPellinor::EndDraft() {
+    if (FDraft) FDraft->VisitEnded();
 }
 
 void TfrmPellinor::updateWidgets() {

@@ -35,6 +35,7 @@ class TfraLetters;
 class TfraUtilities;
 class TfraTopPanel;
 class TNoteActions;
+class TDraftKeeper;
 struct TNoteInput;
 
 class TfrmPellinor : public QMainWindow {
@@ -126,6 +127,8 @@ public:
     TNoteActions* Notes = nullptr;
     // The letter groups of the Exit page.
     TfraLetters* fraLetters = nullptr;
+    // The visit's draft, kept from the first activation until the visit is filed.
+    TDraftKeeper* DraftKeeper() const { return FDraft; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -149,8 +152,10 @@ private:
     void ShowCompletionInput(const TVisitCompletionInput& input);
     void ShowCompletionStop(TCompletionStop stop);
     void updateWidgets();
+    void EndDraft();
 
     TPatientSession FSession;
+    TDraftKeeper* FDraft = nullptr;
     std::unique_ptr<TLetterInputs> FLetterInputs;
     bool FScreenReaderRunning = false;
     QPointer<QWidget> FPrevPage;
