@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     QObject::connect(&typing, &QTimer::timeout, [&] {
         // The letters cycle so every position can be checked.
         memo->moveCursor(QTextCursor::End);
-        memo->insertPlainText(QString(QChar(u'a' + typed % 26)));
+        memo->insertPlainText(QString(QChar(char16_t(u'a' + typed % 26))));
         ++typed;
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());

@@ -10,11 +10,13 @@
 #include "noteeditor.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -60,7 +62,8 @@ protected:
         entry.edtPtNote->setFocus();
         QTest::keyClicks(entry.edtPtNote, u"Take with supper"_s);
         entry.memNCom->setFocus();
-        QTest::keyClicks(entry.memNCom, u"Feels well.\nNo bleeding, \"no\" bruises ^ \u00e9"_s);
+        QTest::keyClicks(entry.memNCom, u"Feels well. No bleeding, \"no\" bruises ^"_s);
+        entry.memNCom->insertPlainText(u"\nCaf\u00e9 au lait"_s);
         TfraOutsideLab& lab = D.OutsideLab(w);
         lab.edtLPhone->setText(u"555-0101"_s);
         TfraComplications& comp = *w.fraEnterInfo->fraComplications;
@@ -78,9 +81,25 @@ protected:
         ASSERT_TRUE(exit.gbxDC->isVisible());
         exit.gbxDC->memDCnote->moveCursor(QTextCursor::End);
         exit.gbxDC->memDCnote->setFocus();
-        QTest::keyClicks(exit.gbxDC->memDCnote, u"\nSeen with his daughter."_s);
+        QTest::keyClick(exit.gbxDC->memDCnote, Qt::Key_Return);
+        QTest::keyClicks(exit.gbxDC->memDCnote, u"Seen with his daughter."_s);
         exit.gbxDC->edtSigDC->setFocus();
         QTest::keyClicks(exit.gbxDC->edtSigDC, kSecret);
+    }
+    // The window for 1001 shown as the program shows it, the draft's boxes (`expect`) coming after
+    // the reminder the activation announces first.
+    TfrmPellinor& OpenAfter(const std::function<void()>& expect) {
+        TfrmPellinor& w = Open(u"1001"_s, false);
+        if (w.Session().ReminderState == 2)
+            D.Boxes.ExpectContaining(u"Reminder"_s, QString(), MsgBox::IconInformation | MsgBox::Ok,
+                                     MsgBox::IdOk);
+        expect();
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::setActiveWindow(&w);
+        D.Boxes.Verify();
+        return w;
     }
     // The program ends without filing; what was typed up to here is on disk.
     QString LeaveUnfiled(TfrmPellinor& w) {
@@ -109,15 +128,17 @@ TEST_F(DraftWindowTest, AnUnfiledVisitIsOfferedAndRestoredFieldByField) {
     EXPECT_EQ(onDisk.Note, TDraftNote::Interim);
     EXPECT_TRUE(onDisk.NoteText.endsWith(u"Seen with his daughter."_s));
 
-    D.Boxes.Expect(DraftText::Caption, DraftText::Offer(onDisk.Started), Question, MsgBox::IdYes);
-    TfrmPellinor& again = Open(u"1001"_s);
+    TfrmPellinor& again = OpenAfter([&] {
+        D.Boxes.Expect(DraftText::Caption, DraftText::Offer(onDisk.Started), Question,
+                       MsgBox::IdYes);
+    });
     EXPECT_EQ(Content(Keeper(again).Snapshot()), Content(typed));
     // The pages' own displays follow as after typing.
     TfraDailyDosing& dosing = *D.NewEntry(again).fraDailyDosing;
     EXPECT_FALSE(dosing.Editing());
     EXPECT_EQ(dosing.edtCM[1]->text(), typed.DayMg[1]);
     EXPECT_EQ(D.NewEntry(again).memNCom->toPlainText(), typed.Comments);
-    EXPECT_TRUE(again.fraExit->gbxDC->isVisible());
+    EXPECT_TRUE(again.fraExit->NoteShown());
     EXPECT_TRUE(again.fraExit->gbxDC->edtSigDC->text().isEmpty());
     EXPECT_TRUE(again.fraEnterInfo->fraComplications->Box(TComplicationBox::Minor)->isChecked());
     // The draft stays until the visit is filed, under its first start.
@@ -135,12 +156,13 @@ TEST_F(DraftWindowTest, DiscardAsksFirstAndThenDeletesTheDraftAndItsSteps) {
     const QDateTime started = ReadBack(path).Started;
 
     // No to the confirmation goes back to the offer; the second time the draft goes.
-    for (int answer : {MsgBox::IdNo, MsgBox::IdYes}) {
-        D.Boxes.Expect(DraftText::Caption, DraftText::Offer(started), Question, MsgBox::IdNo);
-        D.Boxes.Expect(DraftText::DiscardCaption, DraftText::Discard,
-                       MsgBox::IconWarning | MsgBox::YesNo, answer);
-    }
-    TfrmPellinor& again = Open(u"1001"_s);
+    TfrmPellinor& again = OpenAfter([&] {
+        for (int answer : {MsgBox::IdNo, MsgBox::IdYes}) {
+            D.Boxes.Expect(DraftText::Caption, DraftText::Offer(started), Question, MsgBox::IdNo);
+            D.Boxes.Expect(DraftText::DiscardCaption, DraftText::Discard,
+                           MsgBox::IconWarning | MsgBox::YesNo, answer);
+        }
+    });
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(DraftStepsPath(path)));
     EXPECT_TRUE(D.NewEntry(again).memNCom->toPlainText().isEmpty());
@@ -178,10 +200,11 @@ TEST_F(DraftWindowTest, ADraftOlderThanTheRecordSaysWhatWasFiledSince) {
     const TVisitDraft draft = ReadBack(path);
 
     // ...while another visit is filed, say from another workstation of the same user.
-    D.Boxes.Expect(DraftText::Caption, DraftText::Offer(draft.Started), Question, MsgBox::IdNo);
-    D.Boxes.Expect(DraftText::DiscardCaption, DraftText::Discard,
-                   MsgBox::IconWarning | MsgBox::YesNo, MsgBox::IdYes);
-    TfrmPellinor& other = Open(u"1001"_s);
+    TfrmPellinor& other = OpenAfter([&] {
+        D.Boxes.Expect(DraftText::Caption, DraftText::Offer(draft.Started), Question, MsgBox::IdNo);
+        D.Boxes.Expect(DraftText::DiscardCaption, DraftText::Discard,
+                       MsgBox::IconWarning | MsgBox::YesNo, MsgBox::IdYes);
+    });
     TfraOutsideLab& lab = D.OutsideLab(other);
     lab.edtNewInr->setText(u"3.1"_s);
     lab.dtpINR->setDate(Today());
@@ -200,9 +223,10 @@ TEST_F(DraftWindowTest, ADraftOlderThanTheRecordSaysWhatWasFiledSince) {
     // The first draft is found again: the offer names the entry filed since.
     ASSERT_TRUE(WriteDraftFile(path, left));
     const QString since = TVisitEntry::DateText(Today()) + u"  INR 3.1"_s;
-    D.Boxes.Expect(DraftText::Caption, DraftText::OfferChanged(draft.Started, {since}), Question,
-                   MsgBox::IdYes);
-    TfrmPellinor& again = Open(u"1001"_s);
+    TfrmPellinor& again = OpenAfter([&] {
+        D.Boxes.Expect(DraftText::Caption, DraftText::OfferChanged(draft.Started, {since}),
+                       Question, MsgBox::IdYes);
+    });
     EXPECT_EQ(D.NewEntry(again).memNCom->toPlainText(), u"left behind"_s);
     // Seen and restored: the draft now stands on the record as it is.
     Keeper(again).Flush();
@@ -214,9 +238,10 @@ TEST_F(DraftWindowTest, ADamagedDraftIsReportedAndSetAside) {
     QTest::keyClicks(D.NewEntry(w).memNCom, u"x"_s);
     const QString path = LeaveUnfiled(w);
     ASSERT_TRUE(WriteDraftFile(path, ReadBytes(path).left(40)));
-    D.Boxes.ExpectContaining(DraftText::Caption, u"could not be read"_s,
-                             MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
-    TfrmPellinor& again = Open(u"1001"_s);
+    TfrmPellinor& again = OpenAfter([&] {
+        D.Boxes.ExpectContaining(DraftText::Caption, u"could not be read"_s,
+                                 MsgBox::IconWarning | MsgBox::Ok, MsgBox::IdOk);
+    });
     EXPECT_TRUE(D.NewEntry(again).memNCom->toPlainText().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QFile::exists(path + u".refused"_s));
@@ -226,7 +251,7 @@ TEST_F(DraftWindowTest, ADamagedDraftIsReportedAndSetAside) {
 QString TypedText(qsizetype count) {
     QString text;
     for (qsizetype i = 0; i < count; ++i)
-        text += QChar(u'a' + i % 26);
+        text += QChar(char16_t(u'a' + i % 26));
     return text;
 }
 
