@@ -408,12 +408,17 @@ bool TfrmPellinor::FormClose() {
     if (!FStartupCompleted || FClosed) return true;
     FClosed = true;
     StopTimeoutTimer();
+    // Once the visit's note was created on the server (and the closing asks whether to file or
+    // delete it, or it was filed or deleted already), closing ends the visit on purpose: its draft
+    // would open a second note.
+    const bool noteCreated = Notes->NoteCreated();
     try {
         CloseRun();
     } catch (const Exception& e) {
         TopMessageBox(e.Message(), QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
         return false;
     }
+    if (noteCreated) EndDraft();
     return true;
 }
 

@@ -233,6 +233,29 @@ TEST_F(DraftWindowTest, ADraftOlderThanTheRecordSaysWhatWasFiledSince) {
     EXPECT_EQ(ReadBack(path).Record, FingerprintOf(again.Session().Flowsheet));
 }
 
+TEST_F(DraftWindowTest, TheClosingsAnswerAboutTheNoteEndsTheVisitAndItsDraft) {
+    TfrmPellinor& w = Open(u"1001"_s);
+    QTest::keyClicks(D.NewEntry(w).memNCom, u"with a note"_s);
+    w.pcMain->setCurrentWidget(w.tsDem);
+    w.pcMain->setCurrentWidget(w.tsExit);
+    D.Exit(w).rbSoffice->click();
+    D.Exit(w).btnInterimNote->click();
+    TfraNoteEditor& editor = *D.Exit(w).gbxDC;
+    editor.edtSigDC->setFocus();
+    QTest::keyClicks(editor.edtSigDC, u"DEMOSIG1"_s);
+    editor.btnDCsign->click();
+    ASSERT_FALSE(w.Session().NoteId.isEmpty());
+    Keeper(w).Flush();
+    const QString path = Keeper(w).Path();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(ReadBytes(path).contains("DEMOSIG1"));
+    // Restored, the draft would open a second note beside the one filed now.
+    D.Boxes.Expect(ClosingText::FileNoteCaption, ClosingText::FileNote, Question, MsgBox::IdYes);
+    Close();
+    EXPECT_FALSE(QFile::exists(path));
+    Open(u"1001"_s);
+}
+
 TEST_F(DraftWindowTest, ADamagedDraftIsReportedAndSetAside) {
     TfrmPellinor& w = Open(u"1001"_s);
     QTest::keyClicks(D.NewEntry(w).memNCom, u"x"_s);
