@@ -5,7 +5,7 @@
 // of the run. Target: p95 at most 5 ms.
 //
 // BM_ChangeOnUiThread: what the typing path pays per change, the snapshot of the real window's
-// pages (the note's 20 KB included) and the hand-over to the writer, against the floor of copying
+// pages (20 KB of comments included) and the hand-over to the writer, against the floor of copying
 // the same bytes once; the rounds are interleaved and the ratio reported (median, min, max).
 //
 // BM_StartupDraftCheck: the start-up's part when there is no draft (the keeper with its writer
@@ -110,8 +110,9 @@ void BM_ChangeOnUiThread(benchmark::State& state) {
     TMessageBoxHandler* previous = SetMessageBoxHandler(&boxes);
     {
         auto w = Window();
-        w->fraExit->gbxDC->memDCnote->setPlainText(LongNote());
-        w->fraEnterInfo->fraNewEntry->memNCom->setPlainText(QStringLiteral("Feels well."));
+        // The long text in the comments, which every snapshot reads (the note's editor is read
+        // only while a note is open, which needs a server).
+        w->fraEnterInfo->fraNewEntry->memNCom->setPlainText(LongNote());
         TDraftKeeper keeper(*w);
         TDraftWriter writer;
         const QString path = keeper.Path();
