@@ -97,7 +97,8 @@ QString DraftText::Refused(const QString& reason) {
 
 TDraftKeeper::TDraftKeeper(TfrmPellinor& window)
     : QObject(&window)
-    , FWindow(window) {
+    , FWindow(window)
+    , FSession(window.Session()) {
     FPath = DraftPath(DraftFolder(), Owner());
 }
 
@@ -110,8 +111,8 @@ TDraftOwner TDraftKeeper::Owner() const {
     TDraftOwner owner;
     if (const TRPCBroker* broker = SharedBroker())
         owner.Server = broker->Server() + u':' + QString::number(broker->ListenerPort());
-    owner.User = FWindow.Session().UserId;
-    owner.Patient = FWindow.Session().PatientId;
+    owner.User = FSession.UserId;
+    owner.Patient = FSession.PatientId;
     return owner;
 }
 
@@ -136,10 +137,10 @@ void TDraftKeeper::Offer() {
     }
     if (load.State != TDraftLoad::Read) return;
     const TVisitDraft& draft = *load.Draft;
-    const bool changed = FingerprintOf(FWindow.Session().Flowsheet) != draft.Record;
+    const bool changed = FingerprintOf(FSession.Flowsheet) != draft.Record;
     const QString text =
-        changed ? DraftText::OfferChanged(
-                      draft.Started, EntriesFiledSince(FWindow.Session().Flowsheet, draft.Record))
+        changed ? DraftText::OfferChanged(draft.Started,
+                                          EntriesFiledSince(FSession.Flowsheet, draft.Record))
                 : DraftText::Offer(draft.Started);
     for (;;) {
         if (TopMessageBox(text, DraftText::Caption, MsgBox::IconQuestion | MsgBox::YesNo) ==
@@ -208,7 +209,7 @@ void TDraftKeeper::Write() {
 
 TVisitDraft TDraftKeeper::Snapshot() const {
     const TfrmPellinor& w = FWindow;
-    const TPatientSession& s = const_cast<TfrmPellinor&>(w).Session();
+    const TPatientSession& s = FSession;
     TVisitDraft d;
     d.Owner = Owner();
     d.Started = FStarted;

@@ -16,6 +16,7 @@
 
 class QWidget;
 class TfrmPellinor;
+class TPatientSession;
 
 namespace DraftText {
 inline const QString Caption = QStringLiteral("Visit Not Filed");
@@ -56,6 +57,7 @@ private:
     void Write();
 
     TfrmPellinor& FWindow;
+    const TPatientSession& FSession;
     QString FPath;
     QDateTime FStarted;
     TVisitDraft FBaseline; // the visit as loaded, before anything changed

@@ -146,6 +146,35 @@ TEST_F(DraftWindowTest, AnUnfiledVisitIsOfferedAndRestoredFieldByField) {
     EXPECT_EQ(ReadBack(path).Started, onDisk.Started);
 }
 
+TEST_F(DraftWindowTest, AnOpenLettersInstructionsComeBackAsTyped) {
+    TfrmPellinor& w = Open(u"1001"_s);
+    TfraLetters& letters = *w.fraLetters;
+    w.pcMain->setCurrentWidget(w.tsExit);
+    D.PlusDays(w, 14);
+    D.Exit(w).btnCVisit->click();
+    ASSERT_TRUE(letters.LetterOpen());
+    letters.rbMC->click();
+    letters.ckbHold->click();
+    QTest::keyClicks(letters.edtHDays, u"4"_s);
+    ASSERT_TRUE(letters.btnCVL->isEnabled());
+    const QString button = letters.btnCVL->text();
+    const TVisitDraft typed = Keeper(w).Snapshot();
+    const QString path = LeaveUnfiled(w);
+    const QDateTime started = ReadBack(path).Started;
+
+    TfrmPellinor& again = OpenAfter([&] {
+        D.Boxes.Expect(DraftText::Caption, DraftText::Offer(started), Question, MsgBox::IdYes);
+    });
+    EXPECT_EQ(Content(Keeper(again).Snapshot()), Content(typed));
+    TfraLetters& restored = *again.fraLetters;
+    EXPECT_TRUE(restored.LetterOpen());
+    EXPECT_TRUE(restored.ckbHold->isChecked());
+    EXPECT_EQ(restored.edtHDays->text(), u"4"_s);
+    // The letter took the days as typed: it may go out.
+    EXPECT_TRUE(restored.btnCVL->isEnabled());
+    EXPECT_EQ(restored.btnCVL->text(), button);
+}
+
 TEST_F(DraftWindowTest, DiscardAsksFirstAndThenDeletesTheDraftAndItsSteps) {
     TfrmPellinor& w = Open(u"1001"_s);
     QTest::keyClicks(D.NewEntry(w).memNCom, u"to be dropped"_s);
