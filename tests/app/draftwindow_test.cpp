@@ -170,9 +170,11 @@ TEST_F(DraftWindowTest, AnOpenLettersInstructionsComeBackAsTyped) {
     EXPECT_TRUE(restored.LetterOpen());
     EXPECT_TRUE(restored.ckbHold->isChecked());
     EXPECT_EQ(restored.edtHDays->text(), u"4"_s);
-    // The letter took the days as typed: it may go out.
-    EXPECT_TRUE(restored.btnCVL->isEnabled());
     EXPECT_EQ(restored.btnCVL->text(), button);
+    // The letter itself took the days as typed: its text holds them.
+    restored.btnCVL->click();
+    EXPECT_TRUE(restored.memCL->toPlainText().contains(u"for the next 3 days"_s))
+        << restored.memCL->toPlainText().toStdString();
 }
 
 TEST_F(DraftWindowTest, DiscardAsksFirstAndThenDeletesTheDraftAndItsSteps) {
