@@ -9,8 +9,9 @@
 // the same bytes once; the rounds are interleaved and the ratio reported (median, min, max).
 //
 // BM_StartupDraftCheck: the start-up's part when there is no draft (the keeper with its writer
-// thread, the draft's name, the look for the file) against the same window's start-up without
-// it, interleaved: the window built and its start-up run, with and without the check.
+// thread, the draft's name, the look for the file, the first snapshot and the watch on the
+// controls) against the same window's start-up without it, interleaved: the window built and its
+// start-up run (here ending at once, with no server to reach), with and without the keeper.
 
 #include "draftkeeper.h"
 #include "draftstore.h"
@@ -174,9 +175,11 @@ void BM_StartupDraftCheck(benchmark::State& state) {
         const auto b = Clock::now();
         {
             auto w = Window();
-            // What the first activation adds when no draft is there.
+            // What the first activation adds when no draft is there: the keeper, its look for a
+            // draft, the snapshot of the visit as loaded and the watch on the pages' controls.
             TDraftKeeper keeper(*w);
-            benchmark::DoNotOptimize(LoadDraft(keeper.Path(), keeper.Owner()).State);
+            keeper.Start();
+            benchmark::DoNotOptimize(keeper.Path());
         }
         const auto c = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(c - a).count());
