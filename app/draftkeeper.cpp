@@ -269,6 +269,8 @@ TVisitDraft TDraftKeeper::Snapshot() const {
     d.ComplicationComment = comp.memMCother->toPlainText();
     d.MinorComment = comp.memMinorC->toPlainText();
 
+    // Only a note still being written: once created on the server the editor closes, and the
+    // note is the server's to keep.
     if (exit.NoteShown() && w.Notes) {
         const QWidget* opener = w.Notes->ReturnFocus;
         if (opener == exit.btnIntakeNote) d.Note = TDraftNote::Intake;

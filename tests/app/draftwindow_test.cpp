@@ -287,6 +287,34 @@ TEST_F(DraftWindowTest, TheClosingsAnswerAboutTheNoteEndsTheVisitAndItsDraft) {
     Open(u"1001"_s);
 }
 
+TEST_F(DraftWindowTest, ANoteCreatedBeforeACrashIsNotOpenedASecondTime) {
+    TfrmPellinor& w = Open(u"1001"_s);
+    QTest::keyClicks(D.NewEntry(w).memNCom, u"before the crash"_s);
+    w.pcMain->setCurrentWidget(w.tsDem);
+    w.pcMain->setCurrentWidget(w.tsExit);
+    D.Exit(w).rbSoffice->click();
+    D.Exit(w).btnInterimNote->click();
+    TfraNoteEditor& editor = *D.Exit(w).gbxDC;
+    editor.edtSigDC->setFocus();
+    QTest::keyClicks(editor.edtSigDC, u"DEMOSIG1"_s);
+    editor.btnDCsign->click();
+    ASSERT_FALSE(w.Session().NoteId.isEmpty());
+    Keeper(w).Flush();
+    const QString path = Keeper(w).Path();
+    // The program goes without its closing, as in a crash.
+    FWindow.reset();
+    ShutdownCallLayer();
+    const TVisitDraft draft = ReadBack(path);
+    EXPECT_EQ(draft.Note, TDraftNote::None);
+
+    TfrmPellinor& again = OpenAfter([&] {
+        D.Boxes.Expect(DraftText::Caption, DraftText::Offer(draft.Started), Question,
+                       MsgBox::IdYes);
+    });
+    EXPECT_EQ(D.NewEntry(again).memNCom->toPlainText(), u"before the crash"_s);
+    EXPECT_FALSE(again.fraExit->NoteShown());
+}
+
 TEST_F(DraftWindowTest, ADamagedDraftIsReportedAndSetAside) {
     TfrmPellinor& w = Open(u"1001"_s);
     QTest::keyClicks(D.NewEntry(w).memNCom, u"x"_s);
