@@ -4,6 +4,7 @@
 #include "bridgecommentdlg.h"
 #include "cliniclist.h"
 #include "demographicspage.h"
+#include "draftkeeper.h"
 #include "enterinfopage.h"
 #include "exceptions.h"
 #include "exitpage.h"
@@ -228,6 +229,8 @@ TfrmPellinor::~TfrmPellinor() {
     TTerminationSignals::SetReceiver({});
     StopTimeoutTimer();
     SetScalingMainForm(nullptr);
+    // Before the pages go: the keeper's last snapshot reads them.
+    delete FDraft;
 }
 
 void TfrmPellinor::BuildPages() {
@@ -401,6 +404,12 @@ void TfrmPellinor::FormActivate() {
     fraEnterInfo->Update();
     fraEnterInfo->ShowPage(a.ShowOutsideLabPage ? TfraEnterInfo::TPage::OutsideLab
                                                 : TfraEnterInfo::TPage::NewEntry);
+    if (!FDraft) {
+        FDraft = new TDraftKeeper(*this);
+        // Filed alone, the complication is not offered again.
+        connect(fraEnterInfo, &TfraEnterInfo::ComplicationFiled, FDraft, &TDraftKeeper::VisitEnded);
+        FDraft->Start();
+    }
     FActivating = false;
 }
 
@@ -420,12 +429,17 @@ bool TfrmPellinor::FormClose() {
     if (!FStartupCompleted || FClosed) return true;
     FClosed = true;
     StopTimeoutTimer();
+    // Once the visit's note was created on the server (and the closing asks whether to file or
+    // delete it, or it was filed or deleted already), closing ends the visit on purpose: its draft
+    // would open a second note.
+    const bool noteCreated = Notes->NoteCreated();
     try {
         CloseRun();
     } catch (const Exception& e) {
         TopMessageBox(e.Message(), QStringLiteral("Error"), MsgBox::IconError | MsgBox::Ok);
         return false;
     }
+    if (noteCreated) EndDraft();
     return true;
 }
 
@@ -585,6 +599,7 @@ void TfrmPellinor::btnSExitClick() {
     fraPreferences->btnCUpdateClick();
     TVisitCompletionInput input = CompletionInput();
     TVisitCompletion(FSession, input, CompletionSeams()).SaveHeader();
+    EndDraft();
     close();
 }
 
@@ -602,6 +617,7 @@ void TfrmPellinor::RunCompletion(bool temporary) {
     }
     ShowCompletionInput(input);
     ShowCompletionStop(result.Stop);
+    if (result.Completed) EndDraft();
     if (result.EndProgram) {
         close();
     } else if (result.Completed) {
@@ -629,6 +645,10 @@ void TfrmPellinor::ShowCompletionStop(TCompletionStop stop) {
     default:
         break;
     }
+}
+
+void TfrmPellinor::EndDraft() {
+    if (FDraft) FDraft->VisitEnded();
 }
 
 void TfrmPellinor::updateWidgets() {

@@ -3,7 +3,9 @@
 // runs the start-up (TStartup); when start-up ended the run, StartupCompleted() is false and the
 // window must never be shown. Otherwise the pages show the record; each activation closes the
 // splash, drops the stay-on-top style, announces a due reminder once and brings the right Enter
-// Information page forward; closing unlocks the chart and settles an unfinished note.
+// Information page forward (the first one also offers a visit an earlier run left unfiled, and
+// from then on the visit is kept in its draft, TDraftKeeper); closing unlocks the chart and
+// settles an unfinished note.
 //
 // The pages are frames of their own (Tfra…); the window places each in a page of `pcMain` that
 // scrolls it when the window is short, and renders the start-up's view into them. User-interface
@@ -35,6 +37,7 @@ class TfraLetters;
 class TfraUtilities;
 class TfraTopPanel;
 class TNoteActions;
+class TDraftKeeper;
 struct TNoteInput;
 
 class TfrmPellinor : public QMainWindow {
@@ -126,6 +129,8 @@ public:
     TNoteActions* Notes = nullptr;
     // The letter groups of the Exit page.
     TfraLetters* fraLetters = nullptr;
+    // The visit's draft, kept from the first activation until the visit is filed.
+    TDraftKeeper* DraftKeeper() const { return FDraft; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -150,8 +155,10 @@ private:
     void ShowCompletionInput(const TVisitCompletionInput& input);
     void ShowCompletionStop(TCompletionStop stop);
     void updateWidgets();
+    void EndDraft();
 
     TPatientSession FSession;
+    TDraftKeeper* FDraft = nullptr;
     std::unique_ptr<TLetterInputs> FLetterInputs;
     bool FScreenReaderRunning = false;
     QPointer<QWidget> FPrevPage;

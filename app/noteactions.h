@@ -74,6 +74,9 @@ public:
     void btnConsultClick();
     void btnCanConClick();
 
+    // A note was created for this visit (filed, saved or deleted since).
+    bool NoteCreated() const { return FNoteCreated; }
+
     // The editor's whole text right after the program wrote it.
     QString GeneratedNoteText;
     // The button that opened the editor; the focus returns there.
