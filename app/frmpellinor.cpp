@@ -5,9 +5,11 @@
 #include "cliniclist.h"
 #include "demographicspage.h"
 #include "draftkeeper.h"
+#include "draftstore.h"
 #include "enterinfopage.h"
 #include "exceptions.h"
 #include "exitpage.h"
+#include "filingjournal.h"
 #include "filinglist.h"
 #include "flowsheetpage.h"
 #include "formscaling.h"
@@ -606,7 +608,13 @@ void TfrmPellinor::btnSExitClick() {
 void TfrmPellinor::RunCompletion(bool temporary) {
     if (FClosed || !FStartupCompleted) return;
     TVisitCompletionInput input = CompletionInput();
-    TVisitCompletion completion(FSession, input, CompletionSeams());
+    TCompletionSeams seams = CompletionSeams();
+    // Each step is marked beside the visit's draft, so a filing cut off half-way resumes where
+    // it stopped when the restored visit is completed again.
+    std::optional<TFileFilingJournal> journal;
+    if (FDraft) journal.emplace(DraftStepsPath(FDraft->Path()));
+    seams.Journal = journal ? &*journal : nullptr;
+    TVisitCompletion completion(FSession, input, std::move(seams));
     TCompletionResult result;
     try {
         result = temporary ? completion.TempSave() : completion.Complete();

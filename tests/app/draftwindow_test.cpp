@@ -6,6 +6,7 @@
 #include "completionwindowfixture.h"
 #include "complicationspage.h"
 #include "draftkeeper.h"
+#include "draftstore.h"
 #include "letterspanel.h"
 #include "noteeditor.h"
 #include "testenv.h"
@@ -389,6 +390,69 @@ TEST_F(DraftWindowTest, AKilledProgramLosesAtMostTheLast100msOfTyping) {
     EXPECT_GT(required, 0);
     EXPECT_GE(comments.size(), required)
         << "lost " << (typed.last().first - comments.size()) << " of " << typed.last().first;
+}
+
+} // namespace
+
+namespace {
+
+// A filing refused half-way in the real window: the program is closed, the server comes back
+// without the fault, the visit is restored from its draft and completed again. The steps filed
+// the first time are not filed again (one order, one encounter, one record write-back), the
+// refused entry is filed once, and the draft and its steps are gone.
+class DraftResumeWindowTest : public DraftWindowTest {
+protected:
+    void SetUp() override {
+        FServerArguments << u"--fault-error"_s << u"KXPL1 COMPTEST"_s;
+        DraftWindowTest::SetUp();
+    }
+    int Calls(const QString& procedure) const {
+        int n = 0;
+        for (const TJournalCall& call : ReadJournal(FServer.JournalPath()))
+            n += call.Procedure == procedure;
+        return n;
+    }
+};
+
+TEST_F(DraftResumeWindowTest, ARestoredVisitFilesOnlyTheStepsNotFiledBefore) {
+    TfrmPellinor& w = Open(u"1001"_s);
+    D.NewEntry(w).memNCom->setPlainText(u"Filed in two goes."_s);
+    D.PlusDays(w, 14);
+    D.Exit(w).rbSoffice->click();
+    D.ExpectUnchangedDateAnswered(w);
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
+    D.Dialogs.Expect(u"TfrmEVX"_s, AnswerNoAndOk);
+    D.Boxes.ExpectContaining(QApplication::applicationDisplayName(), u"KXPL1 COMPTEST"_s,
+                             MsgBox::IconError | MsgBox::Ok, MsgBox::IdOk);
+    D.Exit(w).btnComp->click();
+    D.Boxes.Verify();
+    const QString path = LeaveUnfiled(w);
+    ASSERT_TRUE(QFile::exists(DraftStepsPath(path)));
+    const TVisitDraft draft = ReadBack(path);
+    const QStringList once{u"KXPL ORDER"_s, u"KXPLX EVXSET"_s, u"KXPL1 ADDTOP"_s};
+    for (const QString& procedure : once)
+        EXPECT_EQ(Calls(procedure), 1) << procedure.toStdString();
+
+    const int port = FServer.Port();
+    ASSERT_TRUE(
+        FServer.Start({u"--port"_s, QString::number(port), u"--journal"_s, FServer.JournalPath()}))
+        << FServer.StandardError().toStdString();
+    TfrmPellinor& again = OpenAfter([&] {
+        D.Boxes.Expect(DraftText::Caption, DraftText::Offer(draft.Started), Question,
+                       MsgBox::IdYes);
+    });
+    EXPECT_EQ(D.NewEntry(again).memNCom->toPlainText(), u"Filed in two goes."_s);
+    // The checks compare with the appointment planned when the filing began, not with the one
+    // its record write-back filed: no "Draw Date Not Changed" this time.
+    D.Dialogs.Expect(u"TfrmVisitSummary"_s, FileFromSummary);
+    D.Exit(again).btnComp->click();
+    D.Boxes.Verify();
+    ASSERT_TRUE(Ended());
+    for (const QString& procedure : once)
+        EXPECT_EQ(Calls(procedure), 1) << procedure.toStdString() << " filed again";
+    EXPECT_EQ(Calls(u"KXPL1 COMPTEST"_s), 2); // refused, then filed
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(DraftStepsPath(path)));
 }
 
 } // namespace
