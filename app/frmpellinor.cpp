@@ -50,6 +50,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -612,7 +613,12 @@ void TfrmPellinor::RunCompletion(bool temporary) {
     // Each step is marked beside the visit's draft, so a filing cut off half-way resumes where
     // it stopped when the restored visit is completed again.
     std::optional<TFileFilingJournal> journal;
-    if (FDraft) journal.emplace(DraftStepsPath(FDraft->Path()));
+    if (FDraft) {
+        const QString path = DraftStepsPath(FDraft->Path());
+        QString error;
+        if (!MakeDraftFolder(QFileInfo(path).path(), &error)) throw Exception(error);
+        journal.emplace(path);
+    }
     seams.Journal = journal ? &*journal : nullptr;
     TVisitCompletion completion(FSession, input, std::move(seams));
     TCompletionResult result;

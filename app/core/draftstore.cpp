@@ -16,7 +16,14 @@ constexpr QFileDevice::Permissions FolderPermissions =
 constexpr QFileDevice::Permissions FilePermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-bool MakeFolder(const QString& folder, QString* error) {
+QString& FolderSet() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+bool MakeDraftFolder(const QString& folder, QString* error) {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
         if (error) *error = u"cannot create "_s + folder;
@@ -29,13 +36,6 @@ bool MakeFolder(const QString& folder, QString* error) {
     }
     return true;
 }
-
-QString& FolderSet() {
-    static QString folder;
-    return folder;
-}
-
-} // namespace
 
 void SetDraftFolder(const QString& folder) {
     FolderSet() = folder;
@@ -66,7 +66,7 @@ QString DraftStepsPath(const QString& draftPath) {
 }
 
 bool WriteDraftFile(const QString& path, const QByteArray& text, QString* error) {
-    if (!MakeFolder(QFileInfo(path).absolutePath(), error)) return false;
+    if (!MakeDraftFolder(QFileInfo(path).absolutePath(), error)) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();

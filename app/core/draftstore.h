@@ -26,6 +26,8 @@ QString DraftPath(const QString& folder, const TDraftOwner& owner);
 QString DraftPath(const QString& server, const QString& user, const QString& patient);
 // The filing step journal beside a draft.
 QString DraftStepsPath(const QString& draftPath);
+// Makes `folder` (0700, also when it exists); false with the reason when it could not.
+bool MakeDraftFolder(const QString& folder, QString* error = nullptr);
 
 // Writes `text` to `path` atomically, the folder made 0700 and the file 0600; false (with the
 // reason) when any of it failed, the old file then as it was.
