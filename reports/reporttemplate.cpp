@@ -39,6 +39,13 @@ private:
     QString Content(const TToken& t) const;
     QString Word(const TToken& t, const char* what) const;
     void CheckWidth(double x, double w) const;
+    // An item's "X Y WIDTH", its first three words.
+    template <typename TItem> void Block(TItem& item, const QList<TToken>& t) const {
+        item.X = Number(t[1], "position");
+        item.Y = Place(t[2]);
+        item.W = Width(t[3], item.X);
+        CheckWidth(item.X, item.W);
+    }
     TReport& Current() { return FTemplate.Reports.last(); }
     const TReport& Current() const { return FTemplate.Reports.last(); }
     void EndReport();
@@ -285,10 +292,7 @@ void TTemplateReader::Statement(const QList<TToken>& t) {
             Fail(QStringLiteral("\"text\" ends with its text or with \"when PARAMETER\""));
         TReportText item;
         if (t.size() == 10) item.When = Word(t[9], "parameter name");
-        item.X = Number(t[1], "position");
-        item.Y = Place(t[2]);
-        item.W = Width(t[3], item.X);
-        CheckWidth(item.X, item.W);
+        Block(item, t);
         item.H = Number(t[4], "height");
         item.Font = Font(t[5]);
         item.Align = Align(t[6]);
@@ -297,10 +301,7 @@ void TTemplateReader::Statement(const QList<TToken>& t) {
     } else if (word == u"rule") {
         Expect(t, 4, 5, "rule X Y WIDTH [THICKNESS]");
         TReportRule item;
-        item.X = Number(t[1], "position");
-        item.Y = Place(t[2]);
-        item.W = Width(t[3], item.X);
-        CheckWidth(item.X, item.W);
+        Block(item, t);
         if (t.size() == 5) item.Thickness = Number(t[4], "thickness");
         report.Pages.last().Items << item;
     } else if (word == u"table") {
@@ -317,10 +318,7 @@ void TTemplateReader::Statement(const QList<TToken>& t) {
     } else if (word == u"calendar") {
         Expect(t, 7, 7, "calendar X Y WIDTH CELLHEIGHT FONT PARAMETER");
         TReportCalendar item;
-        item.X = Number(t[1], "position");
-        item.Y = Place(t[2]);
-        item.W = Width(t[3], item.X);
-        CheckWidth(item.X, item.W);
+        Block(item, t);
         item.CellHeight = Number(t[4], "cell height");
         if (item.CellHeight < 8) Fail(QStringLiteral("a calendar cell must be at least 8 mm high"));
         item.Font = Font(t[5]);
@@ -329,20 +327,14 @@ void TTemplateReader::Statement(const QList<TToken>& t) {
     } else if (word == u"lines") {
         Expect(t, 6, 6, "lines X Y WIDTH FONT PARAMETER");
         TReportLines item;
-        item.X = Number(t[1], "position");
-        item.Y = Place(t[2]);
-        item.W = Width(t[3], item.X);
-        CheckWidth(item.X, item.W);
+        Block(item, t);
         item.Font = Font(t[4]);
         item.Parameter = Word(t[5], "parameter name");
         report.Pages.last().Items << item;
     } else if (word == u"bars") {
         Expect(t, 7, 7, "bars X Y WIDTH ROWHEIGHT FONT PARAMETER");
         TReportBars item;
-        item.X = Number(t[1], "position");
-        item.Y = Place(t[2]);
-        item.W = Width(t[3], item.X);
-        CheckWidth(item.X, item.W);
+        Block(item, t);
         if (item.W < 40) Fail(QStringLiteral("a bar chart must be at least 40 mm wide"));
         item.RowHeight = Number(t[4], "row height");
         if (item.RowHeight < 3) Fail(QStringLiteral("a bar must be at least 3 mm high"));
