@@ -102,6 +102,21 @@ protected:
         D.Boxes.Verify();
         return w;
     }
+    // Comments typed and the interim note created on the server (signed with the code); the
+    // draft's path once all is on disk.
+    QString WithCreatedNote(TfrmPellinor& w, const QString& comments) {
+        QTest::keyClicks(D.NewEntry(w).memNCom, comments);
+        w.pcMain->setCurrentWidget(w.tsDem);
+        w.pcMain->setCurrentWidget(w.tsExit);
+        D.Exit(w).rbSoffice->click();
+        D.Exit(w).btnInterimNote->click();
+        TfraNoteEditor& editor = *D.Exit(w).gbxDC;
+        editor.edtSigDC->setFocus();
+        QTest::keyClicks(editor.edtSigDC, u"DEMOSIG1"_s);
+        editor.btnDCsign->click();
+        Keeper(w).Flush();
+        return Keeper(w).Path();
+    }
     // The program ends without filing; what was typed up to here is on disk.
     QString LeaveUnfiled(TfrmPellinor& w) {
         Keeper(w).Flush();
@@ -267,18 +282,8 @@ TEST_F(DraftWindowTest, ADraftOlderThanTheRecordSaysWhatWasFiledSince) {
 
 TEST_F(DraftWindowTest, TheClosingsAnswerAboutTheNoteEndsTheVisitAndItsDraft) {
     TfrmPellinor& w = Open(u"1001"_s);
-    QTest::keyClicks(D.NewEntry(w).memNCom, u"with a note"_s);
-    w.pcMain->setCurrentWidget(w.tsDem);
-    w.pcMain->setCurrentWidget(w.tsExit);
-    D.Exit(w).rbSoffice->click();
-    D.Exit(w).btnInterimNote->click();
-    TfraNoteEditor& editor = *D.Exit(w).gbxDC;
-    editor.edtSigDC->setFocus();
-    QTest::keyClicks(editor.edtSigDC, u"DEMOSIG1"_s);
-    editor.btnDCsign->click();
+    const QString path = WithCreatedNote(w, u"with a note"_s);
     ASSERT_FALSE(w.Session().NoteId.isEmpty());
-    Keeper(w).Flush();
-    const QString path = Keeper(w).Path();
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_FALSE(ReadBytes(path).contains("DEMOSIG1"));
     // Restored, the draft would open a second note beside the one filed now.
@@ -290,18 +295,8 @@ TEST_F(DraftWindowTest, TheClosingsAnswerAboutTheNoteEndsTheVisitAndItsDraft) {
 
 TEST_F(DraftWindowTest, ANoteCreatedBeforeACrashIsNotOpenedASecondTime) {
     TfrmPellinor& w = Open(u"1001"_s);
-    QTest::keyClicks(D.NewEntry(w).memNCom, u"before the crash"_s);
-    w.pcMain->setCurrentWidget(w.tsDem);
-    w.pcMain->setCurrentWidget(w.tsExit);
-    D.Exit(w).rbSoffice->click();
-    D.Exit(w).btnInterimNote->click();
-    TfraNoteEditor& editor = *D.Exit(w).gbxDC;
-    editor.edtSigDC->setFocus();
-    QTest::keyClicks(editor.edtSigDC, u"DEMOSIG1"_s);
-    editor.btnDCsign->click();
+    const QString path = WithCreatedNote(w, u"before the crash"_s);
     ASSERT_FALSE(w.Session().NoteId.isEmpty());
-    Keeper(w).Flush();
-    const QString path = Keeper(w).Path();
     // The program goes without its closing, as in a crash.
     FWindow.reset();
     ShutdownCallLayer();
