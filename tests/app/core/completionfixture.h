@@ -57,26 +57,8 @@ protected:
         if (draw == ReadDateText(FSession.Record.NextAppointmentDate())) draw = draw.addDays(1);
         return draw;
     }
-    // A visit that passes every check: a subsequent office visit for atrial fibrillation, 5 mg a
-    // day, a comment, the next draw at 10:30 two weeks on with a local INR draw where the clinic
-    // orders one.
-    TVisitCompletionInput Input() const {
-        TVisitCompletionInput in;
-        in.Today = Today();
-        in.NextDraw = FutureDraw();
-        in.AppointmentTime = QTime(10, 30);
-        in.InrOrder = FSession.Clinic->InrOrderEnabled();
-        in.VisitType = TVisitType::SubsequentOffice;
-        in.IcdField = QStringLiteral("I48.91");
-        in.ClinicChosen = true;
-        in.CommentsText = QStringLiteral("Feels well.");
-        in.DayMg.fill(QStringLiteral("5"));
-        in.WeekMgText = QStringLiteral("35");
-        in.IndicationText = QStringLiteral("A Fib");
-        in.GoalText = QStringLiteral("2.0-3.0");
-        in.Header = RecordWriteBack(FSession);
-        return in;
-    }
+    // A visit that passes every check, the draw two weeks on.
+    TVisitCompletionInput Input() const { return PassingVisit(FSession, Today(), FutureDraw()); }
 
     // The calls of this test's session after its start-up, but the keep-alive.
     QList<TJournalCall> Filed() const {

@@ -131,24 +131,10 @@ QString LastRequest(TFilingStep step) {
     return {};
 }
 
+// As the visit's draft gives it back: the record's next appointment may already be its draw.
 TVisitCompletionInput FixedVisit(const TPatientSession& session) {
     const QDate today = QDate::currentDate();
-    TVisitCompletionInput in;
-    in.Today = today;
-    // As the visit's draft gives it back: the record's next appointment may already be this.
-    in.NextDraw = today.addDays(14);
-    in.AppointmentTime = QTime(10, 30);
-    in.InrOrder = session.Clinic->InrOrderEnabled();
-    in.VisitType = TVisitType::SubsequentOffice;
-    in.IcdField = QStringLiteral("I48.91");
-    in.ClinicChosen = true;
-    in.CommentsText = QStringLiteral("Feels well.");
-    in.DayMg.fill(QStringLiteral("5"));
-    in.WeekMgText = QStringLiteral("35");
-    in.IndicationText = QStringLiteral("A Fib");
-    in.GoalText = QStringLiteral("2.0-3.0");
-    in.Header = RecordWriteBack(session);
-    return in;
+    return PassingVisit(session, today, today.addDays(14));
 }
 
 const QString SignatureCode = QStringLiteral("DEMOSIG1");

@@ -1,9 +1,10 @@
 #pragma once
 // The record write-back that stores the session's record as it was read: tests change one value
-// of it and check what the server keeps.
+// of it and check what the server keeps. And a visit that passes every check, built on it.
 
 #include "addtoplist.h"
 #include "patientsession.h"
+#include "visitcompletion.h"
 
 inline TAddTopInput RecordWriteBack(const TPatientSession& s) {
     const TPatientRecord& r = s.Record;
@@ -32,5 +33,27 @@ inline TAddTopInput RecordWriteBack(const TPatientSession& s) {
     in.Bridging = r.Bridging;
     in.BridgingComments = r.BridgingComments;
     in.ClinicId = s.ClinicId;
+    return in;
+}
+
+// A visit that passes every check: a subsequent office visit for atrial fibrillation, 5 mg a day,
+// a comment, the next draw on `nextDraw` at 10:30 with a local INR draw where the clinic orders
+// one.
+inline TVisitCompletionInput PassingVisit(const TPatientSession& s, const QDate& today,
+                                          const QDate& nextDraw) {
+    TVisitCompletionInput in;
+    in.Today = today;
+    in.NextDraw = nextDraw;
+    in.AppointmentTime = QTime(10, 30);
+    in.InrOrder = s.Clinic->InrOrderEnabled();
+    in.VisitType = TVisitType::SubsequentOffice;
+    in.IcdField = QStringLiteral("I48.91");
+    in.ClinicChosen = true;
+    in.CommentsText = QStringLiteral("Feels well.");
+    in.DayMg.fill(QStringLiteral("5"));
+    in.WeekMgText = QStringLiteral("35");
+    in.IndicationText = QStringLiteral("A Fib");
+    in.GoalText = QStringLiteral("2.0-3.0");
+    in.Header = RecordWriteBack(s);
     return in;
 }
