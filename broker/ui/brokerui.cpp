@@ -82,6 +82,7 @@ QString TWidgetBrokerUi::AskPlinkPassword() {
 }
 
 QString TWidgetBrokerUi::RequestSignOnToken(TRPCBroker&) {
+    if (!TQJNSSOiFrm::TokenServiceReachable()) return {};
     TQJNSSOiFrm window;
     return window.GetMyToken();
 }

@@ -15,6 +15,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +85,26 @@ QString TQJNSSOiFrm::GetLocalComputerName() {
 
 QByteArray TQJNSSOiFrm::CreatePost(const QString& text) {
     return text.toLatin1();
+}
+
+bool TQJNSSOiFrm::TokenServiceReachable() {
+    const QUrl address(GetSTSServer());
+    if (!address.isValid() || address.scheme() != u"https" || address.host().isEmpty())
+        return false;
+    QTcpSocket probe;
+    QEventLoop wait;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&probe, &QTcpSocket::connected, &wait, &QEventLoop::quit);
+    connect(&probe, &QTcpSocket::errorOccurred, &wait, &QEventLoop::quit);
+    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    probe.connectToHost(address.host(), quint16(address.port(443)));
+    limit.start(SSOiTimeoutMs());
+    if (probe.state() != QAbstractSocket::UnconnectedState)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool reached = probe.state() == QAbstractSocket::ConnectedState;
+    probe.abort();
+    return reached;
 }
 
 QString TQJNSSOiFrm::GetMyToken() {

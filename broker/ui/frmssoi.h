@@ -26,6 +26,10 @@ public:
     static QString GetLocalComputerName();
     // One byte per character of `text` (characters beyond Latin-1 become "?").
     static QByteArray CreatePost(const QString& text);
+    // Whether the token service's address takes a connection (waiting as GetMyToken waits).
+    // Most workstations have no token service: asking this first spares them the window, the
+    // TLS set-up and the name lookups of a request that cannot be answered.
+    static bool TokenServiceReachable();
 
     QLabel* lblWait = nullptr;
 
