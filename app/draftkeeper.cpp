@@ -143,8 +143,8 @@ void TDraftKeeper::Offer() {
                                           EntriesFiledSince(FSession.Flowsheet, draft.Record))
                 : DraftText::Offer(draft.Started);
     for (;;) {
-        if (TopMessageBox(text, DraftText::Caption, MsgBox::IconQuestion | MsgBox::YesNo) ==
-            MsgBox::IdYes) {
+        if (TopMessageBox(text, DraftText::Caption, MsgBox::IconQuestion | MsgBox::YesNo,
+                          {DraftText::Restore, DraftText::DiscardButton}) == MsgBox::IdYes) {
             FStarted = draft.Started;
             Restore(draft);
             FWritten = true;

@@ -23,6 +23,9 @@ inline const QString Caption = QStringLiteral("Visit Not Filed");
 QString Offer(const QDateTime& started);
 // The offer when entries were filed since the visit started.
 QString OfferChanged(const QDateTime& started, const QStringList& filedSince);
+// The offer's two buttons.
+inline const QString Restore = QStringLiteral("&Restore");
+inline const QString DiscardButton = QStringLiteral("&Discard");
 inline const QString DiscardCaption = QStringLiteral("Discard Visit");
 inline const QString Discard =
     QStringLiteral("Delete the visit that was not filed? What was entered in it is lost.");

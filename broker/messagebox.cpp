@@ -65,7 +65,12 @@ TMessageBoxHandler* MessageBoxHandler() {
 }
 
 int TopMessageBox(const QString& text, const QString& caption, int flags) {
-    const TMessageBoxRequest request{text, caption, flags};
+    return TopMessageBox(text, caption, flags, {});
+}
+
+int TopMessageBox(const QString& text, const QString& caption, int flags,
+                  const QStringList& buttonTexts) {
+    const TMessageBoxRequest request{text, caption, flags, buttonTexts};
     if (gHandler) return gHandler->Show(request);
     const QString line = caption + u": " + text + u'\n';
     std::fputs(line.toLocal8Bit().constData(), stderr);
@@ -85,7 +90,7 @@ TMessageBoxScript::~TMessageBoxScript() {
 TMessageBoxScript& TMessageBoxScript::Expect(const QString& caption, const QString& text, int flags,
                                              int answer) {
     const TExpectedBox box{caption, text, TMatch::Exact, flags, answer};
-    if (!TMessageBoxRequest{text, caption, flags}.Answers().contains(answer))
+    if (!TMessageBoxRequest{text, caption, flags, {}}.Answers().contains(answer))
         FOnMismatch(u"expected box has no button for answer " + QString::number(answer) + u": " +
                     Describe(caption, text, flags));
     FExpected.append(box);
@@ -113,7 +118,7 @@ int TMessageBoxScript::Show(const TMessageBoxRequest& request) {
         return request.Answers().constFirst();
     }
     const TExpectedBox& next = FExpected.constFirst();
-    const TMessageBoxRequest wanted{next.Text, next.Caption, next.Flags};
+    const TMessageBoxRequest wanted{next.Text, next.Caption, next.Flags, {}};
     const bool textMatches = next.TextMatch == TMatch::Exact ? request.Text == next.Text
                                                              : request.Text.contains(next.Text);
     if (request.Caption != next.Caption || !textMatches || request.Icon() != wanted.Icon() ||

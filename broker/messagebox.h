@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Flag and answer values, as the callers pass and test them. Add one button set and at most
@@ -42,6 +43,8 @@ struct TMessageBoxRequest {
     QString Text;
     QString Caption;
     int Flags = 0;
+    // The buttons' own texts, left to right; empty: the set's usual ones ("&Yes", "&No", …).
+    QStringList ButtonTexts;
 
     // The button set; a set this client does not use reads as Ok.
     int Buttons() const;
@@ -63,6 +66,10 @@ TMessageBoxHandler* SetMessageBoxHandler(TMessageBoxHandler* handler);
 TMessageBoxHandler* MessageBoxHandler();
 
 int TopMessageBox(const QString& text, const QString& caption, int flags);
+// The same box with buttons that say what they do: `buttonTexts` name the set's buttons left to
+// right (a missing one keeps its usual text); the answer is still the set's code.
+int TopMessageBox(const QString& text, const QString& caption, int flags,
+                  const QStringList& buttonTexts);
 
 class TMessageBoxScript : public TMessageBoxHandler {
 public:

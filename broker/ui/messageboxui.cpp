@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -45,6 +46,9 @@ int TWidgetMessageBoxHandler::Show(const TMessageBoxRequest& request) {
     for (const int answer : answers)
         buttons |= ButtonFor(answer);
     box.setStandardButtons(buttons);
+    for (qsizetype i = 0; i < answers.size() && i < request.ButtonTexts.size(); ++i)
+        if (!request.ButtonTexts[i].isEmpty())
+            box.button(ButtonFor(answers[i]))->setText(request.ButtonTexts[i]);
     box.setDefaultButton(ButtonFor(answers.constFirst()));
     const int pressed = box.exec();
     for (const int answer : answers)

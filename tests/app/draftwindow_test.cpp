@@ -149,6 +149,9 @@ TEST_F(DraftWindowTest, AnUnfiledVisitIsOfferedAndRestoredFieldByField) {
                        MsgBox::IdYes);
     });
     EXPECT_EQ(Content(Keeper(again).Snapshot()), Content(typed));
+    ASSERT_FALSE(D.Boxes.Shown().isEmpty());
+    EXPECT_EQ(D.Boxes.Shown().last().ButtonTexts,
+              (QStringList{DraftText::Restore, DraftText::DiscardButton}));
     // The pages' own displays follow as after typing.
     TfraDailyDosing& dosing = *D.NewEntry(again).fraDailyDosing;
     EXPECT_FALSE(dosing.Editing());

@@ -51,7 +51,7 @@ TEST(TopMessageBoxTest, DecodesButtonsAndIconFromTheFlags) {
         {0x50, Ok, IconNone, {IdOk}},
     };
     for (const Case& c : cases) {
-        const TMessageBoxRequest request{u"t"_s, u"c"_s, c.flags};
+        const TMessageBoxRequest request{u"t"_s, u"c"_s, c.flags, {}};
         EXPECT_EQ(request.Buttons(), c.buttons) << c.flags;
         EXPECT_EQ(request.Icon(), c.icon) << c.flags;
         EXPECT_EQ(request.Answers(), c.answers) << c.flags;
@@ -119,7 +119,7 @@ TEST(TMessageBoxScriptTest, ReportsEveryBoxThatDiffersFromTheScript) {
             script.Expect(u"Confirm"_s, u"Save?"_s, MsgBox::IconQuestion | MsgBox::YesNo,
                           MsgBox::IdNo);
             const int answer = TopMessageBox(c.text, c.caption, c.flags);
-            const TMessageBoxRequest shown{c.text, c.caption, c.flags};
+            const TMessageBoxRequest shown{c.text, c.caption, c.flags, {}};
             EXPECT_EQ(answer, shown.Answers().first()) << c.what;
             EXPECT_EQ(script.Shown().size(), 1) << c.what;
             EXPECT_EQ(script.Pending(), 1) << c.what;
@@ -215,5 +215,30 @@ TEST(TWidgetMessageBoxHandlerTest, ShowsATopMostBoxAndReturnsThePressedButton) {
                   c.expected)
             << c.flags;
         EXPECT_TRUE(inspected) << c.flags;
+    }
+}
+
+// Buttons that say what they do keep the set's answers: the first named button answers Yes.
+TEST(TWidgetMessageBoxHandlerTest, NamedButtonsAnswerAsTheSetsOwn) {
+    THandlerGuard restore(nullptr);
+    InstallWidgetMessageBox();
+    for (const int press : {MsgBox::IdYes, MsgBox::IdNo}) {
+        bool inspected = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                inspected = true;
+                EXPECT_EQ(box->button(QMessageBox::Yes)->text(), u"&Restore"_s);
+                EXPECT_EQ(box->button(QMessageBox::No)->text(), u"&Discard"_s);
+                box->button(press == MsgBox::IdYes ? QMessageBox::Yes : QMessageBox::No)->click();
+            },
+            Qt::QueuedConnection);
+        EXPECT_EQ(TopMessageBox(u"Restore it?"_s, u"Visit Not Filed"_s,
+                                MsgBox::IconQuestion | MsgBox::YesNo,
+                                {u"&Restore"_s, u"&Discard"_s}),
+                  press);
+        EXPECT_TRUE(inspected);
     }
 }
