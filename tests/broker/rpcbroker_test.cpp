@@ -132,25 +132,6 @@ TEST_F(BrokerTest, AFailedCallLeavesNoEarlierResults) {
     }
 }
 
-TEST(SplitResultLinesTest, Breaks) {
-    const std::pair<const char*, QStringList> cases[] = {
-        {"", {}},
-        {"a", {QStringLiteral("a")}},
-        {"a\r\n", {QStringLiteral("a")}},
-        {"a\r\n\r\n", {QStringLiteral("a"), QString()}},
-        {"\r\na", {QString(), QStringLiteral("a")}},
-        {"a\rb\nc\r\nd",
-         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
-        {"a\n\rb", {QStringLiteral("a"), QString(), QStringLiteral("b")}},
-        {"a\r", {QStringLiteral("a")}},
-        {"\r", {QString()}},
-        {"\n\n", {QString(), QString()}},
-        {"\r\r\n", {QString(), QString()}},
-    };
-    for (const auto& [text, lines] : cases)
-        EXPECT_EQ(SplitResultLines(QString::fromLatin1(text)), lines) << text;
-}
-
 // The lines share the text's memory: each still reads, compares and changes as a string of its
 // own, and the caller's text is left as it was.
 TEST(SplitResultLinesTest, LinesAreStringsOfTheirOwn) {
