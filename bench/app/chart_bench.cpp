@@ -18,7 +18,7 @@
 #include "inrchartview.h"
 #include "patientsession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QPixmap>
 #include <QStringList>
@@ -111,13 +111,3 @@ void BM_ChartPage(benchmark::State& state) {
 BENCHMARK(BM_ChartPage)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

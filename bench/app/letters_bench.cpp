@@ -9,7 +9,6 @@
 #include "reportsystem.h"
 #include "reporttemplate.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -142,13 +141,3 @@ void BM_LetterAgainstFloor(benchmark::State& state) {
 BENCHMARK(BM_LetterAgainstFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

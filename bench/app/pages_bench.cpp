@@ -6,7 +6,6 @@
 #include "flowsheetpage.h"
 #include "patientsession.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QStringList>
 #include <benchmark/benchmark.h>
@@ -29,13 +28,3 @@ void BM_LoadFlowsheetGrid(benchmark::State& state) {
 BENCHMARK(BM_LoadFlowsheetGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

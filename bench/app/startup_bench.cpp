@@ -23,6 +23,8 @@
 // program with the workstation counted as signed on (--signed-on 101) and the clinician without
 // a division, so that no dialog waits for a user.
 
+#include "../loopback.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -58,32 +60,7 @@ qint64 NowNs() {
 
 // ---- the raw round trip between two processes -------------------------------------------
 
-bool SendAll(int fd, const char* bytes, qsizetype size) {
-    for (qsizetype sent = 0; sent < size;) {
-        const ssize_t n = ::send(fd, bytes + sent, size_t(size - sent), MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += n;
-    }
-    return true;
-}
-
-bool ReceiveAll(int fd, char* buffer, qsizetype size) {
-    for (qsizetype got = 0; got < size;) {
-        const ssize_t n = ::recv(fd, buffer + got, size_t(size - got), 0);
-        if (n <= 0) return false;
-        got += n;
-    }
-    return true;
-}
-
-void NoDelay(int fd) {
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-// Each request starts with its own size and the answer's (two 32-bit numbers); the echo reads
-// the rest of the request and sends an answer of that size.
-constexpr qsizetype kHeader = 8;
+using namespace Loopback;
 
 int RunEcho(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -92,17 +69,8 @@ int RunEcho(int port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(uint16_t(port));
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
-    NoDelay(fd);
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        uint32_t sizes[2];
-        if (!ReceiveAll(fd, reinterpret_cast<char*>(sizes), kHeader)) return 0;
-        const size_t largest = std::max(sizes[0], sizes[1]);
-        if (buffer.size() < largest) buffer.resize(largest);
-        if (!ReceiveAll(fd, buffer.data(), qsizetype(sizes[0]) - kHeader) ||
-            !SendAll(fd, buffer.data(), sizes[1]))
-            return 0;
-    }
+    ServeEcho(fd);
+    return 0;
 }
 
 // The bench's end of the echo: a child process of this program connected over loopback.
@@ -133,13 +101,14 @@ public:
     }
     // One exchange of these sizes; its time in nanoseconds, or -1.
     qint64 RoundTrip(qsizetype request, qsizetype answer) {
-        request = std::max(request, kHeader);
+        request = std::max(request, qsizetype(kHeader));
         if (FBuffer.size() < size_t(std::max(request, answer)))
             FBuffer.resize(size_t(std::max(request, answer)));
         const uint32_t sizes[2] = {uint32_t(request), uint32_t(answer)};
         std::memcpy(FBuffer.data(), sizes, kHeader);
         const qint64 t0 = NowNs();
-        if (!SendAll(FFd, FBuffer.data(), request) || !ReceiveAll(FFd, FBuffer.data(), answer))
+        if (!SendAll(FFd, FBuffer.data(), size_t(request)) ||
+            !ReceiveAll(FFd, FBuffer.data(), size_t(answer)))
             return -1;
         return NowNs() - t0;
     }

@@ -16,6 +16,7 @@
 // with whatever else runs); the server's p99 at 50 against the raw p99 at 50 is its own part.
 // The load average is printed with the figures.
 
+#include "../loopback.h"
 #include "exceptions.h"
 #include "params.h"
 #include "rpcbroker.h"
@@ -63,44 +64,10 @@ const TLoad kKeepAlive{QStringLiteral("QJN IM HERE"), QString(),
 
 // ---- the raw exchange ---------------------------------------------------------------------
 
-bool SendAll(int fd, const char* bytes, size_t size) {
-    for (size_t sent = 0; sent < size;) {
-        const ssize_t n = ::send(fd, bytes + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += size_t(n);
-    }
-    return true;
-}
-
-bool ReceiveAll(int fd, char* buffer, size_t size) {
-    for (size_t got = 0; got < size;) {
-        const ssize_t n = ::recv(fd, buffer + got, size - got, 0);
-        if (n <= 0) return false;
-        got += size_t(n);
-    }
-    return true;
-}
-
-void NoDelay(int fd) {
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-// Each request starts with its own size and the answer's (two 32-bit numbers).
-constexpr size_t kEchoHeader = 8;
+using namespace Loopback;
 
 void EchoConnection(int fd) {
-    NoDelay(fd);
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        uint32_t sizes[2];
-        if (!ReceiveAll(fd, reinterpret_cast<char*>(sizes), kEchoHeader)) break;
-        const size_t largest = std::max(sizes[0], sizes[1]);
-        if (buffer.size() < largest) buffer.resize(largest);
-        if (!ReceiveAll(fd, buffer.data(), sizes[0] - kEchoHeader) ||
-            !SendAll(fd, buffer.data(), sizes[1]))
-            break;
-    }
+    ServeEcho(fd);
     ::close(fd);
 }
 
@@ -265,7 +232,7 @@ public:
         FFd = ConnectLoopback(gEchoPort);
         FBuffer.assign(std::max(gRawSizes.Request, gRawSizes.Answer), 'x');
         const uint32_t sizes[2] = {gRawSizes.Request, gRawSizes.Answer};
-        std::memcpy(FBuffer.data(), sizes, kEchoHeader);
+        std::memcpy(FBuffer.data(), sizes, kHeader);
         FRequest = FBuffer;
         return FFd >= 0;
     }
@@ -470,7 +437,7 @@ bool MeasureRawSizes() {
     params[0].PType = TParamType::literal;
     params[0].Value = kMain.Param;
     const QByteArray request = Wire::BuildCallMessage(kMain.Procedure, QStringLiteral("0"), params);
-    gRawSizes.Request = uint32_t(std::max<qsizetype>(request.size(), kEchoHeader));
+    gRawSizes.Request = uint32_t(std::max<qsizetype>(request.size(), kHeader));
     gRawSizes.Answer = uint32_t(Wire::BuildResponse({}, {}, data).size());
     return true;
 }
